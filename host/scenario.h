@@ -1,0 +1,14 @@
+// Plays a scenario against a module: one host action a line, and prints what
+// the module sends. The format is described in the README ("Scenarios").
+#pragma once
+
+#include <iosfwd>
+
+#include "se_abi.h"
+
+namespace sehost {
+
+// Returns 0 when every line was played, 2 at the first line that is not understood.
+int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out, std::ostream& errors);
+
+}  // namespace sehost

@@ -1,0 +1,18 @@
+// Checks of what the host has promised (calling order, time stamps, block sizes).
+//
+// A broken promise is reported with the text of the failed expression and the
+// caller then takes a safe path; it never stops the host's process.
+#pragma once
+
+// Receives the text of each failed check. Must be callable from the audio thread.
+typedef void (*SeReportHook)(const char* expression);
+
+// Installs a hook and returns the previous one; null restores the default, which
+// writes to the debugger output on Windows and to standard error elsewhere.
+SeReportHook SeSetReportHook(SeReportHook hook) noexcept;
+
+void SeReportBrokenContract(const char* expression) noexcept;
+
+// True when the condition holds; otherwise reports its text and yields false.
+#define SE_EXPECT(condition) \
+  ((condition) ? true : (SeReportBrokenContract(#condition), false))

@@ -1,0 +1,138 @@
+// The event queue and the block loop of SEModule_base.
+//
+// Events wait in a singly linked list in time order (equal times in arrival
+// order). A block is cut at each due event: the process routine runs for the
+// samples before it, the clock moves to its sample, the event is carried out,
+// and processing goes on from there. Handled records go to a spare list and are
+// reused, so a module allocates only while its queue grows past its largest size.
+#include <cstdlib>
+
+#include "se_contract.h"
+#include "se_module_base.h"
+
+void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
+  if (p_event->kind == kPinUpdateEvent) {
+    // A pin that does not exist can never be updated: drop the event now.
+    if (!GetPin(static_cast<int32_t>(p_event->data))) return;
+  }
+  uint32_t time = p_event->time_stamp;
+  if (!SE_EXPECT(p_event->time_stamp >= SampleClock())) {
+    time = m_sampleClock;  // overdue: handled at the next sample, as Resume would
+  }
+  SeEvent* e = TakeEventRecord();
+  if (!e) return;  // out of memory: the event is lost, the host is not
+  e->time_stamp = time;
+  e->kind = p_event->kind;
+  e->int1 = p_event->int1;
+  e->int2 = p_event->int2;
+  e->data = p_event->data;
+  e->next = nullptr;
+
+  if (!m_events) {
+    m_events = m_lastEvent = e;
+    return;
+  }
+  if (e->time_stamp >= m_lastEvent->time_stamp) {  // the common case: no walk
+    m_lastEvent->next = e;
+    m_lastEvent = e;
+    return;
+  }
+  if (e->time_stamp < m_events->time_stamp) {
+    e->next = m_events;
+    m_events = e;
+    return;
+  }
+  SeEvent* before = m_events;
+  while (before->next->time_stamp <= e->time_stamp) before = before->next;
+  e->next = before->next;
+  before->next = e;
+}
+
+void SEModule_base::ProcessBlock(int32_t bufferOffset, int32_t sampleFrames) noexcept {
+  if (!SE_EXPECT(m_isOpen)) return;
+  if (!SE_EXPECT(sampleFrames > 0)) return;
+
+  uint32_t current_sample_clock = m_sampleClock;
+  const uint32_t blockEnd = current_sample_clock + static_cast<uint32_t>(sampleFrames);
+  uint32_t remaining = static_cast<uint32_t>(sampleFrames);
+
+  // A loop, not a test of the head alone: several events may share one sample.
+  while (m_events) {
+    SeEvent* next_event = m_events;
+    if (!SE_EXPECT(next_event->time_stamp >= current_sample_clock)) {
+      next_event->time_stamp = current_sample_clock;
+    }
+    const uint32_t stretch = next_event->time_stamp < blockEnd
+                                 ? next_event->time_stamp - current_sample_clock
+                                 : remaining;
+    if (stretch != 0) {
+      (this->*m_processRoutine)(bufferOffset, static_cast<int32_t>(stretch));
+      // Raised only now, so that the routine saw the clock of its first sample.
+      current_sample_clock += stretch;
+      m_sampleClock = current_sample_clock;
+      remaining -= stretch;
+      if (remaining == 0) return;  // the head lies at or after the block's end
+      bufferOffset += static_cast<int32_t>(stretch);
+    }
+    m_events = next_event->next;
+    if (!m_events) m_lastEvent = nullptr;
+    HandleEvent(next_event);
+    RecycleEventRecord(next_event);
+  }
+  (this->*m_processRoutine)(bufferOffset, static_cast<int32_t>(remaining));
+  m_sampleClock = blockEnd;
+}
+
+void SEModule_base::HandleEvent(SeEvent* e) noexcept {
+  if (!SE_EXPECT(e->time_stamp == SampleClock())) e->time_stamp = m_sampleClock;
+  switch (e->kind) {
+    case kPinUpdateEvent:
+      if (SEPin* pin = GetPin(static_cast<int32_t>(e->data))) pin->Update(e->int1, e->int2);
+      break;
+    case kMidiEvent:
+      OnMidiMessage(e->time_stamp, e->int1, static_cast<int16_t>(e->int2));
+      break;
+    case kCallEvent:
+      if (auto* call = reinterpret_cast<SeDeferredCall*>(e->data)) {
+        if (call->routine) call->routine(call->userData);
+        std::free(call);  // handed over by the host, allocated with malloc
+      }
+      break;
+    default:  // unknown kinds are consumed without effect
+      break;
+  }
+}
+
+void SEModule_base::Resume() noexcept {
+  m_sampleClock = static_cast<uint32_t>(CallHost(kHostSampleClock, 0, 0, nullptr, 0.0f));
+  // Overdue events move up to the clock; they stay in order, so the queue stays sorted.
+  for (SeEvent* e = m_events; e; e = e->next) {
+    if (e->time_stamp < m_sampleClock) e->time_stamp = m_sampleClock;
+  }
+}
+
+SeEvent* SEModule_base::TakeEventRecord() noexcept {
+  if (SeEvent* spare = m_spareEvents) {
+    m_spareEvents = spare->next;
+    return spare;
+  }
+  return new (std::nothrow) SeEvent;
+}
+
+void SEModule_base::RecycleEventRecord(SeEvent* e) noexcept {
+  e->next = m_spareEvents;
+  m_spareEvents = e;
+}
+
+void SEModule_base::ReleaseEvents() noexcept {
+  while (SeEvent* e = m_events) {
+    m_events = e->next;
+    if (e->kind == kCallEvent) std::free(reinterpret_cast<SeDeferredCall*>(e->data));
+    delete e;
+  }
+  m_lastEvent = nullptr;
+  while (SeEvent* e = m_spareEvents) {
+    m_spareEvents = e->next;
+    delete e;
+  }
+}

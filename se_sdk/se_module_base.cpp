@@ -1,0 +1,149 @@
+#include "se_module_base.h"
+
+#include <cstring>
+
+#include "se_contract.h"
+
+// The marker hosts look for in a module file. Constant data: it lands in
+// .rdata, which the linker places after the code.
+extern "C" __attribute__((used)) const char SE_ModuleMarker[] = "SE_MODULE";
+
+SEModule_base::SEModule_base(HostCallback callback, SeFurtherPins furtherPins) noexcept
+    : m_hostCallback(callback),
+      m_descriptor(),
+      m_sampleRate(44100.0f),
+      m_blockSize(1024),
+      m_pins(nullptr),
+      m_sampleClock(0),
+      m_processRoutine(&SEModule_base::DoNothing),
+      m_events(nullptr),
+      m_furtherPins(furtherPins) {
+  std::memset(&m_descriptor, 0, sizeof m_descriptor);
+  m_descriptor.magic = kDescriptorMagic;
+  m_descriptor.dispatcher = &SEModule_base::DispatcherEntry;
+  m_descriptor.object = this;
+  m_descriptor.reserved40 = 1;
+  m_descriptor.process = &SEModule_base::ProcessEntry;
+}
+
+SEModule_base::~SEModule_base() {
+  ReleaseEvents();
+  ReleasePins();
+}
+
+int32_t SE_CALL SEModule_base::DispatcherEntry(SEModDescriptor* descriptor, int32_t opcode,
+                                               int32_t index, int32_t value, void* ptr,
+                                               float option) {
+  auto* module = static_cast<SEModule_base*>(descriptor->object);
+  if (opcode == kOpClose) {
+    module->Dispatch(opcode, index, value, ptr, option);
+    delete module;  // the descriptor goes with it
+    return 1;
+  }
+  return module->Dispatch(opcode, index, value, ptr, option);
+}
+
+void SE_CALL SEModule_base::ProcessEntry(SEModDescriptor* descriptor, int32_t bufferOffset,
+                                         int32_t sampleFrames) {
+  static_cast<SEModule_base*>(descriptor->object)->ProcessBlock(bufferOffset, sampleFrames);
+}
+
+int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                float option) noexcept {
+  // Unsigned, so that a negative opcode is just another unknown one.
+  switch (static_cast<uint32_t>(opcode)) {
+    case kOpOpen:
+      Open();
+      return 0;
+    case kOpClose:
+      Close();
+      return 0;
+    case kOpSetSampleRate:
+      SetSampleRate(option);
+      return 0;
+    case kOpSetBlockSize:
+      SetBlockSize(value);
+      return 0;
+    case kOpQuery4:
+      return OptionalQuery4(ptr) ? 1 : 0;
+    case kOpQuery5:
+      return OptionalQuery5(ptr) ? 1 : 0;
+    case kOpGetPinProperties:
+      return GetPinProperties(index, static_cast<SEPinProperties*>(ptr)) ? 1 : 0;
+    case kOpAddEvent:
+      AddEvent(static_cast<const SeEvent*>(ptr));
+      return 0;
+    case kOpResume:
+      Resume();
+      return 0;
+    case kOpGetModuleProperties:
+      return GetModuleProperties(static_cast<SEModuleProperties*>(ptr)) ? 1 : 0;
+    case kOpQueueEmpty:
+      return m_events == nullptr ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int32_t SEModule_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr,
+                                float option) noexcept {
+  if (!m_hostCallback) return 0;
+  return m_hostCallback(&m_descriptor, opcode, index, value, ptr, option);
+}
+
+void SEModule_base::Open() noexcept {
+  m_sampleClock = static_cast<uint32_t>(CallHost(kHostSampleClock, 0, 0, nullptr, 0.0f));
+  BuildPins();
+  m_isOpen = true;
+}
+
+void SEModule_base::BuildPins() noexcept {
+  ReleasePins();  // a second Open starts afresh
+
+  SEPinProperties scratch{};
+  int32_t declared = 0;
+  while (GetPinProperties(declared, &scratch)) ++declared;
+
+  const int32_t hostPins = CallHost(kHostPinCount, 0, 0, nullptr, 0.0f);
+  // A module without pins has no last declared pin to copy further pins from.
+  const int32_t size = declared == 0 ? 0 : (hostPins > declared ? hostPins : declared);
+  if (size == 0) return;
+
+  m_pins = new (std::nothrow) SEPin[static_cast<uint32_t>(size)];
+  if (!m_pins) return;  // out of memory: the module goes on without pins
+  m_pinCount = size;
+
+  int32_t i = 0;
+  for (; i < size && GetPinProperties(i, &scratch); ++i) m_pins[i].Init(this, i, scratch.dataType, scratch.variable);
+  GetPinProperties(i - 1, &scratch);
+  for (int32_t further = i; further < size; ++further) {
+    const int32_t reported = m_furtherPins == SeFurtherPins::kLastDeclaredIndex ? i - 1 : further;
+    m_pins[further].Init(this, reported, scratch.dataType, scratch.variable);
+  }
+}
+
+void SEModule_base::ReleasePins() noexcept {
+  delete[] m_pins;
+  m_pins = nullptr;
+  m_pinCount = 0;
+}
+
+SEPin* SEModule_base::GetPin(int32_t index) noexcept {
+  if (!SE_EXPECT(m_pins != 0)) return nullptr;
+  if (!SE_EXPECT(index >= 0 && index < m_pinCount)) return nullptr;
+  return &m_pins[index];
+}
+
+void SEModule_base::DoNothing(int32_t, int32_t) noexcept {}
+void SEModule_base::OnPinUpdate(SEPin*) noexcept {}
+void SEModule_base::Close() noexcept {}
+void SEModule_base::ReservedHook() noexcept {}
+void SEModule_base::SetSampleRate(float rate) noexcept { m_sampleRate = rate; }
+void SEModule_base::SetBlockSize(int32_t size) noexcept { m_blockSize = size; }
+float SEModule_base::SampleRate() noexcept { return m_sampleRate; }
+int32_t SEModule_base::BlockSize() noexcept { return m_blockSize; }
+bool SEModule_base::GetModuleProperties(SEModuleProperties*) noexcept { return false; }
+bool SEModule_base::GetPinProperties(int32_t, SEPinProperties*) noexcept { return false; }
+bool SEModule_base::OptionalQuery5(void*) noexcept { return false; }
+bool SEModule_base::OptionalQuery4(void*) noexcept { return false; }
+void SEModule_base::OnMidiMessage(uint32_t, PackedMidi, int16_t) noexcept {}

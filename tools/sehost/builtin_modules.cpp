@@ -1,0 +1,6 @@
+#include "builtin_modules.h"
+
+SeModuleMain FindBuiltinModule(const std::string& name) {
+  (void)name;
+  return nullptr;
+}

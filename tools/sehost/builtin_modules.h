@@ -1,0 +1,9 @@
+// Modules linked into the native build of the command-line host, found by name,
+// so that scenarios also play where no Windows DLL can be loaded.
+#pragma once
+
+#include <string>
+
+#include "se_abi.h"
+
+SeModuleMain FindBuiltinModule(const std::string& name);

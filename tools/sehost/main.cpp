@@ -1,0 +1,39 @@
+// sehost MODULE SCENARIO
+//
+// Loads MODULE (a module DLL; natively, the name of a built-in module), plays
+// SCENARIO (a file, or - for standard input) and prints what the module sends.
+#include <fstream>
+#include <iostream>
+
+#include "builtin_modules.h"
+#include "module_library.h"
+#include "scenario.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: sehost MODULE.dll SCENARIO\n";
+    return 2;
+  }
+  const std::string modulePath = argv[1];
+  sehost::ModuleLibrary library;
+  SeModuleMain entry = FindBuiltinModule(modulePath);
+  if (!entry) {
+    if (!library.Load(modulePath)) {
+      std::cerr << "sehost: " << library.Error() << "\n";
+      return 1;
+    }
+    entry = library.Entry();
+  }
+
+  const std::string scenarioPath = argv[2];
+  std::ifstream file;
+  if (scenarioPath != "-") {
+    file.open(scenarioPath);
+    if (!file) {
+      std::cerr << "sehost: cannot read " << scenarioPath << "\n";
+      return 1;
+    }
+  }
+  std::istream& scenario = scenarioPath == "-" ? std::cin : file;
+  return sehost::PlayScenario(scenario, entry, std::cout, std::cerr);
+}
