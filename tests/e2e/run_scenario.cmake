@@ -1,0 +1,16 @@
+# Plays SCENARIO against MODULE with HOST (under EMULATOR when set) and compares
+# what it prints with EXPECTED.
+if(EMULATOR)
+  set(command ${EMULATOR} ${HOST} ${MODULE} ${SCENARIO})
+else()
+  set(command ${HOST} ${MODULE} ${SCENARIO})
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "host exited with ${status}\n${output}\n${errors}")
+endif()
+string(REPLACE "\r\n" "\n" output "${output}")
+file(READ ${EXPECTED} expected)
+if(NOT output STREQUAL expected)
+  message(FATAL_ERROR "output differs from ${EXPECTED}\n--- got ---\n${output}--- expected ---\n${expected}")
+endif()
