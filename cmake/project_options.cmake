@@ -21,15 +21,19 @@ add_library(se_module_options INTERFACE)
 target_link_libraries(se_module_options INTERFACE se_project_options)
 target_compile_options(se_module_options INTERFACE -fno-exceptions)
 
-# A plug-in DLL whose only export is `main`, bound to `entry` by a .def file.
+# A plug-in DLL whose only export is `main`, bound to `ENTRY` by a .def file.
+# It lands in SE_PLUGIN_DIR unless DIRECTORY names another folder.
 function(se_add_plugin name)
-  cmake_parse_arguments(ARG "" "ENTRY" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ENTRY;DIRECTORY" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_DIRECTORY)
+    set(ARG_DIRECTORY ${SE_PLUGIN_DIR})
+  endif()
   set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}.def)
   file(WRITE ${def} "LIBRARY ${name}\nEXPORTS\n  main = ${ARG_ENTRY}\n")
   add_library(${name} SHARED ${ARG_SOURCES} ${def})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} se_module_options)
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name}
-                        RUNTIME_OUTPUT_DIRECTORY ${SE_PLUGIN_DIR}
-                        LIBRARY_OUTPUT_DIRECTORY ${SE_PLUGIN_DIR})
+                        RUNTIME_OUTPUT_DIRECTORY ${ARG_DIRECTORY}
+                        LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
   target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
 endfunction()
