@@ -72,7 +72,7 @@ void SEModule_base::ProcessBlock(int32_t bufferOffset, int32_t sampleFrames) noe
       m_sampleClock = current_sample_clock;
       remaining -= stretch;
       if (remaining == 0) return;  // the head lies at or after the block's end
-      bufferOffset += static_cast<int32_t>(stretch);
+      bufferOffset = static_cast<int32_t>(static_cast<uint32_t>(bufferOffset) + stretch);
     }
     m_events = next_event->next;
     if (!m_events) m_lastEvent = nullptr;
