@@ -2,6 +2,14 @@
 
 #include <cstring>
 
+#if !defined(_WIN32)
+#include "mapper_entry.h"  // MIDITovrel
+#endif
+
+#if !defined(_WIN32)
+#include "plugin_entry.h"  // Pelwick
+#endif
+
 // Each deliverable adds its entry here, under its DLL's base name.
 namespace {
 struct Builtin {
@@ -11,6 +19,9 @@ struct Builtin {
 #if !defined(_WIN32)
 const Builtin kBuiltins[] = {
     {"", nullptr},
+    {"MIDITovrel", &MIDITovrelMain},
+    {"MIDITovrel.dll", &MIDITovrelMain},
+    {"Pelwick", &PelwickMain},
 };
 #else
 const Builtin kBuiltins[] = {{"", nullptr}};

@@ -1,0 +1,84 @@
+// The Control Change generation of Pelwick.
+//
+// Each call looks at one frame, the first of its stretch: ProcessBlock cuts a
+// block at every event, so the inputs are sampled at the block's start and
+// after each event, and the message's time stamp is that frame's clock. At
+// most one message goes out per call, so the work does not grow with the
+// stretch's length. Nothing here allocates, locks or waits.
+#include <algorithm>
+#include <cmath>
+
+#include "converter_module.h"
+#include "fpu_control.h"
+
+namespace cvcontroller {
+namespace {
+
+// Exact comparison, with not a number equal to everything: a NaN sample must
+// not make the module send on every frame. The quiet comparison also raises no
+// invalid-operation flag, which would trap a host running with it unmasked.
+// Double holds every list number and every float exactly.
+bool Differs(double a, double b) { return std::islessgreater(a, b); }
+
+}  // namespace
+
+void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
+  const float gate = m_gate[bufferOffset];
+  if (!std::isgreater(gate, 0.0f)) return;  // closed, negative or not a number
+  const float value = m_valueCV[bufferOffset];
+  // The list number compared as a number with the float remembered in either mode.
+  const bool send = Differs(m_controller, m_lastController) || Differs(value, m_lastValue) ||
+                    m_channel != m_lastChannel ||
+                    m_lastGate == 0.0f;  // nothing sent yet since construction
+  if (!send) return;
+
+  SendControlChange(m_controller, SevenBitValue(value));
+  m_lastController = static_cast<float>(m_controller);
+  m_lastValue = value;
+  m_lastChannel = m_channel;
+  m_lastGate = gate;
+}
+
+void Module::ProcessCV(int32_t bufferOffset, int32_t) noexcept {
+  const float gate = m_gate[bufferOffset];
+  if (!std::isgreater(gate, 0.0f)) return;
+  const float controller = m_controllerCV[bufferOffset];
+  const float value = m_valueCV[bufferOffset];
+  // Raw samples: a change that leaves the 7-bit value the same still sends.
+  const bool send = Differs(controller, m_lastController) || Differs(value, m_lastValue) ||
+                    m_channel != m_lastChannel || m_lastGate == 0.0f;
+  if (!send) return;
+
+  const SevenBitPair data = SevenBitValues(controller, value);
+  SendControlChange(data.first, data.second);
+  m_lastController = controller;
+  m_lastValue = value;
+  m_lastChannel = m_channel;
+  m_lastGate = gate;
+}
+
+void Module::ProcessStatic(int32_t bufferOffset, int32_t sampleFrames) noexcept {
+  if (m_selectMode == 0) {
+    ProcessList(bufferOffset, sampleFrames);
+  } else {
+    ProcessCV(bufferOffset, sampleFrames);
+  }
+  // Saturating: a host that keeps calling after the countdown ran out must go on
+  // getting sleep requests, not see the count wrap to positive.
+  m_sleepCountdown =
+      static_cast<int32_t>(std::max<int64_t>(int64_t{m_sleepCountdown} - sampleFrames, INT32_MIN));
+  // A waiting event is work to come: the module may not sleep before it.
+  if (m_sleepCountdown <= 0 && m_events == nullptr) CallHost(kHostSleep, 0, 0, nullptr, 0.0f);
+}
+
+// Status + data1 * 256 + data2 * 65536, modulo 2^32 and unmasked: a value of
+// 128 or more carries into the next byte, a negative one fills the upper bits.
+void Module::SendControlChange(int32_t data1, int32_t data2) noexcept {
+  const uint32_t message = 0xB0u + static_cast<uint32_t>(m_channel) +
+                           static_cast<uint32_t>(data1) * 256u +
+                           static_cast<uint32_t>(data2) * 65536u;
+  SEPin* midiOut = GetPin(kMidiOut);
+  if (midiOut) midiOut->SendMidi(SampleClock(), static_cast<PackedMidi>(message));
+}
+
+}  // namespace cvcontroller

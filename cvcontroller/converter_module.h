@@ -1,0 +1,63 @@
+// Pelwick: turns a gate and control voltages into MIDI Control Change messages.
+//
+// At the start of each stretch of samples it looks at one frame of "Gate";
+// while the gate is positive it converts "Value CV" (and, in CV mode,
+// "Controller CV") to 7-bit values and sends a Control Change on "MIDI Out"
+// whenever controller, value or channel differ from the last message sent.
+#pragma once
+
+#include <cstdint>
+
+#include "se_module_base.h"
+
+namespace cvcontroller {
+
+enum PinIndex : int32_t {
+  kGate,
+  kControllerCV,
+  kController,
+  kValueCV,
+  kChannel,
+  kMidiOut,
+  kSelectMode,
+  kPinCount,
+};
+
+class Module : public SEModule_base {
+ public:
+  explicit Module(HostCallback callback) noexcept;
+
+  void OnPinUpdate(SEPin* pin) noexcept override;
+  ~Module() override;
+  bool GetModuleProperties(SEModuleProperties* properties) noexcept override;
+  bool GetPinProperties(int32_t index, SEPinProperties* properties) noexcept override;
+
+  // The routines that ProcessBlock calls for each stretch. [audio thread]
+  // ProcessList takes the controller from "Controller", ProcessCV from
+  // "Controller CV"; ProcessStatic runs the mode's one while no input streams.
+  void ProcessList(int32_t bufferOffset, int32_t sampleFrames) noexcept;
+  void ProcessCV(int32_t bufferOffset, int32_t sampleFrames) noexcept;
+  void ProcessStatic(int32_t bufferOffset, int32_t sampleFrames) noexcept;
+
+  // What the routine choice decided, readable from outside (the tests look).
+  ProcessRoutine Routine() const noexcept { return m_processRoutine; }
+  int32_t SleepCountdown() const noexcept { return m_sleepCountdown; }
+
+ private:
+  bool AnInputStreams() noexcept;
+  void SendControlChange(int32_t data1, int32_t data2) noexcept;
+
+  float* m_gate = nullptr;  // the host's sample buffers, placed before each process call
+  float m_lastGate = 0.0f;  // the last message sent: what the send test compares with
+  float* m_controllerCV = nullptr;
+  float m_lastController = 0.0f;  // List mode: the number as a float; CV mode: the raw sample
+  float* m_valueCV = nullptr;
+  float m_lastValue = 0.0f;
+  int32_t m_channel = 0;  // list variables: the pins write only the low 16 bits
+  int32_t m_lastChannel = 0;
+  int32_t m_sleepCountdown = 0;  // loaded with the block size whenever ProcessStatic is chosen
+  int32_t m_controller = 1;
+  int32_t m_selectMode = 0;  // 0 List, anything else CV
+};
+
+}  // namespace cvcontroller

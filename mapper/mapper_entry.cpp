@@ -1,0 +1,7 @@
+#include "mapper_entry.h"
+
+#include "mapper_module.h"
+
+extern "C" SEModDescriptor* SE_CALL MIDITovrelMain(HostCallback callback) {
+  return SeCreateModule<mapper::Module>(callback);
+}

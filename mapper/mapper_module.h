@@ -1,0 +1,51 @@
+// MIDITovrel, the MIDI message mapper: up to ten text rules rewrite the MIDI
+// short messages arriving on "MIDI In" and send the results on "MIDI Out".
+#pragma once
+
+#include <cstdint>
+
+#include "mapping_rule.h"
+#include "se_module_base.h"
+
+namespace mapper {
+
+enum MapperPin : int32_t {
+  kMidiInPin = 0,
+  kMidiOutPin = 1,
+  kFirstRulePin = 2,  // "Rule 1"; rule i is on pin kFirstRulePin + i
+  kMapperPinCount = kFirstRulePin + kRuleCount,
+};
+
+class Module : public SEModule_base {
+ public:
+  explicit Module(HostCallback callback) noexcept;
+
+  // [event] Re-parses a changed rule pin's rule, then sleeps if nothing is queued.
+  void OnPinUpdate(SEPin* pin) noexcept override;
+  ~Module() override;
+  // [control] The base's Open, then the rule scan starts again at rule 0 only.
+  void Open() noexcept override;
+  bool GetModuleProperties(SEModuleProperties* properties) noexcept override;
+  bool GetPinProperties(int32_t index, SEPinProperties* properties) noexcept override;
+  // [event] The mapping engine; real-time safe.
+  void OnMidiMessage(uint32_t clock, PackedMidi message, int16_t value) noexcept override;
+  // [audio] The process routine: there is no audio, only the chance to sleep.
+  virtual void SleepWhenIdle(int32_t bufferOffset, int32_t sampleFrames) noexcept;
+
+  int32_t HighestRule() const noexcept { return m_highestRule; }
+  const MappingRule& Rule(int32_t ruleIndex) const noexcept { return m_rules[ruleIndex]; }
+
+ private:
+  // Reads rule `ruleIndex` afresh from its pin's text; a text that gives no rule clears it.
+  void ParseRule(int32_t ruleIndex) noexcept;
+  // Asks the host to stop calling us until the next event, if none is waiting.
+  void SleepIfIdle() noexcept;
+
+  // The rule pins' variables. The host stores its texts' addresses here; null
+  // until it does, which reads as an empty text.
+  const char* m_ruleText[kRuleCount] = {};
+  int32_t m_highestRule = 0;  // rules 0..m_highestRule are tried
+  MappingRule m_rules[kRuleCount] = {};
+};
+
+}  // namespace mapper
