@@ -1,10 +1,9 @@
 #include "rule_parser.h"
 
+#include "field_splitter.h"
+
 namespace mapper {
 namespace {
-
-constexpr int kRequiredFields = 13;
-constexpr int kReadFields = 15;  // fields after the two route marks are ignored
 
 char LowerCase(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -52,26 +51,6 @@ bool CopyRuleText(const char* text, char (&buffer)[kRuleTextCapacity]) noexcept 
   return false;
 }
 
-// Cuts a text at its commas in place. A run of commas is one separator and
-// commas at either end are skipped, so every field it returns holds a character.
-class FieldSplitter {
- public:
-  explicit FieldSplitter(char* text) noexcept : m_rest(text) {}
-
-  // The next field, terminated in place; null once the text is used up.
-  const char* Next() noexcept {
-    while (*m_rest == ',') ++m_rest;
-    if (*m_rest == '\0') return nullptr;
-    char* field = m_rest;
-    while (*m_rest != '\0' && *m_rest != ',') ++m_rest;
-    if (*m_rest == ',') *m_rest++ = '\0';
-    return field;
-  }
-
- private:
-  char* m_rest;
-};
-
 }  // namespace
 
 int32_t ParseNumberField(const char* text) noexcept {
@@ -99,10 +78,10 @@ bool ReadRuleText(const char* text, MappingRule& rule) noexcept {
   if (!CopyRuleText(text, buffer)) return false;
 
   FieldSplitter splitter(buffer);
-  const char* field[kReadFields] = {};
+  const char* field[kReadRuleFields] = {};
   int count = 0;
-  while (count < kReadFields && (field[count] = splitter.Next())) ++count;
-  if (count < kRequiredFields) return false;
+  while (count < kReadRuleFields && (field[count] = splitter.Next())) ++count;
+  if (count < kRequiredRuleFields) return false;
 
   MappingRule parsed = rule;
   parsed.inChannel = ReadChannel(field[0]);

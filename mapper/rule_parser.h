@@ -32,6 +32,10 @@ inline constexpr TypeKeyword typeKeywords[] = {
 // A rule text must fit this buffer with its terminator; a longer one gives no rule.
 inline constexpr size_t kRuleTextCapacity = 128;
 
+// Thirteen fields make a rule; two route marks may follow; later fields are ignored.
+inline constexpr int kRequiredRuleFields = 13;
+inline constexpr int kReadRuleFields = 15;
+
 // 129 for exactly "*"; otherwise the leading decimal number after white space,
 // 0 without digits. Wraps modulo 2^32 instead of saturating, as users get what they typed.
 int32_t ParseNumberField(const char* text) noexcept;

@@ -11,6 +11,10 @@
 #include "se_module_base.h"
 
 void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
+  // A kind we do not know is still queued and consumed at its time, so that the
+  // queue looks the same to the host as for any other event; only the report is extra.
+  SE_EXPECT(p_event->kind == kPinUpdateEvent || p_event->kind == kMidiEvent ||
+            p_event->kind == kCallEvent);
   if (p_event->kind == kPinUpdateEvent) {
     // A pin that does not exist can never be updated: drop the event now.
     if (!GetPin(static_cast<int32_t>(p_event->data))) return;
@@ -20,7 +24,11 @@ void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
     time = m_sampleClock;  // overdue: handled at the next sample, as Resume would
   }
   SeEvent* e = TakeEventRecord();
-  if (!e) return;  // out of memory: the event is lost, the host is not
+  if (!e) {  // out of memory: the event is lost, the host is not
+    // A deferred call's record became ours with the call; lost with it, it is released.
+    if (p_event->kind == kCallEvent) std::free(reinterpret_cast<SeDeferredCall*>(p_event->data));
+    return;
+  }
   e->time_stamp = time;
   e->kind = p_event->kind;
   e->int1 = p_event->int1;
@@ -51,7 +59,18 @@ void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
 void SEModule_base::ProcessBlock(int32_t bufferOffset, int32_t sampleFrames) noexcept {
   if (!SE_EXPECT(m_isOpen)) return;
   if (!SE_EXPECT(sampleFrames > 0)) return;
+  if (m_events) {
+    ProcessBlockWithEvents(bufferOffset, sampleFrames);
+    return;
+  }
+  // The common block, nothing queued: one routine call and no loop state to
+  // keep across it, so that it costs the same whatever its length.
+  m_blockEnd = m_sampleClock + static_cast<uint32_t>(sampleFrames);
+  (this->*m_processRoutine)(bufferOffset, sampleFrames);
+  m_sampleClock = m_blockEnd;
+}
 
+void SEModule_base::ProcessBlockWithEvents(int32_t bufferOffset, int32_t sampleFrames) noexcept {
   uint32_t current_sample_clock = m_sampleClock;
   const uint32_t blockEnd = current_sample_clock + static_cast<uint32_t>(sampleFrames);
   uint32_t remaining = static_cast<uint32_t>(sampleFrames);
@@ -98,7 +117,7 @@ void SEModule_base::HandleEvent(SeEvent* e) noexcept {
         std::free(call);  // handed over by the host, allocated with malloc
       }
       break;
-    default:  // unknown kinds are consumed without effect
+    default:  // unknown kinds were reported when added; consumed without effect
       break;
   }
 }

@@ -31,15 +31,24 @@ SEModule_base::~SEModule_base() {
   ReleasePins();
 }
 
+namespace {
+
+// Out of line, so that the other opcodes, events among them, reach Dispatch
+// without the destructor's register saves.
+__attribute__((noinline)) int32_t CloseAndDestroy(SEModule_base* module, int32_t index,
+                                                  int32_t value, void* ptr, float option) noexcept {
+  module->Dispatch(kOpClose, index, value, ptr, option);
+  delete module;  // the descriptor goes with it
+  return 1;
+}
+
+}  // namespace
+
 int32_t SE_CALL SEModule_base::DispatcherEntry(SEModDescriptor* descriptor, int32_t opcode,
                                                int32_t index, int32_t value, void* ptr,
                                                float option) {
   auto* module = static_cast<SEModule_base*>(descriptor->object);
-  if (opcode == kOpClose) {
-    module->Dispatch(opcode, index, value, ptr, option);
-    delete module;  // the descriptor goes with it
-    return 1;
-  }
+  if (opcode == kOpClose) return CloseAndDestroy(module, index, value, ptr, option);
   return module->Dispatch(opcode, index, value, ptr, option);
 }
 
@@ -80,15 +89,10 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
       return GetModuleProperties(static_cast<SEModuleProperties*>(ptr)) ? 1 : 0;
     case kOpQueueEmpty:
       return m_events == nullptr ? 1 : 0;
-    default:
+    default:  // no such request: reported, answered 0, nothing else happens
+      SeReportBrokenContract("opcode >= kOpOpen && opcode <= kOpQueueEmpty");
       return 0;
   }
-}
-
-int32_t SEModule_base::CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr,
-                                float option) noexcept {
-  if (!m_hostCallback) return 0;
-  return m_hostCallback(&m_descriptor, opcode, index, value, ptr, option);
 }
 
 void SEModule_base::Open() noexcept {
@@ -128,10 +132,10 @@ void SEModule_base::ReleasePins() noexcept {
   m_pinCount = 0;
 }
 
-SEPin* SEModule_base::GetPin(int32_t index) noexcept {
+SEPin* SEModule_base::MissingPin(int32_t index) noexcept {
   if (!SE_EXPECT(m_pins != 0)) return nullptr;
-  if (!SE_EXPECT(index >= 0 && index < m_pinCount)) return nullptr;
-  return &m_pins[index];
+  SE_EXPECT(index >= 0 && index < m_pinCount);
+  return nullptr;
 }
 
 void SEModule_base::DoNothing(int32_t, int32_t) noexcept {}

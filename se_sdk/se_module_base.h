@@ -51,13 +51,23 @@ class SEModule_base {
   virtual void OnMidiMessage(uint32_t clock, PackedMidi message, int16_t value) noexcept;
 
   // Passes a request to the host; answers 0 when the host gave no callback.
-  int32_t CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) noexcept;
+  // Inline, as GetPin: both lie on the path of every message a module sends.
+  int32_t CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) noexcept {
+    if (!m_hostCallback) return 0;
+    return m_hostCallback(&m_descriptor, opcode, index, value, ptr, option);
+  }
 
   // Queues a copy of the host's event in time order. Drops it when no record can be had.
   void AddEvent(const SeEvent* p_event) noexcept;
 
   // The pin with that index, or null (reported) before Open or beyond the pin array.
-  SEPin* GetPin(int32_t index) noexcept;
+  SEPin* GetPin(int32_t index) noexcept {
+    // Inline: modules look their output pin up for every message they send.
+    if (m_pins && static_cast<uint32_t>(index) < static_cast<uint32_t>(m_pinCount)) {
+      return &m_pins[index];
+    }
+    return MissingPin(index);
+  }
   int32_t PinCount() const noexcept { return m_pinCount; }
 
   uint32_t SampleClock() const noexcept { return m_sampleClock; }
@@ -80,6 +90,10 @@ class SEModule_base {
  private:
   void BuildPins() noexcept;
   void ReleasePins() noexcept;
+  SEPin* MissingPin(int32_t index) noexcept;  // reports why GetPin has no pin, and gives null
+  // The block loop once an event is queued; kept apart so that the empty block stays lean.
+  __attribute__((noinline)) void ProcessBlockWithEvents(int32_t bufferOffset,
+                                                        int32_t sampleFrames) noexcept;
   SeEvent* TakeEventRecord() noexcept;
   void RecycleEventRecord(SeEvent* e) noexcept;
   void ReleaseEvents() noexcept;
@@ -92,6 +106,9 @@ class SEModule_base {
   const SeFurtherPins m_furtherPins;
   int32_t m_pinCount = 0;          // entries of m_pins
   bool m_isOpen = false;
+  // End of the empty block in progress. A member, not a local, so that only
+  // `this` lives across the routine call and the block's entry saves one register.
+  uint32_t m_blockEnd = 0;
   SeEvent* m_lastEvent = nullptr;  // queue tail: most events arrive in time order
   SeEvent* m_spareEvents = nullptr;  // handled records, reused before allocating
 };
