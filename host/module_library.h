@@ -20,7 +20,7 @@ class ModuleLibrary {
   const std::string& Error() const { return m_error; }
 
  private:
-  void* m_handle = nullptr;
+  [[maybe_unused]] void* m_handle = nullptr;  // used on Windows only
   SeModuleMain m_entry = nullptr;
   std::string m_error;
 };

@@ -1,0 +1,117 @@
+// The README's cookbook: every recipe of cookbook.txt passes the checker
+// without a trap and makes the module send what it says, and the README's
+// cookbook table shows exactly these recipes, rules and examples.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "loaded_mapper.h"
+#include "midi_text.h"
+#include "rule_report.h"
+
+namespace {
+
+struct Recipe {
+  std::string name;
+  std::vector<std::string> rules;
+  std::vector<std::string> examples;  // "IN -> OUT, OUT" or "IN -> nothing"
+  bool operator==(const Recipe&) const = default;
+};
+
+std::string ReadFile(const char* path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file.good()) << path;
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<Recipe> ReadCookbook() {
+  std::vector<Recipe> recipes;
+  std::istringstream lines(ReadFile(RULECHECK_COOKBOOK));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("recipe ", 0) == 0) {
+      recipes.push_back({line.substr(7), {}, {}});
+    } else if (line.rfind("rule ", 0) == 0 && !recipes.empty()) {
+      recipes.back().rules.push_back(line.substr(5));
+    } else if (line.rfind("map ", 0) == 0 && !recipes.empty()) {
+      recipes.back().examples.push_back(line.substr(4));
+    } else {
+      EXPECT_TRUE(line.empty() || line[0] == '#') << "not understood: " << line;
+    }
+  }
+  return recipes;
+}
+
+std::vector<std::string> CodeSpans(const std::string& cell) {
+  std::vector<std::string> spans;
+  for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+    const size_t close = cell.find('`', open + 1);
+    if (close == std::string::npos) break;
+    spans.push_back(cell.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  return spans;
+}
+
+std::string Trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The rows of the table under "### Cookbook": recipe | rules | what it does | the module sends.
+std::vector<Recipe> ReadReadmeCookbook() {
+  std::istringstream lines(ReadFile(RULECHECK_README));
+  std::vector<Recipe> recipes;
+  bool inCookbook = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("#", 0) == 0) inCookbook = line == "### Cookbook";
+    if (!inCookbook || line.rfind("| ", 0) != 0 || line.rfind("| recipe ", 0) == 0) continue;
+    std::vector<std::string> cells;
+    std::istringstream row(line.substr(1));
+    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell);
+    if (cells.size() < 4) {
+      ADD_FAILURE() << "cookbook row without four cells: " << line;
+      continue;
+    }
+    recipes.push_back({Trim(cells[0]), CodeSpans(cells[1]), CodeSpans(cells[3])});
+  }
+  return recipes;
+}
+
+std::string Mapped(rulecheck::LoadedMapper& module, const std::string& incoming) {
+  const auto message = rulecheck::ReadMessageBytes(incoming);
+  if (!message) return "not a message: " + incoming;
+  std::string sent;
+  for (const PackedMidi out : module.Map(*message)) sent += (sent.empty() ? "" : ", ") + rulecheck::MessageBytes(out);
+  return incoming + " -> " + (sent.empty() ? "nothing" : sent);
+}
+
+TEST(RuleCheckCookbook, HasTenRecipesAndTheReadmeShowsExactlyThem) {
+  const std::vector<Recipe> recipes = ReadCookbook();
+  EXPECT_EQ(recipes.size(), 10u);
+  EXPECT_EQ(ReadReadmeCookbook(), recipes);
+}
+
+TEST(RuleCheckCookbook, EveryRecipeIsFreeOfTrapsAndDoesWhatItSays) {
+  for (const Recipe& recipe : ReadCookbook()) {
+    SCOPED_TRACE(recipe.name);
+    ASSERT_FALSE(recipe.rules.empty());
+    ASSERT_FALSE(recipe.examples.empty());
+    std::ostringstream report;
+    const rulecheck::Report checked = rulecheck::CheckRules(recipe.rules);
+    rulecheck::PrintReport(checked, report);
+    EXPECT_TRUE(checked.Clean()) << report.str();
+
+    rulecheck::LoadedMapper module(recipe.rules);
+    for (const std::string& example : recipe.examples) {
+      const std::string incoming = example.substr(0, example.find(" -> "));
+      EXPECT_EQ(Mapped(module, incoming), example);
+    }
+  }
+}
+
+}  // namespace

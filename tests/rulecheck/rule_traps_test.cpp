@@ -1,0 +1,125 @@
+// Each trap of a single rule, shown by a text that falls into it, and texts
+// that look like traps but are fine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rule_report.h"
+
+namespace {
+
+using rulecheck::CheckRules;
+using rulecheck::Report;
+using rulecheck::RuleReport;
+using rulecheck::Trap;
+
+// The report of a single rule text.
+RuleReport OnlyRule(const std::string& text) {
+  const Report report = CheckRules({text});
+  EXPECT_EQ(report.rules.size(), 1u);
+  return report.rules.front();
+}
+
+struct TrapCase {
+  std::string text;
+  Trap trap;
+  int field;
+  std::string says;  // part of what the warning tells the module does instead
+};
+
+TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
+  const std::string longText = "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(100, ',') + "extra";
+  const TrapCase cases[] = {
+      {"*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", Trap::KeywordSpace, 2, "space before the keyword"},
+      {"*,Ctrl,*,*,*,*,n,*,Discard ,*,*,*,*", Trap::KeywordSpace, 9, "write \"Discard\""},
+      {"*,Ctrl,7,7,*,*,n,*,Discard", Trap::TooFewFields, 10, "end it with ,*,*,*,*"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*", Trap::TooFewFields, 12, "clears the rule"},
+      {"*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0", Trap::EmptyField, 3, "\"7\" is field 3"},
+      {",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::EmptyField, 1, "skips it"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*,0,0,", Trap::EmptyField, 14, "ignores it"},
+      {"*,Ctrl,7,7,*,*,yes,*,*,*,*,0,0", Trap::NeitherYesNorNo, 7, "acts like y"},
+      {"*,Ctrl,7,7,*,*, n,*,*,*,*,0,0", Trap::NeitherYesNorNo, 7, "space around the letter"},
+      {"0,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::ChannelOutside, 1, "never fires"},
+      {"130,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::ChannelOutside, 1, "every channel"},
+      {"*,NoteOn,*,*,*,*,n,17,*,*,*,*,*", Trap::ChannelOutside, 8, "A0 (Polyphonic Key Pressure"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*,200,300", Trap::DataOutside, 12, "spill"},
+      {"*,Ctrl,7,7,*,200,n,*,*,*,*,0,0", Trap::DataOutside, 6, "no MIDI data byte"},
+      {"*,Ctrl,129,7,*,*,n,*,*,*,*,0,0", Trap::DataOutside, 3, "reads it as *"},
+      {"*,Ctrl,9,7,*,*,n,*,*,*,*,0,0", Trap::LowAboveHigh, 3, "never fires"},
+      {"*,Ctrl,*,*,90,10,n,*,*,*,*,0,0", Trap::LowAboveHigh, 5, "never fires"},
+      {"*,ProgChg,0,9,*,*,n,*,*,*,*,*,*", Trap::ProgramNumbering, 3, "numbered 1 to 128"},
+      {"*,Ctrl,1,1,*,*,n,*,ProgChg,0,127,0,0,<", Trap::ProgramNumbering, 10, "stored as -1"},
+      {"*,ProgChg,1,130,*,*,n,*,*,*,*,*,*", Trap::ProgramNumbering, 4, "reads it as *"},
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", Trap::NotAMark, 14, "ignores field 15 too"},
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>>", Trap::NotAMark, 14, "routes no data byte"},
+      {"*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", Trap::NotAMark, 15, "ignores it"},
+      {"*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>", Trap::IgnoredFields, 16, "ignores the rest"},
+      {"*,Ctrl, *,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "not the wildcard"},
+      {"*,Ctrl,7a,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3, "reads it as 7"},
+      {"1,Discard,*,*,*,*,n,*,*,*,*,*,*", Trap::InputDiscard, 2, "never fires"},
+      {longText, Trap::TextTooLong, 0, "at most 127"},
+  };
+  for (const TrapCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RuleReport rule = OnlyRule(c.text);
+    const rulecheck::Warning* found = nullptr;
+    for (const rulecheck::Warning& w : rule.warnings) {
+      if (w.trap == c.trap && w.field == c.field) found = &w;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(found->text.find(c.says), std::string::npos) << found->text;
+  }
+}
+
+struct InertCase {
+  std::string text;
+  std::string why;
+};
+
+TEST(RuleCheckTraps, InertRulesAreTheOnesTheModuleClearsAndSayWhy) {
+  const InertCase inert[] = {
+      {"*,Ctrl,7,7,*,*,n,*,Discard", "field 10 is missing"},
+      {"*,Ctrl,,7,7,*,*,n,*,*,*,*,0", "field 13 is missing"},
+      {"*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", "field 2 \" NoteOn\" is not a message type"},
+      {"*,Note,*,*,*,*,n,*,Note,*,*,*,*", "field 2 \"Note\""},
+      {"*,NoteOn,*,*,*,*,n,*,Ctrl ,*,*,*,*", "field 9 \"Ctrl \""},
+      {"*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(100, ' '), "longer than 127"},
+  };
+  for (const InertCase& c : inert) {
+    SCOPED_TRACE(c.text);
+    const RuleReport rule = OnlyRule(c.text);
+    EXPECT_TRUE(rule.inert);
+    EXPECT_EQ(rule.rule, mapper::MappingRule{});
+    EXPECT_NE(rule.whyInert.find(c.why), std::string::npos) << rule.whyInert;
+  }
+  // Exactly 127 characters still fits the module's buffer.
+  const std::string longest = "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0,>" + std::string(97, ',');
+  ASSERT_EQ(longest.size(), 127u);
+  EXPECT_FALSE(OnlyRule(longest).inert);
+}
+
+TEST(RuleCheckTraps, TextsThatOnlyLookOddAreFine) {
+  const std::string fine[] = {
+      "*,progchg,1,10,*,*,N,*,PROGCHG,11,20,*,*",  // letter case does not matter
+      "*,Ctrl, 7, 7,*,*,n,*,*,*,*,100,100",         // spaces before digits do not matter
+      "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",            // a range from high to low inverts
+      "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,<,<",    // program 128 is the last; a mark twice
+      "16,PitchB,*,*,*,*,y,1,*,*,*,*,*",
+  };
+  for (const std::string& text : fine) {
+    SCOPED_TRACE(text);
+    const RuleReport rule = OnlyRule(text);
+    EXPECT_TRUE(rule.warnings.empty() && !rule.inert) << (rule.warnings.empty() ? "" : rule.warnings[0].text);
+    EXPECT_NE(rule.rule, mapper::MappingRule{});
+  }
+}
+
+TEST(RuleCheckTraps, EmptyTextsAreUnusedPinsNotTraps) {
+  const Report report = CheckRules({"", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0", ""});
+  ASSERT_EQ(report.rules.size(), 1u);
+  EXPECT_EQ(report.rules[0].number, 2);
+  EXPECT_TRUE(report.Clean());
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// rulecheck [RULE ...] [--file RULES] [--map MESSAGES]
+//
+// Tells what the mapper MIDITovrel makes of rule texts, in words, and warns of
+// the traps in them; with --map also plays messages through the real module
+// and prints what it sends. Exit status: 0 when every rule is fine, 1 when a
+// rule does nothing or a warning fired, 2 when the command or an input is wrong.
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "mapping_rule.h"
+#include "message_mapping.h"
+#include "rule_report.h"
+
+namespace {
+
+constexpr int kFine = 0;
+constexpr int kTrapsFound = 1;
+constexpr int kBadInput = 2;
+
+constexpr char kUsage[] =
+    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n"
+    "  RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n"
+    "  --file RULES   up to ten lines, line k being the text of Rule k\n"
+    "  --map MESSAGES play messages through the module (- for standard input):\n"
+    "                 one a line, hexadecimal bytes, optionally after \"TIME:\"\n";
+
+bool ReadRuleFile(const std::string& path, std::vector<std::string>& texts) {
+  std::ifstream file(path);
+  if (!file) {
+    std::cerr << "rulecheck: cannot read " << path << "\n";
+    return false;
+  }
+  for (std::string line; std::getline(file, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
+    texts.push_back(line);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> texts;
+  std::string rulePath;
+  std::string messagePath;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--file" || arg == "--map") && i + 1 < argc) {
+      (arg == "--file" ? rulePath : messagePath) = argv[++i];
+    } else if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return kFine;
+    } else if (arg.rfind("--", 0) == 0) {
+      std::cerr << kUsage;
+      return kBadInput;
+    } else {
+      texts.push_back(arg);
+    }
+  }
+  if (!rulePath.empty() && !texts.empty()) {
+    std::cerr << "rulecheck: give the rules either as arguments or in a file\n" << kUsage;
+    return kBadInput;
+  }
+  if (!rulePath.empty() && !ReadRuleFile(rulePath, texts)) return kBadInput;
+  if (texts.size() > static_cast<size_t>(mapper::kRuleCount)) {
+    std::cerr << "rulecheck: the mapper has ten rules, and " << texts.size() << " were given\n";
+    return kBadInput;
+  }
+
+  const rulecheck::Report report = rulecheck::CheckRules(texts);
+  rulecheck::PrintReport(report, std::cout);
+
+  if (!messagePath.empty()) {
+    std::ifstream file;
+    if (messagePath != "-") {
+      file.open(messagePath);
+      if (!file) {
+        std::cerr << "rulecheck: cannot read " << messagePath << "\n";
+        return kBadInput;
+      }
+    }
+    std::cout << "mapping:\n";
+    if (!rulecheck::MapMessages(texts, messagePath == "-" ? std::cin : file, std::cout, std::cerr)) {
+      return kBadInput;
+    }
+  }
+  return report.Clean() ? kFine : kTrapsFound;
+}

@@ -1,0 +1,75 @@
+#include "message_mapping.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+
+#include "loaded_mapper.h"
+#include "midi_text.h"
+#include "rule_fields.h"
+
+namespace rulecheck {
+namespace {
+
+struct TimedMessage {
+  std::optional<uint32_t> time;
+  PackedMidi message;
+};
+
+std::optional<uint32_t> ReadTime(const std::string& text) {
+  const std::string digits = Trimmed(text);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  uint64_t time = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    time = time * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (time > UINT32_MAX) return std::nullopt;
+  return static_cast<uint32_t>(time);
+}
+
+std::optional<TimedMessage> ReadLine(const std::string& line) {
+  TimedMessage timed{};
+  std::string bytes = line;
+  if (const size_t colon = line.find(':'); colon != std::string::npos) {
+    timed.time = ReadTime(line.substr(0, colon));
+    if (!timed.time) return std::nullopt;
+    bytes = line.substr(colon + 1);
+  }
+  const std::optional<PackedMidi> message = ReadMessageBytes(bytes);
+  if (!message) return std::nullopt;
+  timed.message = *message;
+  return timed;
+}
+
+}  // namespace
+
+bool MapMessages(const std::vector<std::string>& texts, std::istream& messages, std::ostream& out,
+                 std::ostream& errors) {
+  LoadedMapper module(texts);
+  std::string line;
+  for (int number = 1; std::getline(messages, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string content = Trimmed(line);
+    if (content.empty() || content[0] == '#') continue;
+    const std::optional<TimedMessage> timed = ReadLine(content);
+    if (!timed) {
+      errors << "rulecheck: line " << number << ": not a message: " << content << "\n";
+      return false;
+    }
+    const uint32_t time = timed->time.value_or(module.NextTime());
+    const auto sent = module.Map(timed->message, time);
+    if (!sent) {
+      errors << "rulecheck: line " << number << ": time " << time
+             << " lies before the previous message's\n";
+      return false;
+    }
+    out << time << ": " << MessageBytes(timed->message) << " ->";
+    if (sent->empty()) out << " nothing";
+    for (size_t i = 0; i < sent->size(); ++i) out << (i ? ", " : " ") << MessageBytes((*sent)[i]);
+    out << "\n";
+  }
+  return true;
+}
+
+}  // namespace rulecheck

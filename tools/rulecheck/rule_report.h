@@ -1,0 +1,35 @@
+// What the checker finds in a set of rule texts: each rule in words, why an
+// inert rule does nothing, and the traps, per rule and across rules.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "mapping_rule.h"
+#include "rule_words.h"
+#include "warning.h"
+
+namespace rulecheck {
+
+struct RuleReport {
+  int number;  // 1 to 10, as the pin "Rule k" is named
+  std::string text;
+  mapper::MappingRule rule;  // as the module holds it
+  bool inert = false;
+  std::string whyInert;
+  RuleWords words;
+  std::vector<Warning> warnings;
+};
+
+struct Report {
+  std::vector<RuleReport> rules;  // the non-empty texts, in rule order
+  bool Clean() const;             // no rule inert, no warning
+};
+
+// texts[k] is the text of "Rule k+1"; at most ten.
+Report CheckRules(const std::vector<std::string>& texts);
+
+void PrintReport(const Report& report, std::ostream& out);
+
+}  // namespace rulecheck

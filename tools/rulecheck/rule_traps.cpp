@@ -1,0 +1,284 @@
+#include "rule_traps.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "midi_text.h"
+#include "rule_fields.h"
+#include "rule_parser.h"
+
+namespace rulecheck {
+namespace {
+
+using mapper::kWildcard;
+using mapper::MappingRule;
+
+constexpr char kKeywordList[] = "NoteOff, NoteOn, Ctrl, ProgChg, PitchB, Discard or *";
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string FieldName(int field) { return "field " + std::to_string(field); }
+
+class TrapList {
+ public:
+  explicit TrapList(std::vector<Warning>& warnings) : m_warnings(warnings) {}
+  void Add(Trap trap, int field, const std::string& text) { m_warnings.push_back({trap, field, text}); }
+
+ private:
+  std::vector<Warning>& m_warnings;
+};
+
+// --- the shape of the text: these matter whether or not the rule parses ---
+
+void FindEmptyFields(const std::string& text, TrapList& traps) {
+  const std::vector<std::string> typed = TypedFields(text);
+  int fieldsBefore = 0;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (!typed[i].empty()) {
+      ++fieldsBefore;
+      continue;
+    }
+    size_t end = i;  // one past a run of empty fields
+    while (end < typed.size() && typed[end].empty()) ++end;
+    if (i == 0 && end == typed.size()) return;  // nothing but commas: no fields at all
+    if (i == 0) {
+      traps.Add(Trap::EmptyField, 1,
+                "a comma at the start: the module skips it, so " + Quoted(typed[end]) +
+                    " is field 1; an empty field cannot be written, use * instead");
+    } else if (end == typed.size()) {
+      traps.Add(Trap::EmptyField, fieldsBefore + 1,
+                "a comma at the end: the module ignores it, so the text has " +
+                    std::to_string(fieldsBefore) + " fields and no empty one");
+    } else {
+      traps.Add(Trap::EmptyField, fieldsBefore + 1,
+                "two commas in a row after " + FieldName(fieldsBefore) +
+                    ": the module reads them as one, so " + Quoted(typed[end]) + " is " +
+                    FieldName(fieldsBefore + 1) +
+                    " and every later field is read one place early; an empty field cannot be "
+                    "written, use * instead");
+    }
+    i = end - 1;
+  }
+}
+
+void FindKeywordSpaces(const std::vector<std::string>& fields, TrapList& traps) {
+  for (const int field : {2, 9}) {
+    if (static_cast<int>(fields.size()) < field) continue;
+    const std::string& typed = fields[field - 1];
+    const std::string keyword = Trimmed(typed);
+    if (mapper::LookupTypeKeyword(typed.c_str()) >= 0 || keyword.empty() ||
+        mapper::LookupTypeKeyword(keyword.c_str()) < 0) {
+      continue;
+    }
+    const bool before = typed.find(keyword) > 0;
+    const bool after = typed.size() > typed.find(keyword) + keyword.size();
+    const char* where = before && after ? "around" : before ? "before" : "after";
+    traps.Add(Trap::KeywordSpace, field,
+              Quoted(typed) + " has a space " + std::string(where) +
+                  " the keyword: the module does not know it and clears the rule; write " +
+                  Quoted(keyword));
+  }
+}
+
+// Why the module cleared the rule, in the order in which the module reads it.
+std::string WhyCleared(const std::string& text, const std::vector<std::string>& fields) {
+  if (!FitsRuleBuffer(text)) return "the text is longer than 127 characters";
+  if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
+    return FieldName(static_cast<int>(fields.size()) + 1) + " is missing: a rule needs " +
+           std::to_string(mapper::kRequiredRuleFields) + " fields and this text has " +
+           std::to_string(fields.size());
+  }
+  for (const int field : {2, 9}) {
+    if (mapper::LookupTypeKeyword(fields[field - 1].c_str()) < 0) {
+      return FieldName(field) + " " + Quoted(fields[field - 1]) +
+             " is not a message type; the module knows " + kKeywordList;
+    }
+  }
+  return "the module clears it";
+}
+
+// --- the values: these need the rule the module made ---
+
+bool IsPlainNumber(const std::string& field) {
+  const std::string number = Trimmed(field);
+  size_t i = number.size() > 0 && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+  if (i == number.size()) return false;
+  for (; i < number.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(number[i]))) return false;
+  }
+  return true;
+}
+
+struct NumberField {
+  int field;
+  int32_t stored;
+};
+
+void FindNonNumbers(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+  const NumberField numbers[] = {{1, r.inChannel},   {3, r.inData1Low},   {4, r.inData1High},
+                                 {5, r.inData2Low},  {6, r.inData2High},  {8, r.outChannel},
+                                 {10, r.outData1Low}, {11, r.outData1High}, {12, r.outData2Low},
+                                 {13, r.outData2High}};
+  for (const NumberField& n : numbers) {
+    const std::string& typed = fields[n.field - 1];
+    if (typed == "*" || IsPlainNumber(typed)) continue;
+    const std::string read = std::to_string(mapper::ParseNumberField(typed.c_str()));
+    if (Trimmed(typed) == "*") {
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " + read);
+    } else {
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is not a number: the module reads it as " + read);
+    }
+  }
+}
+
+void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+  struct Channel {
+    int field;
+    int32_t stored;
+  };
+  for (const Channel c : {Channel{1, r.inChannel}, Channel{8, r.outChannel}}) {
+    if (fields[c.field - 1] == "*" || (c.stored >= 0 && c.stored <= 15)) continue;
+    const std::string typed = "channel " + std::to_string(mapper::ParseNumberField(fields[c.field - 1].c_str()));
+    std::string what;
+    if (c.stored == kWildcard) {
+      what = c.field == 1 ? "the module stores it as the wildcard, so the rule catches every channel as with *"
+                          : "the module stores it as the wildcard, so the rule keeps the incoming channel as with *";
+    } else if (c.field == 1) {
+      what = "no message has it, so the rule never fires";
+    } else {
+      const int32_t type = r.outType == kWildcard ? r.inType : r.outType;
+      what = "the module adds it to the message type anyway";
+      if (type != kWildcard && r.outType != mapper::kTypeDiscard) {
+        what += ", so the status byte becomes " +
+                DescribeStatus(static_cast<uint32_t>(type) + static_cast<uint32_t>(c.stored));
+      }
+    }
+    traps.Add(Trap::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what);
+  }
+}
+
+void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+  struct Bound {
+    int field;
+    int32_t stored;
+    bool program;  // a Program Change number, typed 1 to 128
+    bool input;
+  };
+  const bool inProgram = r.inType == mapper::kTypeProgramChange;
+  const bool outProgram = r.outType == mapper::kTypeProgramChange;
+  const Bound bounds[] = {{3, r.inData1Low, inProgram, true},    {4, r.inData1High, inProgram, true},
+                          {5, r.inData2Low, false, true},         {6, r.inData2High, false, true},
+                          {10, r.outData1Low, outProgram, false}, {11, r.outData1High, outProgram, false},
+                          {12, r.outData2Low, false, false},      {13, r.outData2High, false, false}};
+  for (const Bound& b : bounds) {
+    if (fields[b.field - 1] == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
+    const int32_t typed = mapper::ParseNumberField(fields[b.field - 1].c_str());
+    std::string what;
+    if (b.stored == kWildcard) {
+      what = "the module stores it as the wildcard and reads it as *";
+    } else if (b.input) {
+      what = "no MIDI data byte has that value";
+    } else {
+      what = "the module sends it as it is: values above 127 are no MIDI data, and values above 255 or "
+             "below 0 spill into the neighbouring byte or the status byte";
+    }
+    if (b.program) {
+      traps.Add(Trap::ProgramNumbering, b.field,
+                "program " + std::to_string(typed) + ": programs are numbered 1 to 128 here, and it is stored as " +
+                    std::to_string(b.stored) + "; " + what);
+    } else {
+      traps.Add(Trap::DataOutside, b.field,
+                std::to_string(typed) + " is outside 0 to 127: " + what);
+    }
+  }
+}
+
+void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+  struct Range {
+    int lowField;
+    int32_t low;
+    int32_t high;
+  };
+  for (const Range range : {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
+    if (range.low == kWildcard || range.high == kWildcard || range.low <= range.high) continue;
+    traps.Add(Trap::LowAboveHigh, range.lowField,
+              "the low end " + Quoted(fields[range.lowField - 1]) + " is above the high end " +
+                  Quoted(fields[range.lowField]) + " in " + FieldName(range.lowField + 1) +
+                  ": no data byte lies in that range, so the rule never fires");
+  }
+}
+
+bool IsRouteMark(const std::string& field) { return field == ">" || field == "<"; }
+
+void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+  const std::string& pass = fields[6];
+  if (Trimmed(pass).size() == 1 && std::strchr("yYnN", Trimmed(pass)[0]) && pass.size() > 1) {
+    traps.Add(Trap::NeitherYesNorNo, 7,
+              Quoted(pass) + " has a space around the letter, so it is neither y nor n: the module keeps "
+                             "the rule's earlier setting, which in a fresh module acts like y");
+  } else if (r.passThrough != mapper::kPassYes && r.passThrough != mapper::kPassNo) {
+    traps.Add(Trap::NeitherYesNorNo, 7,
+              Quoted(pass) + " is neither y nor n: the module keeps the rule's earlier setting, which in a "
+                             "fresh module acts like y (later rules are tried, the incoming message goes on)");
+  }
+  if (r.inType == mapper::kTypeDiscard) {
+    traps.Add(Trap::InputDiscard, 2,
+              "Discard is an output type: as the input type it catches no message, so the rule never fires");
+  }
+  const int count = static_cast<int>(fields.size());
+  if (count >= 14 && !IsRouteMark(fields[13])) {
+    traps.Add(Trap::NotAMark, 14,
+              Quoted(fields[13]) + " is not a route mark (> or <): the module routes no data byte" +
+                  (count >= 15 ? " and ignores field 15 too" : ""));
+  } else if (count >= 15 && !IsRouteMark(fields[14])) {
+    traps.Add(Trap::NotAMark, 15,
+              Quoted(fields[14]) + " is not a route mark (> or <): the module ignores it");
+  }
+  if (count > mapper::kReadRuleFields) {
+    traps.Add(Trap::IgnoredFields, 16,
+              "the module reads 15 fields and ignores the rest, from " + Quoted(fields[15]) + " on");
+  }
+}
+
+}  // namespace
+
+RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
+  RuleTraps found;
+  TrapList traps(found.warnings);
+  const std::vector<std::string> fields = ModuleFields(text);
+  if (fields.empty()) return found;
+
+  MappingRule scratch{};
+  found.inert = !mapper::ReadRuleText(text.c_str(), scratch);
+  if (!FitsRuleBuffer(text)) {
+    traps.Add(Trap::TextTooLong, 0,
+              "the text is " + std::to_string(std::strlen(text.c_str())) +
+                  " characters long: the module takes at most 127 and clears the rule");
+  } else {
+    FindEmptyFields(text, traps);
+    if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
+      std::string why = "only " + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                        ": the module needs " +
+                        std::to_string(mapper::kRequiredRuleFields) + " and clears the rule";
+      if (fields.size() >= 9 && mapper::LookupTypeKeyword(fields[8].c_str()) == mapper::kTypeDiscard) {
+        why += "; a Discard rule needs fields 10 to 13 too: end it with ,*,*,*,*";
+      }
+      traps.Add(Trap::TooFewFields, static_cast<int>(fields.size()) + 1, why);
+    }
+    FindKeywordSpaces(fields, traps);
+  }
+  if (found.inert) {
+    found.whyInert = WhyCleared(text, fields);
+    return found;
+  }
+  FindNonNumbers(fields, parsed, traps);
+  FindChannelsOutside(fields, parsed, traps);
+  FindDataOutside(fields, parsed, traps);
+  FindEmptyRanges(fields, parsed, traps);
+  FindOtherFields(fields, parsed, traps);
+  return found;
+}
+
+}  // namespace rulecheck

@@ -1,0 +1,33 @@
+// A trap in a rule: which field, and what the module does instead of what the
+// author probably meant.
+#pragma once
+
+#include <string>
+
+namespace rulecheck {
+
+enum class Trap {
+  TextTooLong,
+  TooFewFields,
+  EmptyField,  // two commas in a row, or a comma at an end
+  KeywordSpace,
+  InputDiscard,
+  NotANumber,
+  ChannelOutside,
+  DataOutside,
+  ProgramNumbering,
+  LowAboveHigh,
+  NeitherYesNorNo,
+  NotAMark,
+  IgnoredFields,
+  NeverReached,
+  HangingNotes,
+};
+
+struct Warning {
+  Trap trap;
+  int field;  // 1 to 15 as the module counts them; 0 for the rule as a whole
+  std::string text;
+};
+
+}  // namespace rulecheck
