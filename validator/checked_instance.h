@@ -1,0 +1,99 @@
+// One module instance under test, with a twin and a queue model.
+//
+// The twin is a second instance of the same module that gets the same calls,
+// except that each call breaking the host contract is replaced by what the
+// framework promises to make of it (nothing, or the event moved to the clock,
+// or, for an event of unknown kind, a deferred call that does nothing). After
+// every call both must have made the same requests and give the same answers:
+// that is "a broken call is reported and changes nothing else".
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "figures.h"
+#include "host_call.h"
+#include "module_kinds.h"
+#include "queue_model.h"
+#include "request_tap.h"
+
+namespace validator {
+
+// One host and its module, with what the module did during the current call.
+class Side : public RequestObserver {
+ public:
+  explicit Side(SeModuleMain entry) : m_entry(entry) {}
+  ~Side() override { Close(); }
+
+  void Create(int32_t hostPins, uint32_t hostClock);
+  int32_t Close();  // the dispatcher's answer; 1 when there was nothing to close
+  bool Alive() const { return m_host && m_host->Created(); }
+  sehost::Host& Host() { return *m_host; }
+  SEModule_base& Module() { return *static_cast<SEModule_base*>(m_host->Descriptor()->object); }
+  void Process(int32_t frames, int32_t offset);
+  void Deferred(uint32_t time, intptr_t id);
+
+  std::vector<sehost::HostRequest> TakeRequests();
+  std::string TakeViolation() { return std::exchange(m_violation, {}); }
+  std::vector<std::pair<intptr_t, uint32_t>> TakeDeferredRuns() { return std::exchange(m_deferredRuns, {}); }
+
+  bool OnRequest(SEModDescriptor* descriptor, int32_t opcode, int32_t index, int32_t value, void* ptr) override;
+
+ private:
+  static void SE_CALL DeferredRoutine(void* userData);
+
+  SeModuleMain m_entry;
+  std::unique_ptr<sehost::Host> m_host;
+  std::string m_violation;
+  std::vector<std::pair<intptr_t, uint32_t>> m_deferredRuns;  // id, module clock when it ran
+};
+
+enum class Exactness {
+  kExact,     // model, reports and twin are all checked
+  kTolerant,  // fault runs: allocations may fail anywhere, so dropped events are allowed
+};
+
+class CheckedInstance {
+ public:
+  CheckedInstance(const ModuleKind& kind, Exactness exactness);
+
+  Finding Apply(const HostCall& call, Figures& figures);
+  // Fault runs: the instance still answers and processes, then closes.
+  Finding StillWorks(Figures& figures);
+
+  // What the generator needs to pick a sensible next call.
+  bool Alive() const { return m_main.Alive(); }
+  bool IsOpen() const { return m_open; }
+  int32_t PinCount() const { return m_pinCount; }
+  int32_t PinType(int32_t pin);
+  uint32_t ModuleClock() const { return m_model.Clock(); }
+  uint32_t HostClock() { return m_main.Alive() ? m_main.Host().Clock() : 0; }
+  size_t Queued() const { return m_model.Size(); }
+
+ private:
+  Finding CheckCall(const HostCall& call, const std::vector<std::string>& expectedReports,
+                    const std::vector<BlockStep>* steps, Figures& figures);
+  Finding CheckRequests(const HostCall& call, const std::vector<sehost::HostRequest>& requests,
+                        const std::vector<BlockStep>* steps);
+  void FillAudio(Side& side, int32_t frames, int32_t offset, int32_t pattern);
+
+  const ModuleKind& m_kind;
+  const bool m_exact;
+  Side m_main;
+  Side m_twin;
+  QueueModel m_model;
+  bool m_open = false;
+  int32_t m_hostPins = 0;
+  int32_t m_pinCount = 0;  // entries of the module's pin array, as the framework must make it
+  intptr_t m_nextDeferredId = 1;
+  int32_t m_answer = 0;      // the main instance's answer to the current call
+  int32_t m_twinAnswer = 0;
+  std::string m_recordDifference;  // query records that differ between main and twin
+};
+
+// A deferred call given to the twin in place of an event of unknown kind.
+inline constexpr intptr_t kStandInCall = -1;
+
+}  // namespace validator

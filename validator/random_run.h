@@ -1,0 +1,37 @@
+// Seeded random host runs: several instances alive at once, driven by the
+// call generator, every call checked; a finding is shrunk to the shortest
+// sequence of calls that still fails the same check.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <vector>
+
+#include "checked_instance.h"
+#include "figures.h"
+#include "host_call.h"
+#include "module_kinds.h"
+
+namespace validator {
+
+struct Replayed {
+  Finding finding;
+  size_t failingCall = 0;  // index of the call whose checks failed
+};
+
+// Plays `calls` on `instances` fresh instances, stopping at the first finding.
+Replayed Replay(const ModuleKind& kind, int instances, const std::vector<HostCall>& calls, Figures& figures);
+
+// The shortest sequence found (by removing ever smaller runs of calls) that
+// still fails `check` when played by `replay`.
+std::vector<HostCall> Shrink(std::vector<HostCall> calls, const std::string& check,
+                             const std::function<Replayed(const std::vector<HostCall>&)>& replay);
+
+// One run of `calls` calls from `seed`; prints a finding, shrunk, to `out`.
+Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out);
+
+void PrintFinding(std::ostream& out, const std::string& what, uint64_t seed, const Finding& finding,
+                  const std::vector<HostCall>& shortest, size_t original);
+
+}  // namespace validator

@@ -1,0 +1,120 @@
+// The converter given every kind of float a host may pass on: not a number,
+// both infinities, subnormals, ±1e30 and -0.0. Each gives the message the
+// 7-bit conversion defines (a product that is not a number or beyond the 32-bit
+// range converts to INT32_MIN, whose shifted bits are all lost), never a trap,
+// and the host's floating-point control words are the same afterwards.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <limits>
+
+#include "../../cvcontroller/plugin_entry.h"
+#include "host.h"
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kTiny = std::numeric_limits<float>::denorm_min();
+enum { kGate = 0, kControllerCV = 1, kValueCV = 3, kMode = 6 };
+constexpr int32_t kNone = -1;
+
+struct ControlWords {
+  uint16_t x87 = 0;
+  uint32_t sse = 0;
+  bool operator==(const ControlWords&) const = default;
+};
+
+ControlWords Current() {
+  ControlWords words;
+  asm volatile("fnstcw %0" : "=m"(words.x87));
+#if defined(__x86_64__) || defined(__SSE__)
+  asm volatile("stmxcsr %0" : "=m"(words.sse));
+  words.sse &= ~0x3Fu;  // the raised-exception flags are state, not control; any comparison may set them
+#endif
+  return words;
+}
+
+void LoadX87(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
+
+struct Row {
+  const char* what;
+  bool cvMode;
+  float gate;
+  float controllerCV;
+  float valueCV;
+  int32_t expected;  // the one message, or kNone
+};
+
+// A new converter (controller 1, channel 1) processes one block with these inputs.
+int32_t SentFor(const Row& row, uint16_t hostX87) {
+  sehost::Host host(&PelwickMain);
+  host.Open();
+  if (row.cvMode) host.PinUpdate(0, kMode, 0, 1);
+  host.Audio(kGate).assign(host.Audio(kGate).size(), row.gate);
+  host.Audio(kControllerCV).assign(host.Audio(kControllerCV).size(), row.controllerCV);
+  host.Audio(kValueCV).assign(host.Audio(kValueCV).size(), row.valueCV);
+  const ControlWords before = Current();
+  LoadX87(hostX87);
+  host.Process(16);
+  const ControlWords after = Current();
+  LoadX87(before.x87);
+  EXPECT_EQ(after.x87, hostX87) << row.what;
+  EXPECT_EQ(after.sse, before.sse) << row.what;
+  const auto sent = host.Sent();
+  EXPECT_LE(sent.size(), 1u) << row.what;
+  return sent.empty() ? kNone : sent.front().message;
+}
+
+const Row kRows[] = {
+    // Value CV: every special value converts to 0 or to INT32_MIN, which leaves data2 0.
+    {"value 0.5", false, 1.0f, 0.0f, 0.5f, 0x3F01B0},
+    {"value -0.1", false, 1.0f, 0.0f, -0.1f, static_cast<int32_t>(0xFFF401B0u)},
+    {"value NaN", false, 1.0f, 0.0f, kNaN, 0x01B0},
+    {"value +inf", false, 1.0f, 0.0f, kInf, 0x01B0},
+    {"value -inf", false, 1.0f, 0.0f, -kInf, 0x01B0},
+    {"value 1e30", false, 1.0f, 0.0f, 1e30f, 0x01B0},
+    {"value -1e30", false, 1.0f, 0.0f, -1e30f, 0x01B0},
+    {"value smallest subnormal", false, 1.0f, 0.0f, kTiny, 0x01B0},
+    {"value negative subnormal", false, 1.0f, 0.0f, -FLT_MIN / 2, 0x01B0},
+    {"value -0.0", false, 1.0f, 0.0f, -0.0f, 0x01B0},
+    // Gate: only a value above 0 opens it; not a number does not.
+    {"gate NaN", false, kNaN, 0.0f, 0.5f, kNone},
+    {"gate +inf", false, kInf, 0.0f, 0.5f, 0x3F01B0},
+    {"gate -inf", false, -kInf, 0.0f, 0.5f, kNone},
+    {"gate 1e30", false, 1e30f, 0.0f, 0.5f, 0x3F01B0},
+    {"gate -1e30", false, -1e30f, 0.0f, 0.5f, kNone},
+    {"gate smallest subnormal", false, kTiny, 0.0f, 0.5f, 0x3F01B0},
+    {"gate negative subnormal", false, -kTiny, 0.0f, 0.5f, kNone},
+    {"gate -0.0", false, -0.0f, 0.0f, 0.5f, kNone},
+    // Controller CV in CV mode: data1 carries into data2 or vanishes.
+    {"controller 2.1", true, 1.0f, 2.1f, 0.5f, 0x400AB0},
+    {"controller -0.1", true, 1.0f, -0.1f, 0.5f, 0x3EF4B0},
+    {"controller NaN", true, 1.0f, kNaN, 0.5f, 0x3F00B0},
+    {"controller +inf", true, 1.0f, kInf, 0.5f, 0x3F00B0},
+    {"controller -inf", true, 1.0f, -kInf, 0.5f, 0x3F00B0},
+    {"controller 1e30", true, 1.0f, 1e30f, 0.5f, 0x3F00B0},
+    {"controller -1e30", true, 1.0f, -1e30f, 0.5f, 0x3F00B0},
+    {"controller subnormal", true, 1.0f, kTiny, 0.5f, 0x3F00B0},
+    {"controller -0.0", true, 1.0f, -0.0f, 0.5f, 0x3F00B0},
+};
+
+TEST(FloatInputs, GiveTheDefinedMessageAndLeaveTheControlWords) {
+  const uint16_t hostWord = Current().x87;
+  for (const Row& row : kRows) EXPECT_EQ(SentFor(row, hostWord), row.expected) << row.what;
+}
+
+// With the x87 invalid-operation exception unmasked by the host, converting a
+// value that is not a number or out of range must not trap: the conversion
+// runs under its own word, and leaves no raised flag behind for the host's
+// next x87 instruction to trap on.
+TEST(FloatInputs, DoNotTrapWhenTheHostUnmasksInvalidOperations) {
+  const auto hostWord = static_cast<uint16_t>(Current().x87 & ~0x0001);
+  for (const Row& row : kRows) {
+    if (row.gate != 1.0f) continue;  // gate tests compare a NaN, which the host's word may trap on
+    EXPECT_EQ(SentFor(row, hostWord), row.expected) << row.what;
+  }
+}
+
+}  // namespace
