@@ -17,8 +17,14 @@ namespace {
 // Exact comparison, with not a number equal to everything: a NaN sample must
 // not make the module send on every frame. The quiet comparison also raises no
 // invalid-operation flag, which would trap a host running with it unmasked.
-// Double holds every list number and every float exactly.
-bool Differs(double a, double b) { return std::islessgreater(a, b); }
+// Samples are compared as they are, without a widening that would cost a
+// conversion each and change nothing.
+bool Differs(float a, float b) { return std::islessgreater(a, b); }
+
+// A list number against a remembered float: double holds both exactly.
+bool NumberDiffers(int32_t number, float remembered) {
+  return std::islessgreater(static_cast<double>(number), static_cast<double>(remembered));
+}
 
 }  // namespace
 
@@ -27,16 +33,22 @@ void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
   if (!std::isgreater(gate, 0.0f)) return;  // closed, negative or not a number
   const float value = m_valueCV[bufferOffset];
   // The list number compared as a number with the float remembered in either mode.
-  const bool send = Differs(m_controller, m_lastController) || Differs(value, m_lastValue) ||
-                    m_channel != m_lastChannel ||
+  const bool send = NumberDiffers(m_controller, m_lastController) ||
+                    Differs(value, m_lastValue) || m_channel != m_lastChannel ||
                     m_lastGate == 0.0f;  // nothing sent yet since construction
-  if (!send) return;
+  if (send) SendFromList(gate, value);
+}
 
-  SendControlChange(m_controller, SevenBitValue(value));
+// The send halves are out of line: a block whose input is unchanged, the usual
+// one, then saves and restores none of the registers that sending needs. They
+// remember what they send before sending it, so that no sample has to be kept
+// across the calls.
+__attribute__((noinline)) void Module::SendFromList(float gate, float value) noexcept {
   m_lastController = static_cast<float>(m_controller);
   m_lastValue = value;
   m_lastChannel = m_channel;
   m_lastGate = gate;
+  SendControlChange(m_controller, SevenBitValue(value));
 }
 
 void Module::ProcessCV(int32_t bufferOffset, int32_t) noexcept {
@@ -47,28 +59,46 @@ void Module::ProcessCV(int32_t bufferOffset, int32_t) noexcept {
   // Raw samples: a change that leaves the 7-bit value the same still sends.
   const bool send = Differs(controller, m_lastController) || Differs(value, m_lastValue) ||
                     m_channel != m_lastChannel || m_lastGate == 0.0f;
-  if (!send) return;
+  if (send) SendFromCV(gate, controller, value);
+}
 
-  const SevenBitPair data = SevenBitValues(controller, value);
-  SendControlChange(data.first, data.second);
+__attribute__((noinline)) void Module::SendFromCV(float gate, float controller,
+                                                  float value) noexcept {
   m_lastController = controller;
   m_lastValue = value;
   m_lastChannel = m_channel;
   m_lastGate = gate;
+  const SevenBitPair data = SevenBitValues(controller, value);
+  SendControlChange(data.first, data.second);
 }
 
 void Module::ProcessStatic(int32_t bufferOffset, int32_t sampleFrames) noexcept {
+  // Saturating: a host that keeps calling after the countdown ran out must go on
+  // getting sleep requests, not see the count wrap to positive.
+  m_sleepCountdown =
+      static_cast<int32_t>(std::max<int64_t>(int64_t{m_sleepCountdown} - sampleFrames, INT32_MIN));
+  // Counted before the routine runs, which does not touch the count, so that
+  // either way the routine is the last call and ProcessStatic needs no frame.
+  if (m_sleepCountdown > 0) {
+    RunModeRoutine(bufferOffset, sampleFrames);
+  } else {
+    RunModeRoutineThenSleep(bufferOffset, sampleFrames);
+  }
+}
+
+__attribute__((noinline)) void Module::RunModeRoutineThenSleep(int32_t bufferOffset,
+                                                               int32_t sampleFrames) noexcept {
+  RunModeRoutine(bufferOffset, sampleFrames);
+  // A waiting event is work to come: the module may not sleep before it.
+  if (m_events == nullptr) CallHost(kHostSleep, 0, 0, nullptr, 0.0f);
+}
+
+void Module::RunModeRoutine(int32_t bufferOffset, int32_t sampleFrames) noexcept {
   if (m_selectMode == 0) {
     ProcessList(bufferOffset, sampleFrames);
   } else {
     ProcessCV(bufferOffset, sampleFrames);
   }
-  // Saturating: a host that keeps calling after the countdown ran out must go on
-  // getting sleep requests, not see the count wrap to positive.
-  m_sleepCountdown =
-      static_cast<int32_t>(std::max<int64_t>(int64_t{m_sleepCountdown} - sampleFrames, INT32_MIN));
-  // A waiting event is work to come: the module may not sleep before it.
-  if (m_sleepCountdown <= 0 && m_events == nullptr) CallHost(kHostSleep, 0, 0, nullptr, 0.0f);
 }
 
 // Status + data1 * 256 + data2 * 65536, modulo 2^32 and unmasked: a value of

@@ -41,6 +41,7 @@ static_assert(std::size(kPins) == kMapperPinCount);
 Module::Module(HostCallback callback) noexcept
     : SEModule_base(callback, SeFurtherPins::kLastDeclaredIndex) {
   SetProcessRoutine(static_cast<ProcessRoutine>(&Module::SleepWhenIdle));
+  for (int32_t i = 0; i < kRuleCount; ++i) NoteRule(i);
 }
 
 Module::~Module() = default;
@@ -88,10 +89,11 @@ void Module::ParseRule(int32_t ruleIndex) noexcept {
   MappingRule& rule = m_rules[ruleIndex];
   if (!ReadRuleText(m_ruleText[ruleIndex], rule)) {
     rule = MappingRule{};  // neither the new text's values nor the old rule's survive
-    return;
+  } else if (ruleIndex > m_highestRule) {
+    // Only a rule that parsed widens the scan; a cleared one inside it matches nothing.
+    m_highestRule = ruleIndex;
   }
-  // Only a rule that parsed widens the scan; a cleared one inside it matches nothing.
-  if (ruleIndex > m_highestRule) m_highestRule = ruleIndex;
+  NoteRule(ruleIndex);
 }
 
 }  // namespace mapper

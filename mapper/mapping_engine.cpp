@@ -2,9 +2,13 @@
 // sends one rewritten message for every rule that fires and then the incoming
 // message, unless a rule stopped it. Everything leaves with the incoming clock.
 //
-// Real-time safe: reads the rule table only, allocates nothing, takes no lock.
+// Real-time safe: reads the rules (and what NoteRule derived from them) only,
+// allocates nothing, takes no lock.
 // Typed numbers may be anything 32-bit, so all arithmetic wraps at 32 bits
 // (unsigned, then converted) instead of overflowing.
+#include <bit>
+#include <iterator>
+
 #include "mapper_module.h"
 #include "scale_data_byte.h"
 
@@ -28,10 +32,9 @@ bool InRange(int32_t x, int32_t low, int32_t high) noexcept {
   return (low == kWildcard || x >= low) && (high == kWildcard || x <= high);
 }
 
-bool Fires(const MappingRule& rule, const MessageParts& in) noexcept {
-  // A wildcard type catches every type: system messages never get this far.
-  return (rule.inType == in.type || rule.inType == kWildcard) &&
-         (rule.inChannel == in.channel || rule.inChannel == kWildcard) &&
+// The type test is behind it already: the rule came out of m_rulesForType.
+bool FiresOnItsType(const MappingRule& rule, const MessageParts& in) noexcept {
+  return (rule.inChannel == in.channel || rule.inChannel == kWildcard) &&
          InRange(in.data1, rule.inData1Low, rule.inData1High) &&
          InRange(in.data2, rule.inData2Low, rule.inData2High);
 }
@@ -47,54 +50,74 @@ PackedMidi Pack(int32_t type, int32_t channel, int32_t data1, int32_t data2) noe
   return static_cast<PackedMidi>(sum);
 }
 
-// An incoming data byte with the input range it was matched against.
-struct Source {
-  int32_t value;
-  int32_t low;
-  int32_t high;
-};
+// The incoming data byte that feeds `byte`.
+int32_t SourceOf(const OutgoingByte& byte, const MessageParts& in) noexcept {
+  return byte.fromSecond ? in.data2 : in.data1;
+}
 
-PackedMidi Rewrite(const MappingRule& rule, const MessageParts& in) noexcept {
+PackedMidi Rewrite(const MappingRule& rule, const RulePlan& plan, const MessageParts& in) noexcept {
   const int32_t type = rule.outType == kWildcard ? in.type : rule.outType;
   const int32_t channel = rule.outChannel == kWildcard ? in.channel : rule.outChannel;
-
-  // A source byte travels with its own range, whichever outgoing byte it feeds.
-  const Source first{in.data1, rule.inData1Low, rule.inData1High};
-  const Source second{in.data2, rule.inData2Low, rule.inData2High};
-  const Source& forData1 = HasMark(rule, kRouteSecondToFirst) ? second : first;
-  const Source& forData2 = HasMark(rule, kRouteFirstToSecond) ? first : second;
-  const int32_t data1 = ScaleDataByte(forData1.value, forData1.low, forData1.high, rule.outData1Low,
-                                      rule.outData1High);
-  const int32_t data2 = ScaleDataByte(forData2.value, forData2.low, forData2.high, rule.outData2Low,
-                                      rule.outData2High);
+  const int32_t data1 = ScalePrepared(plan.data1.scaling, SourceOf(plan.data1, in));
+  const int32_t data2 = ScalePrepared(plan.data2.scaling, SourceOf(plan.data2, in));
   return Pack(type, channel, data1, data2);
 }
 
 }  // namespace
 
+RulePlan PlanRule(const MappingRule& rule) noexcept {
+  // A source byte travels with its own range, whichever outgoing byte it feeds.
+  RulePlan plan;
+  plan.data1.fromSecond = HasMark(rule, kRouteSecondToFirst);
+  plan.data2.fromSecond = !HasMark(rule, kRouteFirstToSecond);
+  const auto scaling = [&rule](bool fromSecond, int32_t outLow, int32_t outHigh) {
+    return fromSecond ? PrepareScaling(rule.inData2Low, rule.inData2High, outLow, outHigh)
+                      : PrepareScaling(rule.inData1Low, rule.inData1High, outLow, outHigh);
+  };
+  plan.data1.scaling = scaling(plan.data1.fromSecond, rule.outData1Low, rule.outData1High);
+  plan.data2.scaling = scaling(plan.data2.fromSecond, rule.outData2Low, rule.outData2High);
+  return plan;
+}
+
+void Module::NoteRule(int32_t ruleIndex) noexcept {
+  const MappingRule& rule = m_rules[ruleIndex];
+  m_plans[ruleIndex] = PlanRule(rule);
+  const auto bit = static_cast<uint16_t>(1u << ruleIndex);
+  for (int32_t slot = 0; slot < static_cast<int32_t>(std::size(m_rulesForType)); ++slot) {
+    const int32_t type = slot << 4;
+    // A wildcard type catches every type but the system messages, never tried.
+    const bool fits = type != kTypeSystem && (rule.inType == kWildcard || rule.inType == type);
+    uint16_t& rules = m_rulesForType[slot];
+    rules = static_cast<uint16_t>(fits ? rules | bit : rules & ~bit);
+  }
+}
+
 void Module::OnMidiMessage(uint32_t clock, PackedMidi message, int16_t) noexcept {
   SEPin* out = GetPin(kMidiOutPin);
   if (!out) return;  // not open: nowhere to send
 
-  const MessageParts in = Split(message);
-  bool passIncoming = true;
-  if (in.type != kTypeSystem) {
-    for (int32_t i = 0; i <= m_highestRule && i < kRuleCount; ++i) {
-      const MappingRule& rule = m_rules[i];
-      if (!Fires(rule, in)) continue;
-      if (rule.outType == kTypeDiscard) {
-        passIncoming = false;
-        break;
-      }
-      out->SendMidi(clock, Rewrite(rule, in));
-      if (rule.passThrough == kPassNo) {
-        passIncoming = false;
-        break;
-      }
-    }
-  }
+  const uint32_t typeSlot = (static_cast<uint32_t>(message) >> 4) & 0x0F;
+  const uint32_t tried = (2u << m_highestRule) - 1u;  // rules 0..m_highestRule
+  const uint32_t candidates = m_rulesForType[typeSlot] & tried;
+  if (candidates != 0 && !ApplyRules(candidates, clock, message, *out)) return;
   // All 32 bits as they came, bits 24-31 included.
-  if (passIncoming) out->SendMidi(clock, message);
+  out->SendMidi(clock, message);
+}
+
+// Out of line: a message that meets no rule of its type, the usual case, then
+// pays for none of the registers the rule loop needs.
+__attribute__((noinline)) bool Module::ApplyRules(uint32_t candidates, uint32_t clock,
+                                                  PackedMidi message, SEPin& out) noexcept {
+  const MessageParts in = Split(message);
+  for (; candidates != 0; candidates &= candidates - 1) {  // lowest index first
+    const int index = std::countr_zero(candidates);
+    const MappingRule& rule = m_rules[index];
+    if (!FiresOnItsType(rule, in)) continue;
+    if (rule.outType == kTypeDiscard) return false;
+    out.SendMidi(clock, Rewrite(rule, m_plans[index], in));
+    if (rule.passThrough == kPassNo) return false;
+  }
+  return true;
 }
 
 }  // namespace mapper

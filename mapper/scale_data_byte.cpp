@@ -76,4 +76,45 @@ int32_t ScaleDataByte(int32_t x, int32_t srcLow, int32_t srcHigh, int32_t outLow
   return WrappingSum(outLow, TruncatedPlusHalf(numerator, Magnitude(width), negative));
 }
 
+PreparedScaling PrepareScaling(int32_t srcLow, int32_t srcHigh, int32_t outLow,
+                               int32_t outHigh) noexcept {
+  PreparedScaling s;
+  s.srcLow = srcLow;
+  s.srcHigh = srcHigh;
+  s.outLow = outLow;
+  s.outHigh = outHigh;
+  // An offset below 2^15 times a span below 2^16 stays below 2^31, and so does
+  // the rounded quotient: no case of the full computation's 32-bit overflow.
+  constexpr uint32_t kShortOffset = uint32_t{1} << 15;
+  constexpr uint32_t kShortSpan = uint32_t{1} << 16;
+  // The cases in ScaleDataByte's order.
+  if (outLow == kWildcard || outHigh == kWildcard) {
+    s.spanMagnitude = 1;  // x itself
+    s.offsetLimit = kShortOffset;
+    return s;
+  }
+  if (outLow == outHigh || (srcLow == srcHigh && srcLow != kWildcard)) {
+    s.base = outLow;  // spanMagnitude 0: outLow
+    s.offsetLimit = kShortOffset;
+    return s;
+  }
+  // A line only for an ascending source range whose bounds single precision
+  // holds as they are; a descending or far-out one keeps the full computation.
+  const auto a = srcLow == kWildcard ? uint32_t{kOpenLowBound} : static_cast<uint32_t>(srcLow);
+  const auto b = srcHigh == kWildcard ? uint32_t{kOpenHighBound} : static_cast<uint32_t>(srcHigh);
+  constexpr uint32_t kHeldExactly = uint32_t{1} << kFloatSignificantBits;
+  const uint32_t span = static_cast<uint32_t>(outHigh) - static_cast<uint32_t>(outLow);
+  const bool negative = static_cast<int32_t>(span) < 0;
+  const uint32_t spanMagnitude = negative ? 0u - span : span;
+  if (a < b && b < kHeldExactly && spanMagnitude < kShortSpan) {
+    s.low = a;
+    s.width = b - a;
+    s.spanMagnitude = spanMagnitude;
+    s.negative = negative;
+    s.base = outLow;
+    s.offsetLimit = kShortOffset;
+  }
+  return s;
+}
+
 }  // namespace mapper

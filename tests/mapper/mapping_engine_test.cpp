@@ -207,4 +207,59 @@ TEST(Mapping, ScaleDataByte) {
   }
 }
 
+// The engine scales through the prepared form; it must give ScaleDataByte's
+// result for every bound and byte, on both sides of each of its limits.
+TEST(Mapping, PreparedScalingAgreesWithScaleDataByte) {
+  const int32_t bounds[] = {INT32_MIN, -16777217, -1,    0,        1,        2,
+                            63,        127,       128,   129,      255,      32767,
+                            32768,     65535,     65536, 16777215, 16777216, 16777217,
+                            INT32_MAX};
+  const int32_t bytes[] = {INT32_MIN, -1,    0,     1,     63,       64,       127,      128,
+                           129,       255,   32767, 32768, 65535, 65536, 16777216, INT32_MAX};
+  int failures = 0;
+  for (int32_t srcLow : bounds) {
+    for (int32_t srcHigh : bounds) {
+      for (int32_t outLow : bounds) {
+        for (int32_t outHigh : bounds) {
+          const mapper::PreparedScaling prepared =
+              mapper::PrepareScaling(srcLow, srcHigh, outLow, outHigh);
+          for (int32_t x : bytes) {
+            const int32_t expected = mapper::ScaleDataByte(x, srcLow, srcHigh, outLow, outHigh);
+            const int32_t got = mapper::ScalePrepared(prepared, x);
+            if (got == expected) continue;
+            ADD_FAILURE() << "x " << x << " source " << srcLow << ".." << srcHigh << " output "
+                          << outLow << ".." << outHigh << ": " << got << ", not " << expected;
+            if (++failures == 10) return;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Mapping, ARuleRewrittenInPlaceFiresOnlyForItsNewType) {
+  const PackedMidi note = Msg(0x90, 0x3C, 0x64);
+  const PackedMidi control = Msg(0xB0, 0x07, 0x64);
+  const struct {
+    const char* text;
+    Messages forNote;
+    Messages forControl;
+  } steps[] = {
+      {"*,Ctrl,*,*,*,*,n,2,*,*,*,*,*", {note}, {Msg(0xB1, 0x07, 0x64)}},
+      {"*,NoteOn,*,*,*,*,n,2,*,*,*,*,*", {Msg(0x91, 0x3C, 0x64)}, {control}},
+      {"*,*,*,*,*,*,n,2,*,*,*,*,*", {Msg(0x91, 0x3C, 0x64)}, {Msg(0xB1, 0x07, 0x64)}},
+      {"not a rule", {note}, {control}},
+  };
+  MapperHost mapper;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.text);
+    mapper.SetRule(0, step.text);
+    EXPECT_EQ(mapper.Map(note), step.forNote);
+    EXPECT_EQ(mapper.Map(control), step.forControl);
+  }
+  // The cleared rule is all zeros: a zero status byte still meets it, and its
+  // output type Discard drops the message.
+  EXPECT_EQ(mapper.Map(Msg(0x00, 0x00, 0x00)), Messages{});
+}
+
 }  // namespace
