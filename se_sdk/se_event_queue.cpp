@@ -18,6 +18,9 @@ void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
   if (p_event->kind == kPinUpdateEvent) {
     // A pin that does not exist can never be updated: drop the event now.
     if (!GetPin(static_cast<int32_t>(p_event->data))) return;
+  } else if (p_event->kind == kMidiEvent || p_event->kind == kCallEvent) {
+    // Early, but harmless: it waits and is handled once the module is open.
+    SE_EXPECT(m_isOpen);
   }
   uint32_t time = p_event->time_stamp;
   if (!SE_EXPECT(p_event->time_stamp >= SampleClock())) {
@@ -123,6 +126,7 @@ void SEModule_base::HandleEvent(SeEvent* e) noexcept {
 }
 
 void SEModule_base::Resume() noexcept {
+  SE_EXPECT(m_isOpen);  // nothing was paused yet; reading the clock does no harm
   m_sampleClock = static_cast<uint32_t>(CallHost(kHostSampleClock, 0, 0, nullptr, 0.0f));
   // Overdue events move up to the clock; they stay in order, so the queue stays sorted.
   for (SeEvent* e = m_events; e; e = e->next) {

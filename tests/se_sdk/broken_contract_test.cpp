@@ -58,6 +58,16 @@ TEST_F(BrokenContract, PinEventBeforeOpenOrBeyondThePinsIsDropped) {
   EXPECT_EQ(Module().number, 0);
 }
 
+TEST_F(BrokenContract, MidiEventAndResumeBeforeOpenAreReportedAndTheEventWaitsForOpen) {
+  host.Midi(5, 0x90);
+  host.Resume();
+  EXPECT_EQ(reports.Take(), (Reports{"m_isOpen", "m_isOpen"}));
+  host.Open();
+  host.Process(10);
+  EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"routine", 0, 0, 5}, {"midi", 5, 0x90, 0}, {"routine", 5, 5, 5}}));
+  EXPECT_TRUE(reports.Take().empty());
+}
+
 TEST_F(BrokenContract, GetPinBeforeOpenReportsAndGivesNothing) {
   EXPECT_EQ(Module().GetPin(0), nullptr);
   EXPECT_EQ(reports.Take(), Reports{"m_pins != 0"});
