@@ -29,10 +29,6 @@ struct SentMidi {
   bool operator==(const SentMidi&) const = default;
 };
 
-struct PinInfo {
-  SEPinProperties properties;
-};
-
 class Host {
  public:
   // Calls the module's `main`; Created() tells whether it gave a descriptor.
