@@ -32,9 +32,9 @@ int32_t CountFromZero(int32_t typed) noexcept {
 
 int32_t ReadChannel(const char* field) noexcept { return CountFromZero(ParseNumberField(field)); }
 
-int32_t ReadFirstDataBound(const char* field, int32_t type) noexcept {
+int32_t ReadFirstDataBound(const char* field, const MessageType& type) noexcept {
   const int32_t typed = ParseNumberField(field);
-  return type == kTypeProgramChange ? CountFromZero(typed) : typed;
+  return type.firstCountsFromOne ? CountFromZero(typed) : typed;
 }
 
 // Copies the text with its terminator. Reads no byte past the terminator and
@@ -65,12 +65,17 @@ int32_t ParseNumberField(const char* text) noexcept {
   return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
-int32_t LookupTypeKeyword(const char* text) noexcept {
-  if (!text) return -1;
-  for (const TypeKeyword& row : typeKeywords) {
-    if (EqualsIgnoringCase(text, row.keyword)) return row.value;
+const MessageType* FindTypeKeyword(const char* text) noexcept {
+  if (!text) return nullptr;
+  for (const MessageType& row : typeKeywords) {
+    if (row.keyword && EqualsIgnoringCase(text, row.keyword)) return &row;
   }
-  return -1;
+  return nullptr;
+}
+
+int32_t LookupTypeKeyword(const char* text) noexcept {
+  const MessageType* row = FindTypeKeyword(text);
+  return row ? row->value : -1;
 }
 
 bool ReadRuleText(const char* text, MappingRule& rule) noexcept {
@@ -85,10 +90,11 @@ bool ReadRuleText(const char* text, MappingRule& rule) noexcept {
 
   MappingRule parsed = rule;
   parsed.inChannel = ReadChannel(field[0]);
-  parsed.inType = LookupTypeKeyword(field[1]);
-  if (parsed.inType < 0) return false;
-  parsed.inData1Low = ReadFirstDataBound(field[2], parsed.inType);
-  parsed.inData1High = ReadFirstDataBound(field[3], parsed.inType);
+  const MessageType* inType = FindTypeKeyword(field[1]);
+  if (!inType) return false;
+  parsed.inType = inType->value;
+  parsed.inData1Low = ReadFirstDataBound(field[2], *inType);
+  parsed.inData1High = ReadFirstDataBound(field[3], *inType);
   parsed.inData2Low = ParseNumberField(field[4]);
   parsed.inData2High = ParseNumberField(field[5]);
   if (EqualsIgnoringCase(field[6], "y")) {
@@ -97,10 +103,11 @@ bool ReadRuleText(const char* text, MappingRule& rule) noexcept {
     parsed.passThrough = kPassNo;
   }
   parsed.outChannel = ReadChannel(field[7]);
-  parsed.outType = LookupTypeKeyword(field[8]);
-  if (parsed.outType < 0) return false;
-  parsed.outData1Low = ReadFirstDataBound(field[9], parsed.outType);
-  parsed.outData1High = ReadFirstDataBound(field[10], parsed.outType);
+  const MessageType* outType = FindTypeKeyword(field[8]);
+  if (!outType) return false;
+  parsed.outType = outType->value;
+  parsed.outData1Low = ReadFirstDataBound(field[9], *outType);
+  parsed.outData1High = ReadFirstDataBound(field[10], *outType);
   parsed.outData2Low = ParseNumberField(field[11]);
   parsed.outData2High = ParseNumberField(field[12]);
 

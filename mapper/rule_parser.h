@@ -10,24 +10,9 @@
 #include <cstdint>
 
 #include "mapping_rule.h"
+#include "message_types.h"
 
 namespace mapper {
-
-struct TypeKeyword {
-  const char* keyword;
-  int32_t value;
-};
-
-// Searched in this order; letter case is ignored.
-inline constexpr TypeKeyword typeKeywords[] = {
-    {"NoteOff", kTypeNoteOff},
-    {"NoteOn", kTypeNoteOn},
-    {"Ctrl", kTypeControlChange},
-    {"ProgChg", kTypeProgramChange},
-    {"PitchB", kTypePitchBend},
-    {"Discard", kTypeDiscard},
-    {"*", kWildcard},
-};
 
 // A rule text must fit this buffer with its terminator; a longer one gives no rule.
 inline constexpr size_t kRuleTextCapacity = 128;
@@ -39,6 +24,9 @@ inline constexpr int kReadRuleFields = 15;
 // 129 for exactly "*"; otherwise the leading decimal number after white space,
 // 0 without digits. Wraps modulo 2^32 instead of saturating, as users get what they typed.
 int32_t ParseNumberField(const char* text) noexcept;
+
+// The row of typeKeywords whose keyword `text` is, letter case ignored; null when none.
+const MessageType* FindTypeKeyword(const char* text) noexcept;
 
 // The stored value of the keyword `text` names, or -1 when it names none.
 int32_t LookupTypeKeyword(const char* text) noexcept;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "message_types.h"
+
 namespace validator {
 namespace {
 
@@ -15,11 +17,23 @@ std::string Cased(Choices& choices, std::string word) {
   return word;
 }
 
+// Every keyword of the mapper's type table; Discard only as an output type,
+// where it means something.
+std::vector<const char*> Keywords(bool output) {
+  std::vector<const char*> keywords;
+  for (const mapper::MessageType& row : mapper::typeKeywords) {
+    if (row.keyword && (output || row.value != mapper::kTypeDiscard)) keywords.push_back(row.keyword);
+  }
+  return keywords;
+}
+
 std::string Keyword(Choices& choices, bool output) {
-  static const char* const kKeywords[] = {"NoteOff", "NoteOn", "Ctrl", "ProgChg", "PitchB", "*", "Discard"};
+  static const std::vector<const char*> kInputKeywords = Keywords(false);
+  static const std::vector<const char*> kOutputKeywords = Keywords(true);
   static const char* const kNearMisses[] = {"Note On", "NoteOnn", "Aftertouch", "PolyAT", " Ctrl", "Ctrl ", "", "0x90"};
   if (choices.OneIn(12)) return kNearMisses[choices.Below(8)];
-  return Cased(choices, kKeywords[choices.Below(output ? 7 : 6)]);
+  const std::vector<const char*>& keywords = output ? kOutputKeywords : kInputKeywords;
+  return Cased(choices, keywords[choices.Below(static_cast<uint32_t>(keywords.size()))]);
 }
 
 std::string Number(Choices& choices, int32_t low, int32_t high) {

@@ -3,12 +3,12 @@
 // cookbook table shows exactly these recipes, rules and examples.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "loaded_mapper.h"
+#include "markdown_table.h"
 #include "midi_text.h"
 #include "rule_report.h"
 
@@ -21,17 +21,9 @@ struct Recipe {
   bool operator==(const Recipe&) const = default;
 };
 
-std::string ReadFile(const char* path) {
-  std::ifstream file(path);
-  EXPECT_TRUE(file.good()) << path;
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 std::vector<Recipe> ReadCookbook() {
   std::vector<Recipe> recipes;
-  std::istringstream lines(ReadFile(RULECHECK_COOKBOOK));
+  std::istringstream lines(test_support::ReadTextFile(RULECHECK_COOKBOOK));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("recipe ", 0) == 0) {
       recipes.push_back({line.substr(7), {}, {}});
@@ -46,38 +38,15 @@ std::vector<Recipe> ReadCookbook() {
   return recipes;
 }
 
-std::vector<std::string> CodeSpans(const std::string& cell) {
-  std::vector<std::string> spans;
-  for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
-    const size_t close = cell.find('`', open + 1);
-    if (close == std::string::npos) break;
-    spans.push_back(cell.substr(open + 1, close - open - 1));
-    open = close + 1;
-  }
-  return spans;
-}
-
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The rows of the table under "### Cookbook": recipe | rules | what it does | the module sends.
+// The rows of the README's cookbook table: recipe | rules | what it does | the module sends.
 std::vector<Recipe> ReadReadmeCookbook() {
-  std::istringstream lines(ReadFile(RULECHECK_README));
   std::vector<Recipe> recipes;
-  bool inCookbook = false;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("#", 0) == 0) inCookbook = line == "### Cookbook";
-    if (!inCookbook || line.rfind("| ", 0) != 0 || line.rfind("| recipe ", 0) == 0) continue;
-    std::vector<std::string> cells;
-    std::istringstream row(line.substr(1));
-    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell);
+  for (const auto& cells : test_support::TableRows(test_support::ReadTextFile(RULECHECK_README), "| recipe |")) {
     if (cells.size() < 4) {
-      ADD_FAILURE() << "cookbook row without four cells: " << line;
+      ADD_FAILURE() << "cookbook row without four cells: " << cells.front();
       continue;
     }
-    recipes.push_back({Trim(cells[0]), CodeSpans(cells[1]), CodeSpans(cells[3])});
+    recipes.push_back({cells[0], test_support::CodeSpans(cells[1]), test_support::CodeSpans(cells[3])});
   }
   return recipes;
 }

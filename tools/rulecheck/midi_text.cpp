@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "mapping_rule.h"
+#include "message_types.h"
 
 namespace rulecheck {
 
@@ -44,17 +44,8 @@ std::optional<PackedMidi> ReadMessageBytes(const std::string& text) {
 }
 
 std::string TypeName(int32_t type) {
-  switch (type) {
-    case mapper::kTypeNoteOff: return "Note Off";
-    case mapper::kTypeNoteOn: return "Note On";
-    case 0xA0: return "Polyphonic Key Pressure";
-    case mapper::kTypeControlChange: return "Control Change";
-    case mapper::kTypeProgramChange: return "Program Change";
-    case 0xD0: return "Channel Pressure";
-    case mapper::kTypePitchBend: return "Pitch Bend";
-    case mapper::kTypeSystem: return "a system message";
-    default: return "no message type";
-  }
+  const mapper::MessageType* row = mapper::FindMessageType(type);
+  return row ? row->words : "no message type";
 }
 
 std::string DescribeStatus(uint32_t status) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "message_types.h"
 #include "midi_text.h"
 #include "rule_fields.h"
 #include "rule_parser.h"
@@ -13,7 +14,19 @@ namespace {
 using mapper::kWildcard;
 using mapper::MappingRule;
 
-constexpr char kKeywordList[] = "NoteOff, NoteOn, Ctrl, ProgChg, PitchB, Discard or *";
+// "NoteOff, NoteOn, ... or *": every keyword, in the parser's order.
+std::string KeywordList() {
+  std::vector<std::string> keywords;
+  for (const mapper::MessageType& row : mapper::typeKeywords) {
+    if (row.keyword) keywords.emplace_back(row.keyword);
+  }
+  std::string list;
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    list += i == 0 ? "" : i + 1 == keywords.size() ? " or " : ", ";
+    list += keywords[i];
+  }
+  return list;
+}
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -91,7 +104,7 @@ std::string WhyCleared(const std::string& text, const std::vector<std::string>& 
   for (const int field : {2, 9}) {
     if (mapper::LookupTypeKeyword(fields[field - 1].c_str()) < 0) {
       return FieldName(field) + " " + Quoted(fields[field - 1]) +
-             " is not a message type; the module knows " + kKeywordList;
+             " is not a message type; the module knows " + KeywordList();
     }
   }
   return "the module clears it";
@@ -163,15 +176,19 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
   struct Bound {
     int field;
     int32_t stored;
-    bool program;  // a Program Change number, typed 1 to 128
+    const mapper::MessageType* countedFromOne;  // the type, when the byte is typed from 1
     bool input;
   };
-  const bool inProgram = r.inType == mapper::kTypeProgramChange;
-  const bool outProgram = r.outType == mapper::kTypeProgramChange;
+  const auto fromOne = [](int32_t type) -> const mapper::MessageType* {
+    const mapper::MessageType* row = mapper::FindMessageType(type);
+    return row && row->firstCountsFromOne ? row : nullptr;
+  };
+  const mapper::MessageType* inProgram = fromOne(r.inType);
+  const mapper::MessageType* outProgram = fromOne(r.outType);
   const Bound bounds[] = {{3, r.inData1Low, inProgram, true},    {4, r.inData1High, inProgram, true},
-                          {5, r.inData2Low, false, true},         {6, r.inData2High, false, true},
+                          {5, r.inData2Low, nullptr, true},       {6, r.inData2High, nullptr, true},
                           {10, r.outData1Low, outProgram, false}, {11, r.outData1High, outProgram, false},
-                          {12, r.outData2Low, false, false},      {13, r.outData2High, false, false}};
+                          {12, r.outData2Low, nullptr, false},    {13, r.outData2High, nullptr, false}};
   for (const Bound& b : bounds) {
     if (fields[b.field - 1] == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
     const int32_t typed = mapper::ParseNumberField(fields[b.field - 1].c_str());
@@ -184,9 +201,11 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
       what = "the module sends it as it is: values above 127 are no MIDI data, and values above 255 or "
              "below 0 spill into the neighbouring byte or the status byte";
     }
-    if (b.program) {
+    if (b.countedFromOne) {
+      const mapper::DataByteName name = b.countedFromOne->first;
       traps.Add(Trap::ProgramNumbering, b.field,
-                "program " + std::to_string(typed) + ": programs are numbered 1 to 128 here, and it is stored as " +
+                std::string(name.one) + " " + std::to_string(typed) + ": " + name.many +
+                    " are numbered 1 to 128 here, and it is stored as " +
                     std::to_string(b.stored) + "; " + what);
     } else {
       traps.Add(Trap::DataOutside, b.field,

@@ -1,6 +1,7 @@
 #include "rule_words.h"
 
 #include "midi_text.h"
+#include "message_types.h"
 #include "scale_data_byte.h"
 
 namespace rulecheck {
@@ -9,32 +10,19 @@ namespace {
 using mapper::kWildcard;
 using mapper::MappingRule;
 
-struct ByteName {
-  const char* one;
-  const char* many;
-};
+using ByteName = mapper::DataByteName;
 
+// A type with no row of its own (a cleared rule's 0) speaks of plain data bytes.
 ByteName NameOfByte(int32_t type, int position) {
-  const bool first = position == 1;
-  switch (type) {
-    case mapper::kTypeNoteOff:
-    case mapper::kTypeNoteOn:
-      return first ? ByteName{"note", "notes"} : ByteName{"velocity", "velocities"};
-    case mapper::kTypeControlChange:
-      return first ? ByteName{"controller", "controllers"} : ByteName{"value", "values"};
-    case mapper::kTypeProgramChange:
-      return first ? ByteName{"program", "programs"} : ByteName{"second byte", "second bytes"};
-    case mapper::kTypePitchBend:
-      return first ? ByteName{"bend LSB", "bend LSBs"} : ByteName{"bend MSB", "bend MSBs"};
-    default:
-      return first ? ByteName{"first data byte", "first data bytes"}
-                   : ByteName{"second data byte", "second data bytes"};
-  }
+  const mapper::MessageType* row = mapper::FindMessageType(type);
+  if (!row) return position == 1 ? mapper::kFirstDataByte : mapper::kSecondDataByte;
+  return position == 1 ? row->first : row->second;
 }
 
 // Program numbers are shown 1 to 128, as musicians count them and type them.
 int32_t ShownOffset(int32_t type, int position) {
-  return type == mapper::kTypeProgramChange && position == 1 ? 1 : 0;
+  const mapper::MessageType* row = mapper::FindMessageType(type);
+  return row && row->firstCountsFromOne && position == 1 ? 1 : 0;
 }
 
 std::string Shown(int32_t stored, int32_t offset) {
@@ -120,9 +108,10 @@ std::string CatchWords(const MappingRule& r) {
   words += ChannelWords(r.inChannel, "on any channel");
   if (r.inChannel != kWildcard && (r.inChannel < 0 || r.inChannel > 15)) words += ": no message has it";
   words += "; " + RangeWords(NameOfByte(r.inType, 1), r.inData1Low, r.inData1High, ShownOffset(r.inType, 1));
-  // A Program Change has no second data byte; mention it only when the rule limits it.
-  const bool secondByteMatters = r.inType != mapper::kTypeProgramChange ||
-                                 r.inData2Low != kWildcard || r.inData2High != kWildcard;
+  // A type without a second data byte mentions it only when the rule limits it.
+  const mapper::MessageType* type = mapper::FindMessageType(r.inType);
+  const bool secondByteMatters = !type || type->hasSecondByte || r.inData2Low != kWildcard ||
+                                 r.inData2High != kWildcard;
   if (secondByteMatters) words += ", " + RangeWords(NameOfByte(r.inType, 2), r.inData2Low, r.inData2High, 0);
   return words;
 }

@@ -1,0 +1,90 @@
+// The message types of the mapper in one table: the keyword a rule names each
+// by, its stored value, and how people speak of it and of its data bytes. The
+// parser reads keywords from it; the rule checker its words and numbering; the
+// validator its keywords. A new type is one row here.
+#pragma once
+
+#include <cstdint>
+
+#include "mapping_rule.h"
+
+namespace mapper {
+
+// A data byte's name, for one value and for a range of them.
+struct DataByteName {
+  const char* one;   // "note"
+  const char* many;  // "notes"
+};
+
+struct MessageType {
+  // What a rule types, letter case ignored; null for a type no keyword names.
+  const char* keyword;
+  // A status byte with its channel nibble cleared, or kTypeDiscard, or kWildcard.
+  int32_t value;
+  const char* words;  // "Note On"
+  DataByteName first;
+  DataByteName second;
+  // The first data byte is typed from 1 (programs 1 to 128) and stored from 0.
+  bool firstCountsFromOne;
+  // Whether the message carries a second data byte at all.
+  bool hasSecondByte;
+};
+
+inline constexpr DataByteName kFirstDataByte{"first data byte", "first data bytes"};
+inline constexpr DataByteName kSecondDataByte{"second data byte", "second data bytes"};
+
+// `typeKeywords`: the parser searches the rows with a keyword in this order.
+// The rows without one name the types a rule can catch only by "*" (and the
+// system messages, which no rule catches), so that they have words too.
+inline constexpr MessageType typeKeywords[] = {
+    {"NoteOff",
+     kTypeNoteOff,
+     "Note Off",
+     {"note", "notes"},
+     {"velocity", "velocities"},
+     false,
+     true},
+    {"NoteOn", kTypeNoteOn, "Note On", {"note", "notes"}, {"velocity", "velocities"}, false, true},
+    {"Ctrl",
+     kTypeControlChange,
+     "Control Change",
+     {"controller", "controllers"},
+     {"value", "values"},
+     false,
+     true},
+    {"ProgChg",
+     kTypeProgramChange,
+     "Program Change",
+     {"program", "programs"},
+     {"second byte", "second bytes"},
+     true,
+     false},
+    {"PitchB",
+     kTypePitchBend,
+     "Pitch Bend",
+     {"bend LSB", "bend LSBs"},
+     {"bend MSB", "bend MSBs"},
+     false,
+     true},
+    {"Discard", kTypeDiscard, "Discard", kFirstDataByte, kSecondDataByte, false, true},
+    {"*", kWildcard, "any message type", kFirstDataByte, kSecondDataByte, false, true},
+    {nullptr,
+     0xA0,
+     "Polyphonic Key Pressure",
+     {"note", "notes"},
+     {"pressure", "pressures"},
+     false,
+     true},
+    {nullptr, 0xD0, "Channel Pressure", {"pressure", "pressures"}, kSecondDataByte, false, false},
+    {nullptr, kTypeSystem, "a system message", kFirstDataByte, kSecondDataByte, false, true},
+};
+
+// The row of the stored type `value`; null for a value that is no type.
+constexpr const MessageType* FindMessageType(int32_t value) noexcept {
+  for (const MessageType& row : typeKeywords) {
+    if (row.value == value) return &row;
+  }
+  return nullptr;
+}
+
+}  // namespace mapper
