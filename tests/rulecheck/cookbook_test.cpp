@@ -41,7 +41,8 @@ std::vector<Recipe> ReadCookbook() {
 // The rows of the README's cookbook table: recipe | rules | what it does | the module sends.
 std::vector<Recipe> ReadReadmeCookbook() {
   std::vector<Recipe> recipes;
-  for (const auto& cells : test_support::TableRows(test_support::ReadTextFile(RULECHECK_README), "| recipe |")) {
+  const std::string readme = test_support::ReadTextFile(RULECHECK_README);
+  for (const auto& cells : test_support::TableRows(readme, "| recipe |")) {
     if (cells.size() < 4) {
       ADD_FAILURE() << "cookbook row without four cells: " << cells.front();
       continue;
