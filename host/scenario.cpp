@@ -1,11 +1,13 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host.h"
 
@@ -48,6 +50,8 @@ class Player {
  public:
   Player(SeModuleMain entry, std::ostream& out) : m_entry(entry), m_out(out) {}
 
+  const std::string& Error() const { return m_error; }
+
   bool Play(const std::string& line) {
     std::istringstream words(line);
     std::string action;
@@ -67,14 +71,14 @@ class Player {
     if (action == "properties") return Properties();
     if (action == "pin") {
       int64_t time, pin, status, value;
-      if (!(words >> time >> pin >> status >> value)) return false;
+      if (!(words >> time >> pin >> status >> value) || !PinExists(pin)) return false;
       host.PinUpdate(static_cast<uint32_t>(time), static_cast<int32_t>(pin), static_cast<int32_t>(status),
                      static_cast<int32_t>(value));
       return true;
     }
     if (action == "text") {
       int64_t time, pin;
-      if (!(words >> time >> pin)) return false;
+      if (!(words >> time >> pin) || !PinExists(pin)) return false;
       host.Text(static_cast<uint32_t>(time), static_cast<int32_t>(pin), Rest(words));
       return true;
     }
@@ -146,11 +150,51 @@ class Player {
     return true;
   }
 
+  // The pins the module declares, asked as a host asks before it opens a module.
+  std::vector<SEPinProperties> DeclaredPins() {
+    std::vector<SEPinProperties> pins;
+    for (SEPinProperties properties{}; m_host->PinProperties(static_cast<int32_t>(pins.size()), &properties);
+         properties = {}) {
+      pins.push_back(properties);
+    }
+    return pins;
+  }
+
+  // A pin event may name a declared pin or one of the further pins that a
+  // `pins` line grants the module beyond them; nothing else.
+  bool PinExists(int64_t pin) {
+    const auto declared = static_cast<int64_t>(DeclaredPins().size());
+    const int64_t pins = declared == 0 ? 0 : std::max<int64_t>(declared, m_pinCount);
+    if (pin >= 0 && pin < pins) return true;
+    m_error = "the module has no pin " + std::to_string(pin) + " (its pins are " +
+              (pins == 0 ? std::string("none") : "0 to " + std::to_string(pins - 1)) + ")";
+    return false;
+  }
+
+  bool IsAudioPin(int64_t pin) {
+    if (m_host->Pins().empty()) {
+      // Opening places fresh buffers: samples given before it would be lost.
+      m_error = "audio before open";
+      return false;
+    }
+    const std::vector<SEPinProperties> pins = DeclaredPins();
+    if (pin >= 0 && pin < static_cast<int64_t>(pins.size()) && pins[static_cast<size_t>(pin)].dataType == kAudio) {
+      return true;
+    }
+    if (pin >= 0 && pin < static_cast<int64_t>(pins.size())) {
+      const char* name = pins[static_cast<size_t>(pin)].name;
+      m_error = "pin " + std::to_string(pin) + " (" + (name ? name : "unnamed") + ") is not an audio pin";
+    } else {
+      m_error = "the module has no audio pin " + std::to_string(pin);
+    }
+    return false;
+  }
+
   // audio PIN v1 v2 ... : the block from offset 0; the last value holds to the end.
   // audio PIN ramp FROM TO FRAMES : a straight line over FRAMES samples, then held.
   bool Audio(std::istringstream& words) {
     int64_t pin;
-    if (!(words >> pin)) return false;
+    if (!(words >> pin) || !IsAudioPin(pin)) return false;
     std::vector<float>& buffer = m_host->Audio(static_cast<int32_t>(pin));
     std::string first;
     if (!(words >> first)) return false;
@@ -187,6 +231,7 @@ class Player {
 
   SeModuleMain m_entry;
   std::ostream& m_out;
+  std::string m_error;  // why the last line could not be played, when it was understood
   std::unique_ptr<Host> m_host;
   int32_t m_pinCount = 0;
 };
@@ -201,7 +246,8 @@ int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out, 
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!player.Play(line)) {
-      errors << "scenario line " << number << " not understood: " << line << "\n";
+      errors << "scenario line " << number
+             << (player.Error().empty() ? " not understood" : ": " + player.Error()) << ": " << line << "\n";
       return 2;
     }
   }
