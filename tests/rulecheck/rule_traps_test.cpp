@@ -33,7 +33,7 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
   const TrapCase cases[] = {
       {"*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", Trap::KeywordSpace, 2, "space before the keyword"},
       {"*,Ctrl,*,*,*,*,n,*,Discard ,*,*,*,*", Trap::KeywordSpace, 9, "write \"Discard\""},
-      {"*,Ctrl,7,7,*,*,n,*,Discard", Trap::TooFewFields, 10, "end it with ,*,*,*,*"},
+      {"*,Ctrl,7,7,*,*,n,*,Discard", Trap::TooFewFields, 10, "write ,*,*,*,* at its end"},
       {"*,Ctrl,7,7,*,*,n,*,*,*,*", Trap::TooFewFields, 12, "clears the rule"},
       {"*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0", Trap::EmptyField, 3, "\"7\" is field 3"},
       {",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::EmptyField, 1, "skips it"},
@@ -59,6 +59,15 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {"*,Ctrl,7a,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3, "reads it as 7"},
       {"1,Discard,*,*,*,*,n,*,*,*,*,*,*", Trap::InputDiscard, 2, "never fires"},
       {longText, Trap::TextTooLong, 0, "at most 127"},
+      {"*,Ctrl,*60,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "reads it as 0 and ignores the rest"},
+      {"+2,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::PlusSign, 1, "write 2"},
+      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10, "transpose recipe"},
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Trap::NumberBesideWildcard, 13, "100 is ignored"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*,64,*", Trap::NumberBesideWildcard, 12, "value unscaled"},
+      {"*,Ctrl,7,7,*,*,n,*,ProgChg,5,*,*,*,<", Trap::NumberBesideWildcard, 10, "5 is ignored"},
+      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "0 gives 12, 60 gives 66 (a shift of 6), 127 gives 127"},
+      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 0,115 in fields 3 and 4 and 12,127"},
+      {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 24,127 in fields 3 and 4 and 12,115"},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -69,6 +78,28 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
     }
     ASSERT_NE(found, nullptr);
     EXPECT_NE(found->text.find(c.says), std::string::npos) << found->text;
+  }
+}
+
+// Each warning of the traps above tells what to write instead.
+TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
+  const std::string texts[] = {
+      "*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", "*,Ctrl,7,7,*,*,n,*,Discard", "*,Ctrl,7,7,*,*,n,*,*,*,*",
+      "*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0", ",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0", "*,Ctrl,7,7,*,*,n,*,*,*,*,0,0,",
+      "*,Ctrl,7,7,*,*,yes,*,*,*,*,0,0", "*,Ctrl,7,7,*,*, n,*,*,*,*,0,0", "0,Ctrl,7,7,*,*,n,*,*,*,*,0,0",
+      "130,Ctrl,7,7,*,*,n,130,*,*,*,0,0", "*,NoteOn,*,*,*,*,n,17,*,*,*,*,*", "*,Ctrl,7,7,*,*,n,*,*,*,*,200,300",
+      "*,Ctrl,7,7,*,200,n,*,*,*,*,0,0", "*,Ctrl,129,7,*,*,n,*,*,*,*,0,0", "*,Ctrl,9,7,90,10,n,*,*,*,*,0,0",
+      "*,ProgChg,0,9,*,*,n,*,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,ProgChg,0,127,0,0,<",
+      "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>",
+      "*,Ctrl, *,x,7a,*60,n,*,*,*,*,*,*", "1,Discard,*,*,*,*,n,*,*,*,*,*,*", "+1,NoteOn,*,*,*,*,n,*,*,+12,*,*,100",
+      "*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(120, ' '),
+  };
+  for (const std::string& text : texts) {
+    for (const rulecheck::Warning& w : OnlyRule(text).warnings) {
+      // Hanging notes and unreached rules are the analyses' findings, with hints of their own.
+      if (w.trap == Trap::HangingNotes || w.trap == Trap::NeverReached) continue;
+      EXPECT_NE(w.text.find("write "), std::string::npos) << text << "\n" << w.text;
+    }
   }
 }
 
@@ -106,12 +137,22 @@ TEST(RuleCheckTraps, TextsThatOnlyLookOddAreFine) {
       "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",            // a range from high to low inverts
       "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,<,<",    // program 128 is the last; a mark twice
       "16,PitchB,*,*,*,*,y,1,*,*,*,*,*",
+      "*,NoteOn,*,*,*,*,n,*,Ctrl,1,1,0,127,>",       // notes become controller values
+      "*,Ctrl,-0,7,*,*,n,*,*,*,*,*,*",                // a minus sign is no plus
   };
   for (const std::string& text : fine) {
     SCOPED_TRACE(text);
     const RuleReport rule = OnlyRule(text);
     EXPECT_TRUE(rule.warnings.empty() && !rule.inert) << (rule.warnings.empty() ? "" : rule.warnings[0].text);
     EXPECT_NE(rule.rule, mapper::MappingRule{});
+  }
+}
+
+TEST(RuleCheckTraps, NoteRangesOfTheSameSizeOrInvertedAreNoRescale) {
+  for (const std::string range : {"0,115,*,*,n,*,*,12,127", "*,*,*,*,n,*,*,127,0", "12,127,*,*,n,*,*,0,115"}) {
+    SCOPED_TRACE(range);
+    const Report report = CheckRules({"*,NoteOn," + range + ",*,*", "*,NoteOff," + range + ",*,*"});
+    EXPECT_TRUE(report.Clean()) << report.rules[0].warnings.front().text;
   }
 }
 

@@ -4,6 +4,7 @@
 // the traps in them; with --map also plays messages through the real module
 // and prints what it sends. Exit status: 0 when every rule is fine, 1 when a
 // rule does nothing or a warning fired, 2 when the command or an input is wrong.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -22,7 +23,8 @@ constexpr int kBadInput = 2;
 constexpr char kUsage[] =
     "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n"
     "  RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n"
-    "  --file RULES   up to ten lines, line k being the text of Rule k\n"
+    "  --file RULES   up to ten rules, one a line, the k-th being Rule k;\n"
+    "                 blank lines and lines starting with # are not rules\n"
     "  --map MESSAGES play messages through the module (- for standard input):\n"
     "                 one a line, hexadecimal bytes, optionally after \"TIME:\"\n";
 
@@ -34,6 +36,7 @@ bool ReadRuleFile(const std::string& path, std::vector<std::string>& texts) {
   }
   for (std::string line; std::getline(file, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
     texts.push_back(line);
   }
   return true;
@@ -64,6 +67,10 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
   if (!rulePath.empty() && !ReadRuleFile(rulePath, texts)) return kBadInput;
+  if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); })) {
+    std::cerr << "rulecheck: no rules to check\n" << kUsage;
+    return kBadInput;
+  }
   if (texts.size() > static_cast<size_t>(mapper::kRuleCount)) {
     std::cerr << "rulecheck: the mapper has ten rules, and " << texts.size() << " were given\n";
     return kBadInput;

@@ -7,6 +7,7 @@
 #include "midi_text.h"
 #include "rule_fields.h"
 #include "rule_parser.h"
+#include "typing_slips.h"
 
 namespace rulecheck {
 namespace {
@@ -57,18 +58,20 @@ void FindEmptyFields(const std::string& text, TrapList& traps) {
     if (i == 0) {
       traps.Add(Trap::EmptyField, 1,
                 "a comma at the start: the module skips it, so " + Quoted(typed[end]) +
-                    " is field 1; an empty field cannot be written, use * instead");
+                    " is field 1; an empty field cannot be written: write * for one, or start with "
+                    "field 1");
     } else if (end == typed.size()) {
       traps.Add(Trap::EmptyField, fieldsBefore + 1,
                 "a comma at the end: the module ignores it, so the text has " +
-                    std::to_string(fieldsBefore) + " fields and no empty one");
+                    std::to_string(fieldsBefore) + " fields and no empty one; write * for an empty "
+                    "field, or end the text without the comma");
     } else {
       traps.Add(Trap::EmptyField, fieldsBefore + 1,
                 "two commas in a row after " + FieldName(fieldsBefore) +
                     ": the module reads them as one, so " + Quoted(typed[end]) + " is " +
                     FieldName(fieldsBefore + 1) +
                     " and every later field is read one place early; an empty field cannot be "
-                    "written, use * instead");
+                    "written: write * instead");
     }
     i = end - 1;
   }
@@ -104,7 +107,7 @@ std::string WhyCleared(const std::string& text, const std::vector<std::string>& 
   for (const int field : {2, 9}) {
     if (mapper::LookupTypeKeyword(fields[field - 1].c_str()) < 0) {
       return FieldName(field) + " " + Quoted(fields[field - 1]) +
-             " is not a message type; the module knows " + KeywordList();
+             " is not a message type; write one of " + KeywordList();
     }
   }
   return "the module clears it";
@@ -138,10 +141,16 @@ void FindNonNumbers(const std::vector<std::string>& fields, const MappingRule& r
     const std::string read = std::to_string(mapper::ParseNumberField(typed.c_str()));
     if (Trimmed(typed) == "*") {
       traps.Add(Trap::NotANumber, n.field,
-                Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " + read);
+                Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " + read +
+                    "; write *");
+    } else if (Trimmed(typed).find('*') != std::string::npos) {
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is neither a number nor the wildcard: the module reads it as " + read +
+                    " and ignores the rest; write * alone, or the number alone");
     } else {
       traps.Add(Trap::NotANumber, n.field,
-                Quoted(typed) + " is not a number: the module reads it as " + read);
+                Quoted(typed) + " is not a number: the module reads it as " + read + "; write " +
+                    (read == "0" ? std::string("a number, or *") : read));
     }
   }
 }
@@ -156,10 +165,11 @@ void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRu
     const std::string typed = "channel " + std::to_string(mapper::ParseNumberField(fields[c.field - 1].c_str()));
     std::string what;
     if (c.stored == kWildcard) {
-      what = c.field == 1 ? "the module stores it as the wildcard, so the rule catches every channel as with *"
-                          : "the module stores it as the wildcard, so the rule keeps the incoming channel as with *";
+      what = c.field == 1 ? "the module stores it as the wildcard, so the rule catches every channel; write *"
+                          : "the module stores it as the wildcard, so the rule keeps the incoming channel; "
+                            "write *";
     } else if (c.field == 1) {
-      what = "no message has it, so the rule never fires";
+      what = "no message has it, so the rule never fires; write 1 to 16, or *";
     } else {
       const int32_t type = r.outType == kWildcard ? r.inType : r.outType;
       what = "the module adds it to the message type anyway";
@@ -167,6 +177,7 @@ void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRu
         what += ", so the status byte becomes " +
                 DescribeStatus(static_cast<uint32_t>(type) + static_cast<uint32_t>(c.stored));
       }
+      what += "; write 1 to 16, or * to keep the incoming channel";
     }
     traps.Add(Trap::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what);
   }
@@ -193,13 +204,14 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
     if (fields[b.field - 1] == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
     const int32_t typed = mapper::ParseNumberField(fields[b.field - 1].c_str());
     std::string what;
+    const std::string range = b.countedFromOne ? "1 to 128" : "0 to 127";
     if (b.stored == kWildcard) {
-      what = "the module stores it as the wildcard and reads it as *";
+      what = "the module stores it as the wildcard and reads it as *; write *";
     } else if (b.input) {
-      what = "no MIDI data byte has that value";
+      what = "no MIDI data byte has that value; write " + range + ", or *";
     } else {
       what = "the module sends it as it is: values above 127 are no MIDI data, and values above 255 or "
-             "below 0 spill into the neighbouring byte or the status byte";
+             "below 0 spill into the neighbouring byte or the status byte; write " + range;
     }
     if (b.countedFromOne) {
       const mapper::DataByteName name = b.countedFromOne->first;
@@ -225,7 +237,8 @@ void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& 
     traps.Add(Trap::LowAboveHigh, range.lowField,
               "the low end " + Quoted(fields[range.lowField - 1]) + " is above the high end " +
                   Quoted(fields[range.lowField]) + " in " + FieldName(range.lowField + 1) +
-                  ": no data byte lies in that range, so the rule never fires");
+                  ": no data byte lies in that range, so the rule never fires; write the low end first: " +
+                  Trimmed(fields[range.lowField]) + "," + Trimmed(fields[range.lowField - 1]));
   }
 }
 
@@ -236,28 +249,33 @@ void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& 
   if (Trimmed(pass).size() == 1 && std::strchr("yYnN", Trimmed(pass)[0]) && pass.size() > 1) {
     traps.Add(Trap::NeitherYesNorNo, 7,
               Quoted(pass) + " has a space around the letter, so it is neither y nor n: the module keeps "
-                             "the rule's earlier setting, which in a fresh module acts like y");
+                             "the rule's earlier setting, which in a fresh module acts like y; write " +
+                  Quoted(Trimmed(pass)));
   } else if (r.passThrough != mapper::kPassYes && r.passThrough != mapper::kPassNo) {
     traps.Add(Trap::NeitherYesNorNo, 7,
               Quoted(pass) + " is neither y nor n: the module keeps the rule's earlier setting, which in a "
-                             "fresh module acts like y (later rules are tried, the incoming message goes on)");
+                             "fresh module acts like y (later rules are tried, the incoming message goes on); "
+                             "write y, or n to stop");
   }
   if (r.inType == mapper::kTypeDiscard) {
     traps.Add(Trap::InputDiscard, 2,
-              "Discard is an output type: as the input type it catches no message, so the rule never fires");
+              "Discard is an output type: as the input type it catches no message, so the rule never fires; "
+              "write the type to drop here (or *) and Discard in field 9");
   }
   const int count = static_cast<int>(fields.size());
   if (count >= 14 && !IsRouteMark(fields[13])) {
     traps.Add(Trap::NotAMark, 14,
               Quoted(fields[13]) + " is not a route mark (> or <): the module routes no data byte" +
-                  (count >= 15 ? " and ignores field 15 too" : ""));
+                  (count >= 15 ? " and ignores field 15 too" : "") + "; write > or <, or end the rule at field 13");
   } else if (count >= 15 && !IsRouteMark(fields[14])) {
     traps.Add(Trap::NotAMark, 15,
-              Quoted(fields[14]) + " is not a route mark (> or <): the module ignores it");
+              Quoted(fields[14]) + " is not a route mark (> or <): the module ignores it; write > or <, or end "
+                                   "the rule at field 14");
   }
   if (count > mapper::kReadRuleFields) {
     traps.Add(Trap::IgnoredFields, 16,
-              "the module reads 15 fields and ignores the rest, from " + Quoted(fields[15]) + " on");
+              "the module reads 15 fields and ignores the rest, from " + Quoted(fields[15]) +
+                  " on; write at most 15 fields");
   }
 }
 
@@ -274,7 +292,7 @@ RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
   if (!FitsRuleBuffer(text)) {
     traps.Add(Trap::TextTooLong, 0,
               "the text is " + std::to_string(std::strlen(text.c_str())) +
-                  " characters long: the module takes at most 127 and clears the rule");
+                  " characters long: the module takes at most 127 and clears the rule; write it shorter");
   } else {
     FindEmptyFields(text, traps);
     if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
@@ -282,7 +300,9 @@ RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
                         ": the module needs " +
                         std::to_string(mapper::kRequiredRuleFields) + " and clears the rule";
       if (fields.size() >= 9 && mapper::LookupTypeKeyword(fields[8].c_str()) == mapper::kTypeDiscard) {
-        why += "; a Discard rule needs fields 10 to 13 too: end it with ,*,*,*,*";
+        why += "; a Discard rule needs fields 10 to 13 too: write ,*,*,*,* at its end";
+      } else {
+        why += "; write all 13 fields, * where any value will do";
       }
       traps.Add(Trap::TooFewFields, static_cast<int>(fields.size()) + 1, why);
     }
@@ -297,6 +317,7 @@ RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
   FindDataOutside(fields, parsed, traps);
   FindEmptyRanges(fields, parsed, traps);
   FindOtherFields(fields, parsed, traps);
+  for (Warning& slip : FindTypingSlips(fields, parsed)) found.warnings.push_back(std::move(slip));
   return found;
 }
 

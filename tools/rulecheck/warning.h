@@ -20,6 +20,9 @@ enum class Trap {
   NeitherYesNorNo,
   NotAMark,
   IgnoredFields,
+  PlusSign,
+  NumberBesideWildcard,  // in an output range, where * at the other end passes the byte on
+  NoteRescale,           // an output note range of another size than the input range
   NeverReached,
   HangingNotes,
 };
