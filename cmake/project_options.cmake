@@ -37,3 +37,14 @@ function(se_add_plugin name)
                         LIBRARY_OUTPUT_DIRECTORY ${ARG_DIRECTORY})
   target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
 endfunction()
+
+if(SE_REPRODUCIBLE)
+  # Builds of one commit in any folder give the same bytes: no folder names in
+  # debug information or in __FILE__ (source paths become relative to the tree)
+  # and no link time stamp. Debug information is kept: the release moves it into
+  # files of its own beside the package.
+  add_compile_options(-g -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  if(WIN32)
+    add_link_options(-Wl,--no-insert-timestamp)
+  endif()
+endif()

@@ -13,6 +13,7 @@
 #include "mapping_rule.h"
 #include "message_mapping.h"
 #include "rule_report.h"
+#include "se_version.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int kBadInput = 2;
 
 constexpr char kUsage[] =
     "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n"
+    "       rulecheck --version\n"
     "  RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n"
     "  --file RULES   up to ten rules, one a line, the k-th being Rule k;\n"
     "                 blank lines and lines starting with # are not rules\n"
@@ -52,6 +54,9 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if ((arg == "--file" || arg == "--map") && i + 1 < argc) {
       (arg == "--file" ? rulePath : messagePath) = argv[++i];
+    } else if (arg == "--version") {
+      std::cout << "rulecheck " SE_VERSION "\n";
+      return kFine;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return kFine;

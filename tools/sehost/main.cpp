@@ -1,17 +1,24 @@
 // sehost MODULE SCENARIO
+// sehost --version
 //
 // Loads MODULE (a module DLL; natively, the name of a built-in module), plays
 // SCENARIO (a file, or - for standard input) and prints what the module sends.
 #include <fstream>
 #include <iostream>
+#include <string>
 
 #include "builtin_modules.h"
 #include "module_library.h"
 #include "scenario.h"
+#include "se_version.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "sehost " SE_VERSION "\n";
+    return 0;
+  }
   if (argc != 3) {
-    std::cerr << "usage: sehost MODULE.dll SCENARIO\n";
+    std::cerr << "usage: sehost MODULE.dll SCENARIO\n       sehost --version\n";
     return 2;
   }
   const std::string modulePath = argv[1];
