@@ -60,9 +60,9 @@ std::string Mapped(rulecheck::LoadedMapper& module, const std::string& incoming)
   return incoming + " -> " + (sent.empty() ? "nothing" : sent);
 }
 
-TEST(RuleCheckCookbook, HasTenRecipesAndTheReadmeShowsExactlyThem) {
+TEST(RuleCheckCookbook, HasItsRecipesAndTheReadmeShowsExactlyThem) {
   const std::vector<Recipe> recipes = ReadCookbook();
-  EXPECT_EQ(recipes.size(), 10u);
+  EXPECT_EQ(recipes.size(), 14u);
   EXPECT_EQ(ReadReadmeCookbook(), recipes);
 }
 
