@@ -1,5 +1,7 @@
-// Traps that lie between rules: a rule hidden behind an earlier stopping rule,
-// and Note Ons moved where their Note Offs do not go.
+// Verdicts on whole rule sets: notes that would hang (with the example and what
+// the module sends), rules that never fire, rules partly taken by earlier ones,
+// and sets that are fine. Each row names the rule, the trap, the field and a
+// part of the words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,70 +15,217 @@ using rulecheck::CheckRules;
 using rulecheck::Trap;
 using Texts = std::vector<std::string>;
 
-// The rule numbers that got a warning of this trap, and their texts.
-std::vector<int> RulesWarned(const Texts& texts, Trap trap, std::string* said = nullptr) {
-  std::vector<int> numbers;
-  for (const rulecheck::RuleReport& rule : CheckRules(texts).rules) {
+bool LiesBetweenRules(Trap trap) {
+  return trap == Trap::HangingNotes || trap == Trap::NeverReached || trap == Trap::PartlyTaken;
+}
+
+// Every warning that the set gets between its rules, one a line: "rule N field F: text".
+std::string Verdicts(const rulecheck::Report& report) {
+  std::string said;
+  for (const rulecheck::RuleReport& rule : report.rules) {
     for (const rulecheck::Warning& w : rule.warnings) {
-      if (w.trap != trap) continue;
-      numbers.push_back(rule.number);
-      if (said) *said += w.text + "\n";
+      if (!LiesBetweenRules(w.trap)) continue;
+      said += "rule " + std::to_string(rule.number) + " field " + std::to_string(w.field) + ": " +
+              w.text + "\n";
     }
   }
-  return numbers;
+  return said;
 }
+
+struct Expected {
+  int rule;
+  Trap trap;
+  int field;
+  std::vector<std::string> says;  // parts of the words, in any order
+};
 
 struct SetCase {
   const char* what;
   Texts rules;
-  std::vector<int> warned;
-  std::string says = "";
+  std::vector<Expected> warned;  // empty: the set is fine
 };
 
-void ExpectWarnings(Trap trap, const std::vector<SetCase>& cases) {
+void ExpectVerdicts(const std::vector<SetCase>& cases) {
   for (const SetCase& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string said;
-    EXPECT_EQ(RulesWarned(c.rules, trap, &said), c.warned) << said;
-    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    const rulecheck::Report report = CheckRules(c.rules);
+    const std::string said = Verdicts(report);
+    size_t between = 0;
+    for (const rulecheck::RuleReport& rule : report.rules) {
+      for (const rulecheck::Warning& w : rule.warnings) between += LiesBetweenRules(w.trap) ? 1 : 0;
+    }
+    EXPECT_EQ(between, c.warned.size()) << said;
+    for (const Expected& e : c.warned) {
+      bool found = false;
+      for (const rulecheck::RuleReport& rule : report.rules) {
+        for (const rulecheck::Warning& w : rule.warnings) {
+          if (rule.number != e.rule || w.trap != e.trap || w.field != e.field) continue;
+          bool saysAll = true;
+          for (const std::string& part : e.says)
+            saysAll = saysAll && w.text.find(part) != std::string::npos;
+          found = found || saysAll;
+        }
+      }
+      EXPECT_TRUE(found) << "rule " << e.rule << " field " << e.field
+                         << " saying all of: " << ::testing::PrintToString(e.says) << "\n"
+                         << said;
+    }
   }
 }
 
 const std::string kAllControllersDropped = "*,Ctrl,*,*,*,*,n,*,Discard,*,*,*,*";
 const std::string kVolumeFixed = "1,Ctrl,7,7,*,*,n,*,*,*,*,100,100";
+const std::string kOnToTwo = "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*";
+const std::string kOffToTwo = "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*";
 
-TEST(RuleCheckSet, RuleBehindAStoppingRuleThatCatchesAllItCatchesIsNeverReached) {
-  ExpectWarnings(Trap::NeverReached,
-                 {
-                     {"behind Discard", {kAllControllersDropped, kVolumeFixed}, {2}, "rule 1"},
-                     {"behind n", {"*,*,*,*,*,*,n,*,*,*,*,*,*", "", kVolumeFixed}, {3}, "field 7 is n"},
-                     {"a channel 130 is any channel",
-                      {"130,Ctrl,*,*,*,*,n,*,*,*,*,*,*", kVolumeFixed}, {2}, "never reached"},
-                     {"the earlier rule goes on", {"*,Ctrl,*,*,*,*,y,*,*,*,*,*,*", kVolumeFixed}, {}},
-                     {"the earlier rule catches less",
-                      {"1,Ctrl,7,7,0,64,n,*,*,*,*,0,0", kVolumeFixed}, {}},
-                     {"another channel", {"2,Ctrl,*,*,*,*,n,*,Discard,*,*,*,*", kVolumeFixed}, {}},
-                     {"an inert rule hides nothing", {"*,*,*,*,*,*,n,*,Discard", kVolumeFixed}, {}},
-                     {"the earlier rule comes after", {kVolumeFixed, kAllControllersDropped}, {}},
-                 });
+TEST(RuleCheckSet, NotesThatWouldHangAreFoundOverEveryVelocityAndNoteOffForm) {
+  ExpectVerdicts({
+      {"loud notes moved: a choice by velocity",
+       {"3,NoteOn,*,*,101,127,n,4,*,*,*,*,*"},
+       {{1,
+         Trap::HangingNotes,
+         5,
+         {"92 3C 65 -> 93 3C 65", "92 3C 64 -> 92 3C 64", "82 3C 00 -> 82 3C 00",
+          "channel 4, note 60", "write * in fields 5 and 6"}}}},
+      {"middle velocities moved",
+       {"3,NoteOn,*,*,60,70,n,4,*,*,*,*,*"},
+       {{1, Trap::HangingNotes, 6, {"92 3C 3C -> 93 3C 3C", "82 3C 00 -> 82 3C 00"}}}},
+      {"soft velocities moved",
+       {"3,NoteOn,*,*,1,10,n,4,*,*,*,*,*"},
+       {{1, Trap::HangingNotes, 6, {"92 3C 01 -> 93 3C 01"}}}},
+      {"a Note Off with a release velocity is missed",
+       {kOnToTwo, "1,NoteOff,*,*,0,0,n,2,*,*,*,*,*"},
+       {{2,
+         Trap::HangingNotes,
+         6,
+         {"80 3C 40 -> 80 3C 40", "90 3C 64 -> 91 3C 64", "any release velocity"}}}},
+      {"program changes start drum notes",
+       {"*,ProgChg,1,8,*,*,n,*,NoteOn,36,43,100,100"},
+       {{1,
+         Trap::HangingNotes,
+         9,
+         {"C0 00 00 -> 90 24 64", "nothing ends", "NoteOff in field 9"}}}},
+      {"a Note On with velocity 0 made sounding by routing",
+       {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>,>"},
+       {{1,
+         Trap::HangingNotes,
+         14,
+         {"90 3C 00 -> 90 3C 3C", "sounding Note On", "write 1 in field 5"}}}},
+      {"a Note On with velocity 0 made sounding by the velocity range",
+       {"*,NoteOn,*,*,*,*,n,*,*,*,*,64,127"},
+       {{1, Trap::HangingNotes, 12, {"90 3C 00 -> 90 3C 40"}}}},
+      {"a Note Off sent as a Note On",
+       {"*,NoteOff,*,*,*,*,n,*,NoteOn,*,*,*,*"},
+       {{1, Trap::HangingNotes, 9, {"80 3C 40 -> 90 3C 40"}}}},
+      {"a Note Off made a Note On by channel 17",
+       {"1,NoteOff,*,*,*,*,n,17,*,*,*,*,*"},
+       {{1, Trap::HangingNotes, 8, {"80 3C 40 -> 90 3C 40", "write a channel 1 to 16"}}}},
+      {"channel moved",
+       {kOnToTwo},
+       {{1,
+         Trap::HangingNotes,
+         2,
+         {"90 3C 64 -> 91 3C 64", "80 3C 00 -> 80 3C 00", "NoteOff in field 2"}}}},
+      {"copied with y",
+       {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*"},
+       {{1, Trap::HangingNotes, 2, {"90 3C 64 -> 91 3C 64, 90 3C 64"}}}},
+      {"transposed",
+       {"*,NoteOn,0,115,*,*,n,*,*,12,127,*,*"},
+       {{1,
+         Trap::HangingNotes,
+         2,
+         {"90 30 64 -> 90 3C 64", "80 30 00 -> 80 30 00", "channel 1, note 60"}}}},
+      {"a Note On with velocity 0 ends a note too",
+       {"1,NoteOn,*,*,1,127,n,2,*,*,*,*,*", kOffToTwo},
+       {{1, Trap::HangingNotes, 5, {"90 3C 00 -> 90 3C 00", "write * in field 5"}}}},
+      {"Note Offs dropped",
+       {"*,NoteOff,*,*,*,*,n,*,Discard,*,*,*,*"},
+       {{1, Trap::HangingNotes, 9, {"80 3C 00 -> nothing", "drops it"}}}},
+      {"Note Offs sent to another channel",
+       {kOnToTwo, "1,NoteOff,*,*,*,*,n,3,*,*,*,*,*"},
+       {{2, Trap::HangingNotes, 8, {"80 3C 00 -> 82 3C 00"}}}},
+      {"the note made from the velocity",
+       {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,<"},
+       {{1, Trap::HangingNotes, 14, {"write no <"}}}},
+      {"blamed on the rule that moves",
+       {kVolumeFixed, kOnToTwo},
+       {{2, Trap::HangingNotes, 2, {"channel 2, note 60"}}}},
+  });
 }
 
-TEST(RuleCheckSet, NoteOnsMovedWithoutTheirNoteOffsHang) {
-  const std::string onToTwo = "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*";
-  const std::string offToTwo = "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*";
-  ExpectWarnings(Trap::HangingNotes,
-                 {
-                     {"channel moved", {onToTwo}, {1}, "channel 2, note 60, but its Note Off (80 3C 00)"},
-                     {"Note Off moved too", {onToTwo, offToTwo}, {}},
-                     {"any type moves both", {"1,*,*,*,*,*,n,2,*,*,*,*,*"}, {}},
-                     {"copied with y", {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*"}, {1}, "NoteOff in field 2"},
-                     {"transposed", {"*,NoteOn,0,115,*,*,n,*,*,12,127,*,*"}, {1}, "note 72"},
-                     {"a Note On with velocity 0 ends a note too",
-                      {"1,NoteOn,*,*,1,127,n,2,*,*,*,*,*", offToTwo}, {1}, "(90 3C 00)"},
-                     {"Note Offs dropped", {"*,NoteOff,*,*,*,*,n,*,Discard,*,*,*,*"}, {1}, "takes the Note Off (80 3C 00) away"},
-                     {"Note On turned into Note Off", {"*,NoteOn,*,*,*,*,n,*,NoteOff,*,*,*,*"}, {}},
-                     {"blamed on the rule that moves", {kVolumeFixed, onToTwo}, {2}},
-                 });
+TEST(RuleCheckSet, RulesThatNeverFireNameTheEarlierRulesThatTakeTheirMessages) {
+  ExpectVerdicts({
+      {"hidden by two stopping rules together",
+       {"*,Ctrl,*,59,*,*,n,*,*,*,*,*,*", "*,Ctrl,60,*,*,*,n,*,*,*,*,*,*",
+        "*,Ctrl,50,70,*,*,n,*,Discard,*,*,*,*"},
+       {{3,
+         Trap::NeverReached,
+         0,
+         {"rules 1 and 2 together", "rule 1 takes controllers 50 to 59",
+          "rule 2 takes controllers 60 to 70", "move this rule above rule 1"}}}},
+      {"behind Discard",
+       {kAllControllersDropped, kVolumeFixed},
+       {{2, Trap::NeverReached, 0, {"rule 1 takes every message", "Discard"}}}},
+      {"behind n, with an empty pin between",
+       {"*,*,*,*,*,*,n,*,*,*,*,*,*", "", kVolumeFixed},
+       {{3, Trap::NeverReached, 0, {"field 7 is n", "move this rule above rule 1"}}}},
+      {"a channel 130 is any channel",
+       {"130,Ctrl,*,*,*,*,n,*,*,*,*,*,*", kVolumeFixed},
+       {{2, Trap::NeverReached, 0, {"rule 1"}}}},
+      {"data ranges beyond MIDI",
+       {"*,Ctrl,200,300,*,*,n,*,*,*,*,*,*"},
+       {{1, Trap::NeverReached, 0, {"no channel message"}}}},
+  });
+}
+
+TEST(RuleCheckSet, RulesPartlyTakenSayWhichPartAndHowToMend) {
+  ExpectVerdicts({
+      {"controllers taken by a wider earlier rule",
+       {"*,Ctrl,*,70,*,*,n,2,*,*,*,*,*", "*,Ctrl,60,80,*,*,n,3,*,*,*,*,*"},
+       {{2,
+         Trap::PartlyTaken,
+         0,
+         {"rule 1 takes controllers 60 to 70 of the ones this rule catches",
+          "move this rule above rule 1"}}}},
+      {"values taken by a rule that also catches others",
+       {"1,Ctrl,*,*,0,64,n,*,*,*,*,0,0", kVolumeFixed},
+       {{2, Trap::PartlyTaken, 0, {"rule 1 takes values 0 to 64 of the ones"}}}},
+      {"a channel taken",
+       {"1,*,*,*,*,*,n,2,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"},
+       {{2, Trap::PartlyTaken, 0, {"rule 1 takes the messages on channel 1"}}}},
+      {"two takers, two warnings",
+       {"1,Ctrl,*,*,*,*,n,*,*,*,*,*,*", "2,Ctrl,*,*,*,*,n,*,Discard,*,*,*,*",
+        "*,Ctrl,7,7,*,*,n,*,*,*,*,100,100"},
+       {{3, Trap::PartlyTaken, 0, {"rule 1 takes the messages on channel 1"}},
+        {3,
+         Trap::PartlyTaken,
+         0,
+         {"rule 2 takes the messages on channel 2", "field 9 is Discard"}}}},
+  });
+}
+
+TEST(RuleCheckSet, SetsThatAreFineGetNoWordBetweenTheirRules) {
+  ExpectVerdicts({
+      {"an exception before the general case", {kVolumeFixed, kAllControllersDropped}, {}},
+      {"a narrower exception", {"1,Ctrl,7,7,0,64,n,*,*,*,*,0,0", kVolumeFixed}, {}},
+      {"the earlier rule goes on", {"*,Ctrl,*,*,*,*,y,*,*,*,*,*,*", kVolumeFixed}, {}},
+      {"another channel", {"2,Ctrl,*,*,*,*,n,*,Discard,*,*,*,*", kVolumeFixed}, {}},
+      {"an inert rule hides nothing", {"*,*,*,*,*,*,n,*,Discard", kVolumeFixed}, {}},
+      {"Note Offs moved too", {kOnToTwo, kOffToTwo}, {}},
+      {"any type moves both", {"1,*,*,*,*,*,n,2,*,*,*,*,*"}, {}},
+      {"Note On turned into Note Off", {"*,NoteOn,*,*,*,*,n,*,NoteOff,*,*,*,*"}, {}},
+      {"velocity curve that leaves velocity 0", {"*,NoteOn,*,*,1,127,n,*,*,*,*,64,127"}, {}},
+      {"drum notes with their Note Offs",
+       {"*,ProgChg,1,8,*,*,y,*,NoteOn,36,43,100,100", "*,ProgChg,1,8,*,*,n,*,NoteOff,36,43,0,0"},
+       {}},
+      {"transpose with its Note Offs",
+       {"*,NoteOn,0,115,*,*,n,*,*,12,127,*,*", "*,NoteOff,0,115,*,*,n,*,*,12,127,*,*"},
+       {}},
+      {"a layer with its Note Offs",
+       {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*"},
+       {}},
+      {"swapped data bytes of a pitch bend", {"*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>"}, {}},
+  });
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <ostream>
 
-#include "hanging_notes.h"
+#include "analysis_warnings.h"
 #include "loaded_mapper.h"
+#include "rule_analysis.h"
 #include "rule_traps.h"
-#include "shadowed_rules.h"
 
 namespace rulecheck {
 
@@ -18,7 +18,7 @@ bool Report::Clean() const {
 }
 
 Report CheckRules(const std::vector<std::string>& texts) {
-  const LoadedMapper module(texts);
+  LoadedMapper module(texts);
   std::vector<mapper::MappingRule> rules;
   std::vector<bool> inert;
   std::vector<RuleReport> all;
@@ -30,13 +30,16 @@ Report CheckRules(const std::vector<std::string>& texts) {
     rules.push_back(rule);
     inert.push_back(traps.inert);
   }
-  const auto shadowed = FindShadowedRules(rules, inert);
-  const auto hanging = FindHangingNotes(texts);
+  std::vector<std::vector<Warning>> own;
+  for (const RuleReport& r : all) own.push_back(r.warnings);
+  const RuleAnalysis analysis = AnalyseRules(rules, module.HighestRule());
+  const auto reach = ReachWarnings(analysis, rules, inert, own);
+  const auto notes = NoteWarnings(analysis, rules, module);
   Report report;
   for (size_t k = 0; k < all.size(); ++k) {
     RuleReport& r = all[k];
-    r.warnings.insert(r.warnings.end(), shadowed[k].begin(), shadowed[k].end());
-    r.warnings.insert(r.warnings.end(), hanging[k].begin(), hanging[k].end());
+    r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());
+    r.warnings.insert(r.warnings.end(), notes[k].begin(), notes[k].end());
     // In field order, so that a rule reads from left to right; whole-rule warnings last.
     std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const Warning& a, const Warning& b) {
       return (a.field == 0 ? 99 : a.field) < (b.field == 0 ? 99 : b.field);

@@ -171,3 +171,11 @@ RuleWords DescribeRule(const MappingRule& rule) {
 }
 
 }  // namespace rulecheck
+
+namespace rulecheck {
+
+std::string DataRangeWords(int32_t type, int position, int32_t low, int32_t high) {
+  return RangeWords(NameOfByte(type, position), low, high, ShownOffset(type, position));
+}
+
+}  // namespace rulecheck

@@ -17,3 +17,11 @@ struct RuleWords {
 RuleWords DescribeRule(const mapper::MappingRule& rule);
 
 }  // namespace rulecheck
+
+namespace rulecheck {
+
+// A range of data byte `position` (1 or 2) of messages of `type`, as stored:
+// "controllers 60 to 70", "note 60", "programs 1 to 8" (shown from 1).
+std::string DataRangeWords(int32_t type, int position, int32_t low, int32_t high);
+
+}  // namespace rulecheck

@@ -23,7 +23,8 @@ enum class Trap {
   PlusSign,
   NumberBesideWildcard,  // in an output range, where * at the other end passes the byte on
   NoteRescale,           // an output note range of another size than the input range
-  NeverReached,
+  NeverReached,          // no message reaches the rule and fires it
+  PartlyTaken,           // earlier rules stop some of the messages it catches
   HangingNotes,
 };
 

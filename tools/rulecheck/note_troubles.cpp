@@ -1,0 +1,337 @@
+#include "note_troubles.h"
+
+#include <array>
+#include <bit>
+
+namespace rulecheck {
+namespace {
+
+using mapper::kWildcard;
+
+constexpr int kPlaces = kChannels * kDataValues;
+constexpr int kNoPlace = -1;
+
+enum class Effect : int8_t { Starts, Ends };
+
+// What one message leaves at each place: the last note event the module sends there.
+struct NoteEvents {
+  int count = 0;
+  std::array<int16_t, Outcome::kMostSent> place{};
+  std::array<Effect, Outcome::kMostSent> effect{};
+  std::array<int8_t, Outcome::kMostSent> sender{};
+
+  int Find(int at) const {
+    for (int i = 0; i < count; ++i) {
+      if (place[i] == at) return i;
+    }
+    return -1;
+  }
+  bool Ends(int at) const {
+    const int i = Find(at);
+    return i >= 0 && effect[i] == Effect::Ends;
+  }
+  bool Starts(int at) const {
+    const int i = Find(at);
+    return i >= 0 && effect[i] == Effect::Starts;
+  }
+};
+
+int PlaceOf(int channel, int note) { return channel * kDataValues + note; }
+
+NoteEvents EventsOf(const Outcome& out) {
+  NoteEvents events;
+  for (int i = 0; i < out.sentCount; ++i) {
+    const auto bits = static_cast<uint32_t>(out.sent[i]);
+    const uint32_t type = bits & 0xF0;
+    const uint32_t note = (bits >> 8) & 0xFF;
+    const uint32_t velocity = (bits >> 16) & 0xFF;
+    if ((type != 0x80 && type != 0x90) || note >= kDataValues) continue;
+    const Effect effect = type == 0x90 && velocity != 0 ? Effect::Starts : Effect::Ends;
+    const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(note));
+    int slot = events.Find(at);
+    if (slot < 0) {
+      slot = events.count++;
+      events.place[slot] = static_cast<int16_t>(at);
+    }
+    events.effect[slot] = effect;
+    events.sender[slot] = out.sender[i];
+  }
+  return events;
+}
+
+std::vector<PackedMidi> SentList(const Outcome& out) {
+  return std::vector<PackedMidi>(out.sent.begin(), out.sent.begin() + out.sentCount);
+}
+
+bool HasMark(const mapper::MappingRule& rule, char mark) {
+  return rule.routeMark1 == mark || rule.routeMark2 == mark;
+}
+
+int MarkField(const mapper::MappingRule& rule, char mark) {
+  return rule.routeMark1 == mark ? 14 : rule.routeMark2 == mark ? 15 : 0;
+}
+
+bool InRange(int32_t x, int32_t low, int32_t high) {
+  return (low == kWildcard || x >= low) && (high == kWildcard || x <= high);
+}
+
+// The first of the rule's four tests that the message fails, as its field; 0 when it passes them
+// all.
+int FailingField(const mapper::MappingRule& r, const ChannelMessage& m) {
+  if (r.inType != m.type && r.inType != kWildcard) return 2;
+  if (r.inChannel != m.channel && r.inChannel != kWildcard) return 1;
+  if (!InRange(m.data1, r.inData1Low, r.inData1High))
+    return r.inData1Low != kWildcard && m.data1 < r.inData1Low ? 3 : 4;
+  if (!InRange(m.data2, r.inData2Low, r.inData2High))
+    return r.inData2Low != kWildcard && m.data2 < r.inData2Low ? 5 : 6;
+  return 0;
+}
+
+// Velocities and Note Off forms in the order examples are wanted: usual ones first.
+std::array<int, 127> VelocityOrder() {
+  std::array<int, 127> order{};
+  for (int step = 0; step < 127; ++step)
+    order[step] = 1 + (99 + step) % 127;  // 100 to 127, then 1 to 99
+  return order;
+}
+
+struct NoteOffForm {
+  int32_t type;
+  int32_t velocity;
+};
+
+std::array<NoteOffForm, 129> NoteOffForms() {
+  std::array<NoteOffForm, 129> forms{};
+  int n = 0;
+  forms[n++] = {0x80, 0};
+  forms[n++] = {0x90, 0};
+  forms[n++] = {0x80, 64};  // what many keyboards send
+  for (int velocity = 1; velocity < kDataValues; ++velocity) {
+    if (velocity != 64) forms[n++] = {0x80, velocity};
+  }
+  return forms;
+}
+
+const std::array<int, 127> kVelocities = VelocityOrder();
+const std::array<NoteOffForm, 129> kNoteOffForms = NoteOffForms();
+
+class TroubleFinder {
+ public:
+  explicit TroubleFinder(const RuleTable& table) : m_table(table), m_found(kPlaces) {}
+
+  std::vector<NoteFinding> Run() {
+    for (int channel = 0; channel < kChannels; ++channel) {
+      // From middle C up and round, so that the first example found is a usual note.
+      for (int step = 0; step < kDataValues; ++step) CheckKey(channel, (60 + step) % kDataValues);
+    }
+    CheckOtherMessages();
+    return std::move(m_found);
+  }
+
+ private:
+  struct Started {
+    int place;
+    int velocity;
+  };
+
+  bool Free(int place) const { return !m_found[place].Hangs(); }
+
+  void CheckKey(int channel, int note) {
+    std::vector<Started> started;
+    for (const int velocity : kVelocities) {
+      const NoteEvents events = EventsOf(m_table.Play({0x90, channel, note, velocity}));
+      for (int i = 0; i < events.count; ++i) {
+        if (events.effect[i] != Effect::Starts) continue;
+        bool known = false;
+        for (const Started& s : started) known = known || s.place == events.place[i];
+        if (!known) started.push_back({events.place[i], velocity});
+      }
+    }
+    for (const NoteOffForm form : kNoteOffForms) {
+      const ChannelMessage off{form.type, channel, note, form.velocity};
+      const Outcome out = m_table.Play(off);
+      const NoteEvents events = EventsOf(out);
+      for (int i = 0; i < events.count; ++i) {
+        if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
+          RecordSounding(off, out, events.place[i], events.sender[i]);
+        }
+      }
+      for (const Started& s : started) {
+        if (Free(s.place) && !events.Ends(s.place)) RecordMissing(channel, note, s, off, out);
+      }
+    }
+  }
+
+  // Messages of the other types: only blocks where a rule sends a Note On
+  // status need to be played message by message.
+  void CheckOtherMessages() {
+    for (const int32_t type : {0xB0, 0xC0, 0xE0, 0xA0, 0xD0}) {
+      for (int channel = 0; channel < kChannels; ++channel) {
+        bool mayStart = false;
+        for (int k = 0; k < m_table.Tried(); ++k) {
+          if ((m_table.SentStatus(k, type, channel) & 0xF0) == 0x90) mayStart = true;
+        }
+        if (!mayStart) continue;
+        for (int data1 = 0; data1 < kDataValues; ++data1) {
+          for (int data2 = 0; data2 < kDataValues; ++data2) {
+            const ChannelMessage m{type, channel, data1, data2};
+            const Outcome out = m_table.Play(m);
+            if (out.sentCount == 1 && out.passes) continue;  // no rule sent anything
+            const NoteEvents events = EventsOf(out);
+            for (int i = 0; i < events.count; ++i) {
+              if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
+                RecordNeverEnded(m, out, events.place[i], events.sender[i]);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+
+  void RecordNeverEnded(const ChannelMessage& m, const Outcome& out, int place, int sender) {
+    NoteFinding& f = m_found[place];
+    f.trouble = NoteTrouble::NeverEnded;
+    f.rule = sender;
+    // A Note On status comes from the type sent, or from a channel beyond 16 added to another type.
+    f.field = m_table.Rule(sender).outType == mapper::kTypeNoteOn ? 9 : 8;
+    f.example = Packed(m);
+    f.exampleSends = SentList(out);
+  }
+
+  void RecordSounding(const ChannelMessage& off, const Outcome& out, int place, int sender) {
+    NoteFinding& f = m_found[place];
+    f.trouble = NoteTrouble::NoteOffSounds;
+    f.rule = sender;
+    f.example = Packed(off);
+    f.exampleSends = SentList(out);
+    const mapper::MappingRule& r = m_table.Rule(sender);
+    if (off.type == mapper::kTypeNoteOff) {
+      f.field = r.outType == mapper::kTypeNoteOn ? 9 : 8;
+    } else if (HasMark(r, mapper::kRouteFirstToSecond)) {
+      f.field = MarkField(r, mapper::kRouteFirstToSecond);  // the velocity sent is the note
+    } else if (r.outData2Low != kWildcard && r.outData2High != kWildcard) {
+      f.field = 12;  // the output velocity range lifts 0
+    } else {
+      f.field = 0;
+    }
+  }
+
+  void RecordMissing(int channel, int note, const Started& s, const ChannelMessage& off,
+                     const Outcome& offOut) {
+    NoteFinding& f = m_found[s.place];
+    const ChannelMessage on{0x90, channel, note, s.velocity};
+    const Outcome onOut = m_table.Play(on);
+    const NoteEvents onEvents = EventsOf(onOut);
+    const int sender = onEvents.sender[onEvents.Find(s.place)];
+    f.trouble = NoteTrouble::NoteOffMissing;
+    f.example = Packed(on);
+    f.exampleSends = SentList(onOut);
+    f.ending = Packed(off);
+    f.endingSends = SentList(offOut);
+    Blame(f, on, sender, off, offOut, s.place);
+  }
+
+  // Why an incoming Note Off form does not end the note, in the order a user
+  // would look: a choice by velocity, which no Note Off can follow; a rule that
+  // stops the Note Off first; a Note Off rule that misses this form; a Note On
+  // rule with no Note Off rule at all.
+  void Blame(NoteFinding& f, const ChannelMessage& on, int sender, const ChannelMessage& off,
+             const Outcome& offOut, int place) {
+    for (const int velocity : kVelocities) {
+      const ChannelMessage other{on.type, on.channel, on.data1, velocity};
+      const Outcome otherOut = m_table.Play(other);
+      if (EventsOf(otherOut).Starts(place)) continue;
+      f.other = Packed(other);
+      f.otherSends = SentList(otherOut);
+      for (int k = 0; k < m_table.Tried(); ++k) {
+        if (m_table.Catches(k, on) == m_table.Catches(k, other)) continue;
+        f.rule = k;
+        f.field = FailingField(m_table.Rule(k), m_table.Catches(k, on) ? other : on);
+        return;
+      }
+      // The same rules fire on both: the note sent is made from the velocity.
+      f.rule = sender;
+      f.field = MarkField(m_table.Rule(sender), mapper::kRouteSecondToFirst);
+      return;
+    }
+    const int stopper = offOut.passes ? -1 : 15 - std::countl_zero(offOut.fired);
+    // A Note On with velocity 0 missed by the rule that moves the Note On: that rule's velocity
+    // range.
+    if (sender >= 0 && off.type == mapper::kTypeNoteOn && stopper < 0) {
+      const int field = FailingField(m_table.Rule(sender), off);
+      if (field == 5 || field == 6) {
+        f.rule = sender;
+        f.field = field;
+        return;
+      }
+    }
+    const int ender = EnderOfOtherForm(off, place);
+    const mapper::MappingRule* stopping = stopper >= 0 ? &m_table.Rule(stopper) : nullptr;
+    // A stopping rule is to blame when it drops or changes the Note Off, or
+    // hides the rule that would end the note; one that sends the Note Off on
+    // as it came is no worse than passing it.
+    const bool changes = stopping && (stopping->outType == mapper::kTypeDiscard ||
+                                      m_table.Rewrite(stopper, off) != Packed(off));
+    const bool hides = ender >= 0 && ender > stopper && m_table.Catches(ender, off);
+    if (stopping && stopper != sender && (changes || hides)) {
+      const mapper::MappingRule& r = *stopping;
+      const auto sent = static_cast<uint32_t>(m_table.Rewrite(stopper, off));
+      f.rule = stopper;
+      if (r.outType == mapper::kTypeDiscard) {
+        f.field = 9;
+      } else if (r.outChannel != kWildcard &&
+                 static_cast<int>(sent & 0x0F) != place / kDataValues) {
+        f.field = 8;
+      } else if (HasMark(r, mapper::kRouteSecondToFirst)) {
+        f.field = MarkField(r, mapper::kRouteSecondToFirst);
+      } else if (r.outData1Low != kWildcard && r.outData1High != kWildcard) {
+        f.field = 10;
+      } else {
+        f.field = 0;
+      }
+      return;
+    }
+    if (ender >= 0 && !m_table.Catches(ender, off)) {
+      f.rule = ender;
+      f.field = FailingField(m_table.Rule(ender), off);
+      return;
+    }
+    if (sender >= 0) {
+      const mapper::MappingRule& r = m_table.Rule(sender);
+      f.rule = sender;
+      f.field = FailingField(r, off);
+      if (f.field == 0) f.field = MarkField(r, mapper::kRouteSecondToFirst);
+      return;
+    }
+    f.rule = stopper >= 0 ? stopper : 0;
+    f.field = 0;
+  }
+
+  static constexpr int kNoSender = -1;
+  static constexpr int kNobody = -2;
+
+  // The rule that ends the note at `place` for another Note Off form of the
+  // same key (kNoSender for the incoming message passed on), or kNobody.
+  int EnderOfOtherForm(const ChannelMessage& off, int place) const {
+    for (const NoteOffForm form : kNoteOffForms) {
+      const ChannelMessage other{form.type, off.channel, off.data1, form.velocity};
+      if (other.type == off.type && other.data2 == off.data2) continue;
+      const NoteEvents events = EventsOf(m_table.Play(other));
+      const int i = events.Find(place);
+      if (i >= 0 && events.effect[i] == Effect::Ends) return events.sender[i];
+    }
+    return kNobody;
+  }
+
+  const RuleTable& m_table;
+  std::vector<NoteFinding> m_found;
+};
+
+}  // namespace
+
+std::vector<NoteFinding> FindNoteTroubles(const RuleTable& table) {
+  return TroubleFinder(table).Run();
+}
+
+}  // namespace rulecheck
