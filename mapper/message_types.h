@@ -36,48 +36,21 @@ inline constexpr DataByteName kSecondDataByte{"second data byte", "second data b
 // `typeKeywords`: the parser searches the rows with a keyword in this order.
 // The rows without one name the types a rule can catch only by "*" (and the
 // system messages, which no rule catches), so that they have words too.
+// clang-format off
 inline constexpr MessageType typeKeywords[] = {
-    {"NoteOff",
-     kTypeNoteOff,
-     "Note Off",
-     {"note", "notes"},
-     {"velocity", "velocities"},
-     false,
-     true},
-    {"NoteOn", kTypeNoteOn, "Note On", {"note", "notes"}, {"velocity", "velocities"}, false, true},
-    {"Ctrl",
-     kTypeControlChange,
-     "Control Change",
-     {"controller", "controllers"},
-     {"value", "values"},
-     false,
-     true},
-    {"ProgChg",
-     kTypeProgramChange,
-     "Program Change",
-     {"program", "programs"},
-     {"second byte", "second bytes"},
-     true,
-     false},
-    {"PitchB",
-     kTypePitchBend,
-     "Pitch Bend",
-     {"bend LSB", "bend LSBs"},
-     {"bend MSB", "bend MSBs"},
-     false,
-     true},
-    {"Discard", kTypeDiscard, "Discard", kFirstDataByte, kSecondDataByte, false, true},
-    {"*", kWildcard, "any message type", kFirstDataByte, kSecondDataByte, false, true},
-    {nullptr,
-     0xA0,
-     "Polyphonic Key Pressure",
-     {"note", "notes"},
-     {"pressure", "pressures"},
-     false,
-     true},
-    {nullptr, 0xD0, "Channel Pressure", {"pressure", "pressures"}, kSecondDataByte, false, false},
-    {nullptr, kTypeSystem, "a system message", kFirstDataByte, kSecondDataByte, false, true},
+  // keyword    value               words                      first data byte                second data byte                 from 1 second
+    {"NoteOff", kTypeNoteOff,       "Note Off",                {"note", "notes"},             {"velocity", "velocities"},      false, true},
+    {"NoteOn",  kTypeNoteOn,        "Note On",                 {"note", "notes"},             {"velocity", "velocities"},      false, true},
+    {"Ctrl",    kTypeControlChange, "Control Change",          {"controller", "controllers"}, {"value", "values"},             false, true},
+    {"ProgChg", kTypeProgramChange, "Program Change",          {"program", "programs"},       {"second byte", "second bytes"}, true,  false},
+    {"PitchB",  kTypePitchBend,     "Pitch Bend",              {"bend LSB", "bend LSBs"},     {"bend MSB", "bend MSBs"},       false, true},
+    {"Discard", kTypeDiscard,       "Discard",                 kFirstDataByte,                kSecondDataByte,                 false, true},
+    {"*",       kWildcard,          "any message type",        kFirstDataByte,                kSecondDataByte,                 false, true},
+    {nullptr,   0xA0,               "Polyphonic Key Pressure", {"note", "notes"},             {"pressure", "pressures"},       false, true},
+    {nullptr,   0xD0,               "Channel Pressure",        {"pressure", "pressures"},     kSecondDataByte,                 false, false},
+    {nullptr,   kTypeSystem,        "a system message",        kFirstDataByte,                kSecondDataByte,                 false, true},
 };
+// clang-format on
 
 // The row of the stored type `value`; null for a value that is no type.
 constexpr const MessageType* FindMessageType(int32_t value) noexcept {

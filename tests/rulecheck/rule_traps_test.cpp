@@ -65,6 +65,7 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Trap::NumberBesideWildcard, 13, "100 is ignored"},
       {"*,Ctrl,7,7,*,*,n,*,*,*,*,64,*", Trap::NumberBesideWildcard, 12, "value unscaled"},
       {"*,Ctrl,7,7,*,*,n,*,ProgChg,5,*,*,*,<", Trap::NumberBesideWildcard, 10, "5 is ignored"},
+      {"*,Ctrl,7,7,*,*,n,*,ProgChg,*,9,*,*,<", Trap::NumberBesideWildcard, 11, "(as 1,9)"},
       {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "0 gives 12, 60 gives 66 (a shift of 6), 127 gives 127"},
       {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 0,115 in fields 3 and 4 and 12,127"},
       {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 24,127 in fields 3 and 4 and 12,115"},

@@ -68,13 +68,14 @@ void FindNumbersBesideWildcards(const MappingRule& r, std::vector<Warning>& foun
     const std::string byte = type ? (range.position == 1 ? type->first.one : type->second.one)
                                   : (range.position == 1 ? "first data byte" : "second data byte");
     const int32_t number = lowIsNumber ? range.low : range.high;
-    const int32_t shown =
-        type && type->firstCountsFromOne && range.position == 1 ? number + 1 : number;
+    const bool fromOne = type && type->firstCountsFromOne && range.position == 1;
+    const int32_t shown = fromOne ? number + 1 : number;
     found.push_back({Trap::NumberBesideWildcard, numberField,
                      std::to_string(shown) + " is ignored: with * in field " +
                          std::to_string(starField) + " the module sends the " + byte +
                          " unscaled; write * in both fields to pass it on, " +
-                         "or a number in both to scale it (as 0," + std::to_string(shown) + ")"});
+                         "or a number in both to scale it (as " + (fromOne ? "1," : "0,") +
+                         std::to_string(shown) + ")"});
   }
 }
 
