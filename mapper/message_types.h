@@ -60,4 +60,19 @@ constexpr const MessageType* FindMessageType(int32_t value) noexcept {
   return nullptr;
 }
 
+// The name of data byte `position` (1 or 2) of the stored type `type`; a value
+// that is no type (a cleared rule's 0) has plain data bytes.
+constexpr DataByteName NameOfDataByte(int32_t type, int position) noexcept {
+  const MessageType* row = FindMessageType(type);
+  if (!row) return position == 1 ? kFirstDataByte : kSecondDataByte;
+  return position == 1 ? row->first : row->second;
+}
+
+// How much the number a user types for data byte `position` (1 or 2) of the
+// stored type `type` exceeds the stored one: 1 for a program, 0 otherwise.
+constexpr int32_t TypedOffset(int32_t type, int position) noexcept {
+  const MessageType* row = FindMessageType(type);
+  return row && row->firstCountsFromOne && position == 1 ? 1 : 0;
+}
+
 }  // namespace mapper

@@ -11,19 +11,7 @@ using mapper::kWildcard;
 using mapper::MappingRule;
 
 using ByteName = mapper::DataByteName;
-
-// A type with no row of its own (a cleared rule's 0) speaks of plain data bytes.
-ByteName NameOfByte(int32_t type, int position) {
-  const mapper::MessageType* row = mapper::FindMessageType(type);
-  if (!row) return position == 1 ? mapper::kFirstDataByte : mapper::kSecondDataByte;
-  return position == 1 ? row->first : row->second;
-}
-
-// Program numbers are shown 1 to 128, as musicians count them and type them.
-int32_t ShownOffset(int32_t type, int position) {
-  const mapper::MessageType* row = mapper::FindMessageType(type);
-  return row && row->firstCountsFromOne && position == 1 ? 1 : 0;
-}
+using mapper::NameOfDataByte;
 
 std::string Shown(int32_t stored, int32_t offset) {
   return std::to_string(static_cast<int64_t>(stored) + offset);
@@ -62,10 +50,10 @@ struct OutgoingByte {
 };
 
 std::string ByteWords(const OutgoingByte& b) {
-  const ByteName out = NameOfByte(b.outType, b.position);
-  const ByteName source = NameOfByte(b.inType, b.sourcePosition);
-  const int32_t outOffset = ShownOffset(b.outType, b.position);
-  const int32_t sourceOffset = ShownOffset(b.inType, b.sourcePosition);
+  const ByteName out = NameOfDataByte(b.outType, b.position);
+  const ByteName source = NameOfDataByte(b.inType, b.sourcePosition);
+  const int32_t outOffset = mapper::TypedOffset(b.outType, b.position);
+  const int32_t sourceOffset = mapper::TypedOffset(b.inType, b.sourcePosition);
   const std::string outName = out.one;
   const std::string fromSource = std::string(" from the incoming ") + source.one;
 
@@ -107,12 +95,12 @@ std::string CatchWords(const MappingRule& r) {
   words += ' ';
   words += ChannelWords(r.inChannel, "on any channel");
   if (r.inChannel != kWildcard && (r.inChannel < 0 || r.inChannel > 15)) words += ": no message has it";
-  words += "; " + RangeWords(NameOfByte(r.inType, 1), r.inData1Low, r.inData1High, ShownOffset(r.inType, 1));
+  words += "; " + RangeWords(NameOfDataByte(r.inType, 1), r.inData1Low, r.inData1High, mapper::TypedOffset(r.inType, 1));
   // A type without a second data byte mentions it only when the rule limits it.
   const mapper::MessageType* type = mapper::FindMessageType(r.inType);
   const bool secondByteMatters = !type || type->hasSecondByte || r.inData2Low != kWildcard ||
                                  r.inData2High != kWildcard;
-  if (secondByteMatters) words += ", " + RangeWords(NameOfByte(r.inType, 2), r.inData2Low, r.inData2High, 0);
+  if (secondByteMatters) words += ", " + RangeWords(NameOfDataByte(r.inType, 2), r.inData2Low, r.inData2High, 0);
   return words;
 }
 

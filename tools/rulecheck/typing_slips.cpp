@@ -58,23 +58,21 @@ void FindNumbersBesideWildcards(const MappingRule& r, std::vector<Warning>& foun
     int32_t high;
     int position;
   };
-  const mapper::MessageType* type = mapper::FindMessageType(SentType(r));
   for (const Range range :
        {Range{10, r.outData1Low, r.outData1High, 1}, Range{12, r.outData2Low, r.outData2High, 2}}) {
     if ((range.low == kWildcard) == (range.high == kWildcard)) continue;
     const bool lowIsNumber = range.high == kWildcard;
     const int numberField = lowIsNumber ? range.lowField : range.lowField + 1;
     const int starField = lowIsNumber ? range.lowField + 1 : range.lowField;
-    const std::string byte = type ? (range.position == 1 ? type->first.one : type->second.one)
-                                  : (range.position == 1 ? "first data byte" : "second data byte");
+    const std::string byte = mapper::NameOfDataByte(SentType(r), range.position).one;
     const int32_t number = lowIsNumber ? range.low : range.high;
-    const bool fromOne = type && type->firstCountsFromOne && range.position == 1;
-    const int32_t shown = fromOne ? number + 1 : number;
+    const int32_t offset = mapper::TypedOffset(SentType(r), range.position);
+    const int32_t shown = number + offset;
     found.push_back({Trap::NumberBesideWildcard, numberField,
                      std::to_string(shown) + " is ignored: with * in field " +
                          std::to_string(starField) + " the module sends the " + byte +
                          " unscaled; write * in both fields to pass it on, " +
-                         "or a number in both to scale it (as " + (fromOne ? "1," : "0,") +
+                         "or a number in both to scale it (as " + std::to_string(offset) + "," +
                          std::to_string(shown) + ")"});
   }
 }
