@@ -163,7 +163,7 @@ RuleWords DescribeRule(const MappingRule& rule) {
 namespace rulecheck {
 
 std::string DataRangeWords(int32_t type, int position, int32_t low, int32_t high) {
-  return RangeWords(NameOfByte(type, position), low, high, ShownOffset(type, position));
+  return RangeWords(NameOfDataByte(type, position), low, high, mapper::TypedOffset(type, position));
 }
 
 }  // namespace rulecheck
