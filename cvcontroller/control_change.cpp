@@ -35,7 +35,7 @@ void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
   // The list number compared as a number with the float remembered in either mode.
   const bool send = NumberDiffers(m_controller, m_lastController) ||
                     Differs(value, m_lastValue) || m_channel != m_lastChannel ||
-                    m_lastGate == 0.0f;  // nothing sent yet since construction
+                    m_lastGate == 0.0f;  // nothing sent since construction
   if (send) SendFromList(gate, value);
 }
 
@@ -58,7 +58,7 @@ void Module::ProcessCV(int32_t bufferOffset, int32_t) noexcept {
   const float value = m_valueCV[bufferOffset];
   // Raw samples: a change that leaves the 7-bit value the same still sends.
   const bool send = Differs(controller, m_lastController) || Differs(value, m_lastValue) ||
-                    m_channel != m_lastChannel || m_lastGate == 0.0f;
+                    m_channel != m_lastChannel || m_lastGate == 0.0f;  // nothing sent yet
   if (send) SendFromCV(gate, controller, value);
 }
 
@@ -94,7 +94,7 @@ __attribute__((noinline)) void Module::RunModeRoutineThenSleep(int32_t bufferOff
 }
 
 void Module::RunModeRoutine(int32_t bufferOffset, int32_t sampleFrames) noexcept {
-  if (m_selectMode == 0) {
+  if (m_selectMode == kList) {
     ProcessList(bufferOffset, sampleFrames);
   } else {
     ProcessCV(bufferOffset, sampleFrames);

@@ -71,11 +71,8 @@ bool Module::GetModuleProperties(SEModuleProperties* properties) noexcept {
 bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) noexcept {
   // Unsigned, so that a negative index is just another one beyond the pins.
   if (static_cast<uint32_t>(index) >= kPins.size()) return false;
-  // The members behind the pins, in the table's order; MIDI Out has none.
-  void* const variables[kPinCount] = {&m_gate,    &m_controllerCV, &m_controller, &m_valueCV,
-                                      &m_channel, nullptr,         &m_selectMode};
   const PinDeclaration& pin = kPins[static_cast<size_t>(index)];
-  properties->variable = variables[pin.index];
+  properties->variable = VariableOf(pin.index);
   properties->direction = pin.direction;
   properties->dataType = pin.dataType;
   properties->name = pin.name;
@@ -85,12 +82,34 @@ bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) noexce
   return true;
 }
 
+void* Module::VariableOf(PinIndex pin) noexcept {
+  switch (pin) {
+    case kGate:
+      return &m_gate;
+    case kControllerCV:
+      return &m_controllerCV;
+    case kController:
+      return &m_controller;
+    case kValueCV:
+      return &m_valueCV;
+    case kChannel:
+      return &m_channel;
+    case kMidiOut:
+      return nullptr;
+    case kSelectMode:
+      return &m_selectMode;
+    case kPinCount:  // not a pin: GetPinProperties stops before it
+      break;
+  }
+  return nullptr;
+}
+
 // The routine is chosen afresh after every update, whichever pin it was for.
 // While an input streams, the mode's routine runs on every call; while none
 // does, ProcessStatic runs and lets the module sleep after a block's worth.
 void Module::OnPinUpdate(SEPin*) noexcept {
   if (AnInputStreams()) {
-    SetProcessRoutine(m_selectMode == 0 ? static_cast<ProcessRoutine>(&Module::ProcessList)
+    SetProcessRoutine(m_selectMode == kList ? static_cast<ProcessRoutine>(&Module::ProcessList)
                                         : static_cast<ProcessRoutine>(&Module::ProcessCV));
     return;
   }

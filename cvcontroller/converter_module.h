@@ -23,6 +23,13 @@ enum PinIndex : int32_t {
   kPinCount,
 };
 
+// The items of "Controller Select Mode": where the controller number comes from.
+// The pin delivers the item's position; any value but kList counts as CV.
+enum SelectMode : int32_t {
+  kList = 0,  // the list pin "Controller"
+  kCV = 1,    // the audio input "Controller CV"
+};
+
 class Module : public SEModule_base {
  public:
   explicit Module(HostCallback callback) noexcept;
@@ -45,6 +52,9 @@ class Module : public SEModule_base {
 
  private:
   bool AnInputStreams() noexcept;
+  // The member behind each pin, null for MIDI Out. A switch over PinIndex with
+  // no default, so that the compiler names a pin that has no variable here.
+  void* VariableOf(PinIndex pin) noexcept;
   // ProcessStatic's work for one stretch: the routine the mode pin names.
   void RunModeRoutine(int32_t bufferOffset, int32_t sampleFrames) noexcept;
   // The same once the countdown has run out, then the request to sleep.
@@ -55,7 +65,11 @@ class Module : public SEModule_base {
   void SendControlChange(int32_t data1, int32_t data2) noexcept;
 
   float* m_gate = nullptr;  // the host's sample buffers, placed before each process call
-  float m_lastGate = 0.0f;  // the last message sent: what the send test compares with
+  // The last message sent: what the send test compares with. m_lastGate is the
+  // gate sample of that message; a message goes out only while the gate is
+  // positive, so it is 0 exactly until the first message since construction,
+  // and "m_lastGate == 0" is how the send test asks "nothing sent yet".
+  float m_lastGate = 0.0f;
   float* m_controllerCV = nullptr;
   float m_lastController = 0.0f;  // List mode: the number as a float; CV mode: the raw sample
   float* m_valueCV = nullptr;
@@ -64,7 +78,7 @@ class Module : public SEModule_base {
   int32_t m_lastChannel = 0;
   int32_t m_sleepCountdown = 0;  // loaded with the block size whenever ProcessStatic is chosen
   int32_t m_controller = 1;
-  int32_t m_selectMode = 0;  // 0 List, anything else CV
+  int32_t m_selectMode = kList;  // a SelectMode: kList, anything else CV
 };
 
 }  // namespace cvcontroller

@@ -18,7 +18,8 @@
 
 struct SEModDescriptor;
 
-// Host -> module requests travel through this one function (host opcodes in SeHostRequest).
+// The host's callback: the module's requests to the host travel through this
+// one function (request codes in SeHostRequest).
 typedef int32_t(SE_CALL* HostCallback)(SEModDescriptor* descriptor, int32_t opcode, int32_t index,
                                        int32_t value, void* ptr, float option);
 typedef int32_t(SE_CALL* SeDispatcherFn)(SEModDescriptor* descriptor, int32_t opcode, int32_t index,
@@ -30,12 +31,37 @@ typedef SEModDescriptor*(SE_CALL* SeModuleMain)(HostCallback callback);
 // A MIDI short message: status in bits 0-7, data1 in 8-15, data2 in 16-23.
 typedef int32_t PackedMidi;
 
+// The requests a module makes of the host, through CallHost. The module makes
+// each from inside one of the host's calls into it and on that call's thread
+// (it starts no thread of its own); the host answers before CallHost returns.
+// For each: where it comes from (and so its thread), whether the host may
+// block or allocate while answering, and what the module gets without a
+// callback (CallHost then answers 0 and calls nothing).
 enum SeHostRequest : int32_t {
-  kHostRefreshText = 2,   // index: pin, value: the update's value
-  kHostSampleClock = 3,   // answer: clock of the next sample the host will process
-  kHostSendMidi = 4,      // index: output pin, value: PackedMidi, ptr: time as an integer
-  kHostSleep = 10,        // the module has nothing to do until its next event
-  kHostPinCount = 14,     // answer: pins the host has for this instance
+  // From SEPin::Update of a Text pin, while the process entry handles the pin's
+  // event: the audio thread, so answer without blocking or allocating (have the
+  // text ready). index: pin, value: the update's value. On return the pin's
+  // variable holds the address of the pin's current text; the answer is
+  // ignored. Without a callback the variable keeps what it held.
+  kHostRefreshText = 2,
+  // From Open (the host's control thread; the host may block or allocate) and
+  // from Resume (often the audio thread, just before processing resumes: answer
+  // without blocking). The answer is the clock of the next sample the host will
+  // have the module process. Without a callback the clock becomes 0.
+  kHostSampleClock = 3,
+  // From SEPin::SendMidi inside the process entry: the audio thread, so answer
+  // without blocking or allocating. index: output pin, value: PackedMidi, ptr:
+  // the sample time as an integer. The answer is ignored. Without a callback
+  // the message goes nowhere.
+  kHostSendMidi = 4,
+  // From the modules' processing, only while their event queue is empty: the
+  // audio thread, answer without blocking. The module has nothing to do until
+  // its next event; the answer is ignored. Without a callback nothing happens.
+  kHostSleep = 10,
+  // From Open: the host's control thread; the host may block or allocate. The
+  // answer is the number of pins the host has for this instance. Without a
+  // callback (answer 0) the module gets exactly the pins it declares.
+  kHostPinCount = 14,
 };
 
 enum SeOpcode : int32_t {
@@ -50,6 +76,9 @@ enum SeOpcode : int32_t {
   kOpResume = 8,
   kOpGetModuleProperties = 9,  // ptr: SEModuleProperties
   kOpQueueEmpty = 10,
+  // Not an opcode: the number of them. Opcodes from 0 up to it are answered;
+  // the dispatcher reports every other one (kUnknownOpcodeReport) and answers 0.
+  kOpcodeCount,
 };
 
 inline constexpr int32_t kDescriptorMagic = 0x5345507B;  // bytes 7B 50 45 53

@@ -13,6 +13,10 @@ SeReportHook SeSetReportHook(SeReportHook hook) noexcept;
 
 void SeReportBrokenContract(const char* expression) noexcept;
 
+// The report of an opcode outside the opcode table (SeOpcode ends in its count),
+// so that the text stays right whatever opcodes the table gains.
+inline constexpr char kUnknownOpcodeReport[] = "opcode >= 0 && opcode < kOpcodeCount";
+
 // True when the condition holds; otherwise reports its text and yields false.
 #define SE_EXPECT(condition) \
   ((condition) ? true : (SeReportBrokenContract(#condition), false))

@@ -127,6 +127,10 @@ void SEModule_base::HandleEvent(SeEvent* e) noexcept {
 
 void SEModule_base::Resume() noexcept {
   SE_EXPECT(m_isOpen);  // nothing was paused yet; reading the clock does no harm
+  TakeHostClock();
+}
+
+void SEModule_base::TakeHostClock() noexcept {
   m_sampleClock = static_cast<uint32_t>(CallHost(kHostSampleClock, 0, 0, nullptr, 0.0f));
   // Overdue events move up to the clock; they stay in order, so the queue stays sorted.
   for (SeEvent* e = m_events; e; e = e->next) {

@@ -60,7 +60,12 @@ void SE_CALL SEModule_base::ProcessEntry(SEModDescriptor* descriptor, int32_t bu
 int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr,
                                 float option) noexcept {
   // Unsigned, so that a negative opcode is just another unknown one.
-  switch (static_cast<uint32_t>(opcode)) {
+  if (static_cast<uint32_t>(opcode) >= kOpcodeCount) {
+    SeReportBrokenContract(kUnknownOpcodeReport);  // answered 0, nothing else happens
+    return 0;
+  }
+  // No default case: the compiler names any opcode of the table that has no case here.
+  switch (static_cast<SeOpcode>(opcode)) {
     case kOpOpen:
       Open();
       return 0;
@@ -89,14 +94,15 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
       return GetModuleProperties(static_cast<SEModuleProperties*>(ptr)) ? 1 : 0;
     case kOpQueueEmpty:
       return m_events == nullptr ? 1 : 0;
-    default:  // no such request: reported, answered 0, nothing else happens
-      SeReportBrokenContract("opcode >= kOpOpen && opcode <= kOpQueueEmpty");
-      return 0;
+    case kOpcodeCount:  // not an opcode: turned away above
+      break;
   }
+  return 0;
 }
 
 void SEModule_base::Open() noexcept {
-  m_sampleClock = static_cast<uint32_t>(CallHost(kHostSampleClock, 0, 0, nullptr, 0.0f));
+  // Events that came before Open (reported) may now lie behind the host's clock.
+  TakeHostClock();
   BuildPins();
   m_isOpen = true;
 }

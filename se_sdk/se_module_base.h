@@ -2,7 +2,9 @@
 // dispatcher), its pins, its time-ordered event queue and the block loop.
 //
 // Threads: the host calls one module from one thread at a time. Everything here
-// runs on that thread; nothing takes a lock, and the block loop allocates nothing.
+// runs on that thread; nothing takes a lock, and the block loop allocates nothing
+// once the queue has reached its largest size. Each virtual operation below
+// states its own thread, whether it may allocate or block, and its default.
 #pragma once
 
 #include <cstdint>
@@ -29,25 +31,75 @@ class SEModule_base {
   SEModule_base(const SEModule_base&) = delete;
   SEModule_base& operator=(const SEModule_base&) = delete;
 
-  // Virtual operations, in the order of their slots.
+  // Virtual operations, in the order of their slots. The slot order is part of
+  // the binary interface that modules are built against: add a virtual only
+  // after the last one, never between, and never reorder them.
+  // tests/se_sdk/virtual_slots_test.cpp fails when the order changes.
+  //
+  // Each says on which thread it is called, whether it may allocate or block,
+  // and what the default does. "Control thread" is whichever thread the host
+  // makes its dispatcher calls from; "audio thread" is the one that calls the
+  // process entry. The host calls one module from one thread at a time, so
+  // none of these runs while another does. Nothing here may throw.
+
+  // After a pin-update event has stored the pin's new value, with the new status.
+  // Audio thread, inside ProcessBlock: no allocation, no blocking.
+  // Default: nothing.
   virtual void OnPinUpdate(SEPin* pin) noexcept;
+  // Opcode 1, after Close. Control thread; may release memory (not real time).
+  // Default: releases the queued events and the pin array.
   virtual ~SEModule_base();
+  // One host block, from the process entry. Audio thread: no allocation beyond
+  // the queue's records, no blocking, no system calls.
+  // Default: the block loop, cut at each due event (se_event_queue.cpp).
   virtual void ProcessBlock(int32_t bufferOffset, int32_t sampleFrames) noexcept;
+  // Every dispatcher call, on the thread of that call. Opcodes 7 and 8 may come
+  // from the audio thread, just ahead of the audio, so the path to them must
+  // not block or allocate beyond the event record. Default: the opcode switch; unknown opcodes are
+  // reported and answered 0.
   virtual int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr,
                            float option) noexcept;
+  // Opcode 0, once. Control thread; may allocate (the pin array) and may make
+  // requests 3 and 14, which the host may answer slowly.
+  // Default: takes the host's clock (moving events queued before Open up to
+  // it, as Resume does), then builds the pins.
   virtual void Open() noexcept;
+  // Opcode 1, just before the object is destroyed. Control thread; may allocate
+  // or block. Default: nothing.
   virtual void Close() noexcept;
+  // Called by nothing in the framework; a slot kept for the binary interface.
+  // Default: nothing.
   virtual void ReservedHook() noexcept;
+  // Opcode 2. Control thread; should not block. Default: stores the rate.
   virtual void SetSampleRate(float rate) noexcept;
+  // Opcode 3. Control thread; should not block. Default: stores the size.
   virtual void SetBlockSize(int32_t size) noexcept;
+  // Any thread that is running one of the module's calls; no allocation, no
+  // blocking. Default: the rate last set, 44100 at construction.
   virtual float SampleRate() noexcept;
+  // As SampleRate. Default: the size last set, 1024 at construction.
   virtual int32_t BlockSize() noexcept;
+  // One due event, unlinked from the queue, from ProcessBlock. Audio thread: no
+  // allocation, no blocking. Default: a pin update goes to the pin's Update, a
+  // MIDI event to OnMidiMessage, a deferred call runs once and its record is
+  // freed; unknown kinds do nothing.
   virtual void HandleEvent(SeEvent* e) noexcept;
+  // Opcode 9. Control thread; may block, must not allocate what the host keeps
+  // (the texts live as long as the module). Default: writes nothing, false.
   virtual bool GetModuleProperties(SEModuleProperties* properties) noexcept;
+  // Opcode 6, and Open while it builds the pins. Control thread; as
+  // GetModuleProperties. Default: writes nothing, false (no pins).
   virtual bool GetPinProperties(int32_t index, SEPinProperties* properties) noexcept;
+  // Opcode 5. Control thread; may block. Default: writes nothing, false.
   virtual bool OptionalQuery5(void* record) noexcept;
+  // Opcode 4. Control thread; may block. Default: writes nothing, false.
   virtual bool OptionalQuery4(void* record) noexcept;
+  // Opcode 8, when processing starts again after a pause. May be the audio
+  // thread: no allocation, no blocking; makes request 3. Default: re-reads the
+  // host's clock and moves overdue events up to it.
   virtual void Resume() noexcept;
+  // Each MIDI event, from HandleEvent at the event's sample. Audio thread: no
+  // allocation, no blocking. Default: nothing.
   virtual void OnMidiMessage(uint32_t clock, PackedMidi message, int16_t value) noexcept;
 
   // Passes a request to the host; answers 0 when the host gave no callback.
@@ -89,6 +141,8 @@ class SEModule_base {
 
  private:
   void BuildPins() noexcept;
+  // Open and Resume: the clock from host request 3, overdue events moved up to it.
+  void TakeHostClock() noexcept;
   void ReleasePins() noexcept;
   SEPin* MissingPin(int32_t index) noexcept;  // reports why GetPin has no pin, and gives null
   // The block loop once an event is queued; kept apart so that the empty block stays lean.

@@ -65,7 +65,7 @@ HostCall Broken(Choices& choices, const CheckedInstance& instance) {
       break;
     case 1:
       call.kind = CallKind::kBadOpcode;
-      call.a = choices.OneIn(2) ? 11 + static_cast<int32_t>(choices.Below(100))
+      call.a = choices.OneIn(2) ? kOpcodeCount + static_cast<int32_t>(choices.Below(100))
                                 : static_cast<int32_t>(choices.Any32() | 0x80000000u);
       if (choices.OneIn(5)) call.a = std::numeric_limits<int32_t>::max();
       break;

@@ -8,6 +8,7 @@
 
 #include "choices.h"
 #include "report_tap.h"
+#include "se_contract.h"
 
 namespace validator {
 namespace {
@@ -309,8 +310,8 @@ Finding CheckedInstance::Apply(const HostCall& call, Figures& figures) {
       break;
     }
     case CallKind::kBadOpcode: {
-      if (call.a >= kOpOpen && call.a <= kOpQueueEmpty) return {};
-      expectedReports.push_back("opcode >= kOpOpen && opcode <= kOpQueueEmpty");
+      if (call.a >= 0 && call.a < kOpcodeCount) return {};
+      expectedReports.push_back(kUnknownOpcodeReport);
       m_answer = m_main.Host().Dispatch(call.a, 0, 0, nullptr);
       takeMainReports();
       if (m_answer != 0) return {"answer", "opcode " + std::to_string(call.a) + " answered " + std::to_string(m_answer)};

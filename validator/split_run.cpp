@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "choices.h"
+#include "converter_module.h"
 #include "host.h"
+#include "mapper_module.h"
 #include "rule_texts.h"
 
 namespace validator {
 namespace {
 
-enum Pins { kGate = 0, kControllerCV = 1, kValueCV = 3 };  // the converter's audio inputs
-constexpr int32_t kAudioPins[] = {kGate, kControllerCV, kValueCV};
+// The converter's audio inputs.
+constexpr int32_t kAudioPins[] = {cvcontroller::kGate, cvcontroller::kControllerCV, cvcontroller::kValueCV};
 
 struct StreamEvent {
   uint32_t at = 0;  // samples after the stream's start
@@ -62,15 +64,15 @@ Stream MakeStream(bool converter, uint64_t seed) {
     StreamEvent e;
     e.at = choices.OneIn(8) ? 0 : choices.Below(s.span);
     if (converter) {
-      e.pin = static_cast<int32_t>(choices.Below(7));
+      e.pin = static_cast<int32_t>(choices.Below(cvcontroller::kPinCount));
       e.status = static_cast<int32_t>(choices.Below(3));
-      e.value = static_cast<int32_t>(choices.OneIn(10) ? choices.Any32() : choices.Below(e.pin == 2 ? 128 : 16));
+      e.value = static_cast<int32_t>(choices.OneIn(10) ? choices.Any32() : choices.Below(e.pin == cvcontroller::kController ? 128 : 16));
       for (int k = 0; k < 3; ++k) {
         e.sets[k] = choices.OneIn(2);
         e.audio[k] = Sample(choices);
       }
     } else if (choices.OneIn(4)) {
-      e.pin = 2 + static_cast<int32_t>(choices.Below(10));
+      e.pin = mapper::kFirstRulePin + static_cast<int32_t>(choices.Below(mapper::kRuleCount));
       e.status = static_cast<int32_t>(choices.Below(3));
       e.text = RuleText(choices);
     } else {

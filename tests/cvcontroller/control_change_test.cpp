@@ -6,6 +6,8 @@
 namespace {
 
 using cvcontroller::kChannel;
+using cvcontroller::kCV;
+using cvcontroller::kList;
 using cvcontroller::kController;
 using cvcontroller::kMidiOut;
 using cvcontroller::kSelectMode;
@@ -14,8 +16,6 @@ using cvtest::ConverterHost;
 using sehost::SentMidi;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr int32_t kList = 0;
-constexpr int32_t kCV = 1;
 
 struct Frame {
   int number;

@@ -46,7 +46,7 @@ TEST(RoutineChoice, ByTheStatusOfPinsZeroToFourAndTheMode) {
       {"Controller streams", {{kController, kPinStreaming, 5}}, "ProcessList"},
       {"Channel streams", {{kChannel, kPinStreaming, 2}}, "ProcessList"},
       {"CV mode, Value CV streams",
-       {{kSelectMode, kPinOneOff, 1}, {kValueCV, kPinStreaming, 0}},
+       {{kSelectMode, kPinOneOff, cvcontroller::kCV}, {kValueCV, kPinStreaming, 0}},
        "ProcessCV"},
       {"any mode number but 0 is CV",
        {{kValueCV, kPinStreaming, 0}, {kSelectMode, kPinOneOff, 7}},
@@ -83,7 +83,7 @@ TEST(RoutineChoice, ModeSwitchWhileStreamingTakesEffectAtItsSample) {
   converter.StreamAudio();
   converter.Samples(1.0f, 0.5f, 0.5f, 0);
   converter.Samples(1.0f, 0.5f, 0.5f, 100);
-  converter.host.PinUpdate(100, kSelectMode, kPinOneOff, 1);
+  converter.host.PinUpdate(100, kSelectMode, kPinOneOff, cvcontroller::kCV);
   const std::vector<SentMidi> sent = converter.Process(256);
   const std::vector<SentMidi> expected = {{0, kMidiOut, Bytes(0xB0, 0x01, 0x3F, 0x00)},
                                           {100, kMidiOut, Bytes(0xB0, 0x3F, 0x3F, 0x00)}};
@@ -95,12 +95,12 @@ TEST(RoutineChoice, ModeSwitchWhileStreamingTakesEffectAtItsSample) {
 TEST(RoutineChoice, ModeSwitchWhileNothingStreamsKeepsProcessStatic) {
   ConverterHost converter;
   converter.Samples(1.0f, 0.5f, 0.5f, 0);
-  converter.Set(kSelectMode, 1);
+  converter.Set(kSelectMode, cvcontroller::kCV);
   EXPECT_EQ(converter.Process(100),
             (std::vector<SentMidi>{{0, kMidiOut, Bytes(0xB0, 0x3F, 0x3F, 0x00)}}));
   EXPECT_EQ(converter.Routine(), "ProcessStatic");
   EXPECT_EQ(converter.Module().SleepCountdown(), 1024 - 100);
-  converter.Set(kSelectMode, 0);
+  converter.Set(kSelectMode, cvcontroller::kList);
   converter.Process(1);
   EXPECT_EQ(converter.Module().SleepCountdown(), 1024 - 1);  // loaded again
 }

@@ -68,6 +68,18 @@ TEST_F(BrokenContract, MidiEventAndResumeBeforeOpenAreReportedAndTheEventWaitsFo
   EXPECT_TRUE(reports.Take().empty());
 }
 
+// Open takes the host's clock as Resume does: what waited for it and is now
+// overdue is handled at its first sample, with no further report.
+TEST_F(BrokenContract, EventBeforeOpenBehindTheOpeningClockIsHandledAtItsFirstSample) {
+  host.Midi(5, 0x90);
+  host.SetClock(1000);
+  host.Open();
+  EXPECT_EQ(reports.Take(), Reports{"m_isOpen"});
+  host.Process(10);
+  EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"midi", 1000, 0x90, 0}, {"routine", 1000, 0, 10}}));
+  EXPECT_TRUE(reports.Take().empty());
+}
+
 TEST_F(BrokenContract, GetPinBeforeOpenReportsAndGivesNothing) {
   EXPECT_EQ(Module().GetPin(0), nullptr);
   EXPECT_EQ(reports.Take(), Reports{"m_pins != 0"});

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "allocation_faults.h"
+#include "report_recorder.h"
+#include "se_contract.h"
 
 #include "probe_host.h"
 
@@ -54,18 +56,35 @@ TEST(Dispatcher, QueueEmptyQueryFollowsTheQueue) {
   EXPECT_EQ(host.Dispatch(kOpQueueEmpty), 1);
 }
 
-TEST(Dispatcher, UnknownOpcodesAnswerZeroAndChangeNothing) {
+TEST(Dispatcher, UnknownOpcodesAreReportedAnswerZeroAndChangeNothing) {
   Host host(&probe::ProbeMain);
   host.Open();
+  ReportRecorder reports;
   SEPinProperties untouched{};
   untouched.flags = 77;
-  for (int32_t opcode : {11, -1, 1000, INT32_MIN}) {
+  for (int32_t opcode : {int32_t{kOpcodeCount}, int32_t{kOpcodeCount} + 1, -1, 1000, INT32_MIN}) {
     EXPECT_EQ(host.Dispatch(opcode, 1, 2, &untouched, 3.0f), 0) << opcode;
+    EXPECT_EQ(reports.Take(), std::vector<std::string>{kUnknownOpcodeReport}) << opcode;
   }
   EXPECT_EQ(untouched.flags, 77);
   EXPECT_EQ(ModuleOf(host).SampleRate(), 44100.0f);
   EXPECT_EQ(ModuleOf(host).BlockSize(), 1024);
   EXPECT_EQ(host.Dispatch(kOpQueueEmpty), 1);
+}
+
+// Every opcode of the table is answered: none falls through to the unknown-opcode report.
+TEST(Dispatcher, EveryOpcodeOfTheTableIsKnown) {
+  Host host(&probe::ProbeMain);
+  ReportRecorder reports;
+  for (int32_t opcode = 0; opcode < kOpcodeCount; ++opcode) {
+    if (opcode == kOpClose) continue;  // destroys the module: last, through Close()
+    // Big enough for every record an opcode takes; zero is a pin update of pin 0 at clock 0.
+    alignas(8) unsigned char record[64] = {};
+    host.Dispatch(opcode, 0, 0, record, 0.0f);
+    EXPECT_EQ(reports.Take(), std::vector<std::string>{}) << "opcode " << opcode;
+  }
+  EXPECT_EQ(host.Close(), 1);
+  EXPECT_EQ(reports.Take(), std::vector<std::string>{});
 }
 
 TEST(Dispatcher, CloseReturnsOneAlsoWhenNeverOpened) {

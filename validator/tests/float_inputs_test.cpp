@@ -9,15 +9,18 @@
 #include <cstdint>
 #include <limits>
 
-#include "../../cvcontroller/plugin_entry.h"
+#include "converter_module.h"
 #include "host.h"
+#include "plugin_entry.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kTiny = std::numeric_limits<float>::denorm_min();
-enum { kGate = 0, kControllerCV = 1, kValueCV = 3, kMode = 6 };
+using cvcontroller::kControllerCV;
+using cvcontroller::kGate;
+using cvcontroller::kValueCV;
 constexpr int32_t kNone = -1;
 
 struct ControlWords {
@@ -51,7 +54,7 @@ struct Row {
 int32_t SentFor(const Row& row, uint16_t hostX87) {
   sehost::Host host(&PelwickMain);
   host.Open();
-  if (row.cvMode) host.PinUpdate(0, kMode, 0, 1);
+  if (row.cvMode) host.PinUpdate(0, cvcontroller::kSelectMode, kPinStatic, cvcontroller::kCV);
   host.Audio(kGate).assign(host.Audio(kGate).size(), row.gate);
   host.Audio(kControllerCV).assign(host.Audio(kControllerCV).size(), row.controllerCV);
   host.Audio(kValueCV).assign(host.Audio(kValueCV).size(), row.valueCV);
