@@ -57,7 +57,16 @@ int32_t Midi(Choices& choices) {
 
 HostCall Broken(Choices& choices, const CheckedInstance& instance) {
   HostCall call;
-  switch (choices.Below(instance.IsOpen() ? 6 : 3)) {
+  // Before Open: the calls that need an open module. Once open: bad frame
+  // counts, bad pins, events in the past and events of unknown kinds.
+  const uint32_t pick = choices.Below(6);
+  if (!instance.IsOpen() && pick >= 3) {
+    call.kind = pick == 3 ? CallKind::kMidi : pick == 4 ? CallKind::kDeferred : CallKind::kResume;
+    if (call.kind == CallKind::kMidi) call.a = Midi(choices);
+    call.delta = call.kind == CallKind::kResume ? choices.Between(0, 100000) : EventDelta(choices);
+    return call;
+  }
+  switch (pick) {
     case 0:
       call.kind = CallKind::kProcess;  // before Open, or without frames
       call.a = instance.IsOpen() ? static_cast<int32_t>(-choices.Below(5000)) : Frames(choices);
@@ -96,6 +105,39 @@ HostCall Broken(Choices& choices, const CheckedInstance& instance) {
   return call;
 }
 
+// The dispatcher requests that have no call kind of their own: queries with a
+// record. Taken from the opcode table, so that a new request is queried too.
+bool HasItsOwnCallKind(int32_t opcode) {
+  switch (opcode) {
+    case kOpOpen:
+    case kOpClose:
+    case kOpSetSampleRate:
+    case kOpSetBlockSize:
+    case kOpAddEvent:
+    case kOpResume:
+    case kOpQueueEmpty:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const std::vector<int32_t>& QueryOpcodes() {
+  static const std::vector<int32_t> opcodes = [] {
+    std::vector<int32_t> queries;
+    for (int32_t opcode = 0; opcode < kOpcodeCount; ++opcode) {
+      if (!HasItsOwnCallKind(opcode)) queries.push_back(opcode);
+    }
+    return queries;
+  }();
+  return opcodes;
+}
+
+int32_t QueryOpcode(Choices& choices) {
+  const auto& opcodes = QueryOpcodes();
+  return opcodes[choices.Below(static_cast<uint32_t>(opcodes.size()))];
+}
+
 }  // namespace
 
 HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>>& instances) {
@@ -116,8 +158,7 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
       call.kind = CallKind::kOpen;
     } else if (pick < 8) {
       call.kind = CallKind::kQuery;
-      static const int32_t kQueries[] = {kOpQuery4, kOpQuery5, kOpGetPinProperties, kOpGetModuleProperties};
-      call.a = kQueries[choices.Below(4)];
+      call.a = QueryOpcode(choices);
       call.b = static_cast<int32_t>(choices.Between(-2, 14));
     } else if (pick == 8) {
       call.kind = CallKind::kBlockSize;
@@ -157,8 +198,7 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
     call.delta = choices.OneIn(4) ? 0 : choices.Between(1, 100000);
   } else if (roll < 960) {
     call.kind = CallKind::kQuery;
-    static const int32_t kQueries[] = {kOpQuery4, kOpQuery5, kOpGetPinProperties, kOpGetModuleProperties};
-    call.a = kQueries[choices.Below(4)];
+    call.a = QueryOpcode(choices);
     call.b = choices.OneIn(10) ? static_cast<int32_t>(choices.Any32()) : static_cast<int32_t>(choices.Between(-2, 14));
   } else if (roll < 980) {
     call.kind = CallKind::kBlockSize;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,9 +38,12 @@ class Side : public RequestObserver {
 
   std::vector<sehost::HostRequest> TakeRequests();
   std::string TakeViolation() { return std::exchange(m_violation, {}); }
-  std::vector<std::pair<intptr_t, uint32_t>> TakeDeferredRuns() { return std::exchange(m_deferredRuns, {}); }
+  std::vector<std::pair<intptr_t, uint32_t>> TakeDeferredRuns() {
+    return std::exchange(m_deferredRuns, {});
+  }
 
-  bool OnRequest(SEModDescriptor* descriptor, int32_t opcode, int32_t index, int32_t value, void* ptr) override;
+  bool OnRequest(SEModDescriptor* descriptor, int32_t opcode, int32_t index, int32_t value,
+                 void* ptr) override;
 
  private:
   static void SE_CALL DeferredRoutine(void* userData);
@@ -59,6 +63,8 @@ class CheckedInstance {
  public:
   CheckedInstance(const ModuleKind& kind, Exactness exactness);
 
+  // Makes the call on the main instance (and its equivalent on the twin), then
+  // checks what it did (call_checks.cpp).
   Finding Apply(const HostCall& call, Figures& figures);
   // Fault runs: the instance still answers and processes, then closes.
   Finding StillWorks(Figures& figures);
@@ -73,11 +79,53 @@ class CheckedInstance {
   size_t Queued() const { return m_model.Size(); }
 
  private:
-  Finding CheckCall(const HostCall& call, const std::vector<std::string>& expectedReports,
-                    const std::vector<BlockStep>* steps, Figures& figures);
-  Finding CheckRequests(const HostCall& call, const std::vector<sehost::HostRequest>& requests,
-                        const std::vector<BlockStep>* steps);
+  // What the current call expects and what it did, filled by its handler.
+  struct CallRecord {
+    std::vector<std::string> expectedReports;  // of the main instance, in order
+    // Of the twin. Broken calls are replaced by what the framework makes of
+    // them, except for those it carries out all the same (a MIDI event,
+    // deferred call or resume before Open): the twin gets those too, and must
+    // report them as well.
+    std::vector<std::string> twinExpectedReports;
+    std::vector<std::string> mainReports;
+    std::vector<std::string> twinReports;
+    std::vector<BlockStep> steps;  // process calls: what the model expects
+    bool isProcess = false;
+    int32_t answer = 0;  // of the main instance
+    int32_t twinAnswer = 0;
+    std::string recordDifference;  // query records that differ between main and twin
+    bool queueEmpty = false;       // opcode 10's answer after the call
+  };
+
+  // One handler per call kind. Each makes the call on the main instance, takes
+  // its reports, then gives the twin its contract-keeping equivalent. A handler
+  // returns a result when the call ends there: a finding, or an empty one when
+  // nothing is left to check; otherwise the after-call checks run.
+  std::optional<Finding> Carry(const HostCall& call);
+  std::optional<Finding> Recreate(const HostCall& call);
+  std::optional<Finding> Open();
+  std::optional<Finding> SampleRate(const HostCall& call);
+  std::optional<Finding> BlockSize(const HostCall& call);
+  std::optional<Finding> Query(const HostCall& call);
+  std::optional<Finding> Event(const HostCall& call);
+  std::optional<Finding> Resume(const HostCall& call);
+  std::optional<Finding> Process(const HostCall& call);
+  std::optional<Finding> BadOpcode(const HostCall& call);
+
+  template <class Action>
+  void OnTwin(Action&& action) {
+    if (m_exact && m_twin.Alive()) action(m_twin);
+  }
+  void TakeMainReports();
   void FillAudio(Side& side, int32_t frames, int32_t offset, int32_t pattern);
+
+  // The after-call checks (call_checks.cpp).
+  Finding CheckCall(const HostCall& call, Figures& figures);
+  Finding CheckReports();
+  Finding CheckRequests(const HostCall& call, const std::vector<sehost::HostRequest>& requests);
+  Finding CheckDeferredRuns();
+  Finding CheckQueueAnswer(Figures& figures);
+  Finding CheckTwin(const CallView& view, const std::vector<sehost::HostRequest>& requests);
 
   const ModuleKind& m_kind;
   const bool m_exact;
@@ -88,9 +136,7 @@ class CheckedInstance {
   int32_t m_hostPins = 0;
   int32_t m_pinCount = 0;  // entries of the module's pin array, as the framework must make it
   intptr_t m_nextDeferredId = 1;
-  int32_t m_answer = 0;      // the main instance's answer to the current call
-  int32_t m_twinAnswer = 0;
-  std::string m_recordDifference;  // query records that differ between main and twin
+  CallRecord m_call;
 };
 
 // A deferred call given to the twin in place of an event of unknown kind.

@@ -158,7 +158,7 @@ Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostr
     if (played.finding) {
       ++figures.findings;
       Figures ignored;
-      const auto shown = Shrink(scenario, played.finding.check, [&](const std::vector<HostCall>& candidate) {
+      const auto shown = Shrink(scenario, played.finding, [&](const std::vector<HostCall>& candidate) {
         return Isolated(playWithFault(candidate), ignored, true);
       });
       PrintFinding(out, kind.name + " fault run, allocation " + std::to_string(point) + " of " + std::to_string(points) +

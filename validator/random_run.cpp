@@ -31,7 +31,7 @@ Replayed Replay(const ModuleKind& kind, int count, const std::vector<HostCall>& 
   return {};
 }
 
-std::vector<HostCall> Shrink(std::vector<HostCall> calls, const std::string& check,
+std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding,
                              const std::function<Replayed(const std::vector<HostCall>&)>& replay) {
   int budget = 3000;  // replays; a finding is shown even if not minimal
   for (size_t chunk = calls.size() / 2; chunk >= 1 && budget > 0;) {
@@ -42,7 +42,7 @@ std::vector<HostCall> Shrink(std::vector<HostCall> calls, const std::string& che
                        calls.end());
       --budget;
       const Replayed r = replay(candidate);
-      if (r.finding && r.finding.check == check) {
+      if (r.finding.check == finding.check && r.finding.detail == finding.detail) {
         candidate.resize(std::min(candidate.size(), r.failingCall + 1));
         calls = std::move(candidate);
         removed = true;
@@ -80,7 +80,7 @@ Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream
   if (finding) {
     ++figures.findings;
     Figures ignored;
-    const auto shortest = Shrink(played, finding.check, [&](const std::vector<HostCall>& candidate) {
+    const auto shortest = Shrink(played, finding, [&](const std::vector<HostCall>& candidate) {
       return Replay(kind, count, candidate, ignored);
     });
     const Finding shown = Replay(kind, count, shortest, ignored).finding;

@@ -1,6 +1,6 @@
 // Seeded random host runs: several instances alive at once, driven by the
 // call generator, every call checked; a finding is shrunk to the shortest
-// sequence of calls that still fails the same check.
+// sequence of calls that still gives the same finding.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,10 @@ struct Replayed {
 Replayed Replay(const ModuleKind& kind, int instances, const std::vector<HostCall>& calls, Figures& figures);
 
 // The shortest sequence found (by removing ever smaller runs of calls) that
-// still fails `check` when played by `replay`.
-std::vector<HostCall> Shrink(std::vector<HostCall> calls, const std::string& check,
+// still gives the same finding, the same check with the same detail, when
+// played by `replay`. Keeping only the check would let the sequence drift to
+// another fault that fails the same check.
+std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding,
                              const std::function<Replayed(const std::vector<HostCall>&)>& replay);
 
 // One run of `calls` calls from `seed`; prints a finding, shrunk, to `out`.

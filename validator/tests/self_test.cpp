@@ -10,6 +10,7 @@
 
 #include "probe_module.h"
 #include "random_run.h"
+#include "se_contract.h"
 
 namespace {
 
@@ -45,6 +46,30 @@ class CallDropper : public probe::ProbeModule {
   }
 };
 
+// Queues a MIDI event that comes before Open, as the framework does, but
+// without reporting it.
+class SilentBeforeOpen : public probe::ProbeModule {
+ public:
+  using ProbeModule::ProbeModule;
+  void Open() noexcept override {
+    m_opened = true;
+    ProbeModule::Open();
+  }
+  int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) noexcept override {
+    if (opcode != kOpAddEvent || m_opened || static_cast<const SeEvent*>(ptr)->kind != kMidiEvent) {
+      return ProbeModule::Dispatch(opcode, index, value, ptr, option);
+    }
+    const SeReportHook hook = SeSetReportHook(&Drop);
+    AddEvent(static_cast<const SeEvent*>(ptr));
+    SeSetReportHook(hook);
+    return 0;
+  }
+
+ private:
+  static void Drop(const char*) {}
+  bool m_opened = false;
+};
+
 template <class Mutant>
 SEModDescriptor* SE_CALL MutantMain(HostCallback callback) {
   return SeCreateModule<Mutant>(callback);
@@ -58,14 +83,20 @@ validator::Finding ClearRecords(SEModule_base& module, const validator::CallView
 struct Case {
   const char* name;
   SeModuleMain entry;
-  const char* check;
+  const char* finding;  // check and detail, or the start of them
+  long maxCalls;        // in the shortest sequence shown
+  const char* lastCall; // what the sequence's last call must say, if it matters
 };
 
 TEST(Validator, FindsAndShrinksEachMutantsFault) {
+  // Open, what it takes to show the fault, and the call that shows it.
   const Case cases[] = {
-      {"late sender", &MutantMain<LateSender>, "send time"},
-      {"eager sleeper", &MutantMain<EagerSleeper>, "sleep"},
-      {"call dropper", &MutantMain<CallDropper>, "deferred"},
+      {"late sender", &MutantMain<LateSender>, "send time: ", 5, nullptr},
+      {"eager sleeper", &MutantMain<EagerSleeper>, "sleep: ", 5, nullptr},
+      {"call dropper", &MutantMain<CallDropper>, "deferred: ", 5, nullptr},
+      // Before Open nothing else is needed: the MIDI event alone shows it.
+      {"silent before open", &MutantMain<SilentBeforeOpen>, "reports: reported [], expected [\"m_isOpen\"]", 1,
+       "midi at clock+"},
   };
   for (const Case& c : cases) {
     const validator::ModuleKind kind{c.name, c.entry, &ClearRecords};
@@ -76,10 +107,13 @@ TEST(Validator, FindsAndShrinksEachMutantsFault) {
     }
     const std::string report = out.str();
     ASSERT_EQ(figures.findings, 1u) << c.name;
-    EXPECT_NE(report.find(std::string(": ") + c.check + ": "), std::string::npos) << report;
-    // Open, what it takes to show the fault, and the call that shows it.
+    EXPECT_NE(report.find(std::string(": ") + c.finding), std::string::npos) << report;
     const auto calls = std::count(report.begin(), report.end(), '\n') - 2;
-    EXPECT_LE(calls, 5) << report;
+    EXPECT_LE(calls, c.maxCalls) << report;
+    if (c.lastCall) {
+      const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+      EXPECT_NE(last.find(c.lastCall), std::string::npos) << report;
+    }
   }
 }
 
