@@ -10,6 +10,7 @@
 
 #include "converter_module.h"
 #include "fpu_control.h"
+#include "se_midi.h"
 
 namespace cvcontroller {
 namespace {
@@ -104,11 +105,9 @@ void Module::RunModeRoutine(int32_t bufferOffset, int32_t sampleFrames) noexcept
 // Status + data1 * 256 + data2 * 65536, modulo 2^32 and unmasked: a value of
 // 128 or more carries into the next byte, a negative one fills the upper bits.
 void Module::SendControlChange(int32_t data1, int32_t data2) noexcept {
-  const uint32_t message = 0xB0u + static_cast<uint32_t>(m_channel) +
-                           static_cast<uint32_t>(data1) * 256u +
-                           static_cast<uint32_t>(data2) * 65536u;
+  const PackedMidi message = SePackMidi(0xB0u + static_cast<uint32_t>(m_channel), data1, data2);
   SEPin* midiOut = GetPin(kMidiOut);
-  if (midiOut) midiOut->SendMidi(SampleClock(), static_cast<PackedMidi>(message));
+  if (midiOut) midiOut->SendMidi(SampleClock(), message);
 }
 
 }  // namespace cvcontroller

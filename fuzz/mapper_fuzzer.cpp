@@ -15,6 +15,7 @@
 #include "host.h"
 #include "mapper_entry.h"
 #include "mapper_module.h"
+#include "se_midi.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t time = 0;
   for (; at + 4 <= size && stream.size() < 2000; at += 4) {
     time += data[at + 3] & 0x7F;
-    const auto midi = static_cast<PackedMidi>(data[at] | data[at + 1] << 8 | data[at + 2] << 16);
+    const PackedMidi midi = SeMidiFromBytes(data[at], data[at + 1], data[at + 2]);
     stream.push_back({time, midi, (data[at + 3] & 0x80) != 0});
   }
   const uint32_t span = time + 1;

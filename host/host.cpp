@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <ostream>
 #include <unordered_map>
+
+#include "midi_hex.h"
 
 namespace sehost {
 namespace {
@@ -131,6 +134,10 @@ void Host::Process(int32_t sampleFrames, int32_t bufferOffset) {
   }
   m_descriptor->process(m_descriptor, bufferOffset, sampleFrames);
   if (sampleFrames > 0) m_clock += static_cast<uint32_t>(sampleFrames);
+}
+
+std::ostream& operator<<(std::ostream& out, const SentMidi& sent) {
+  return out << sent.time << " pin " << sent.pin << ": " << MidiHex(sent.message);
 }
 
 std::vector<SentMidi> Host::Sent() const {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct SentMidi {
   PackedMidi message;
   bool operator==(const SentMidi&) const = default;
 };
+
+// "1024 pin 1: 91 3C 64 00", as sehost prints a sent message; gtest prints a
+// SentMidi with it too, so that a failed comparison shows the bytes.
+std::ostream& operator<<(std::ostream& out, const SentMidi& sent);
 
 class Host {
  public:

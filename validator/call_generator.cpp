@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "rule_texts.h"
+#include "se_midi.h"
 
 namespace validator {
 namespace {
@@ -52,7 +53,7 @@ int32_t Midi(Choices& choices) {
   if (choices.OneIn(10)) return static_cast<int32_t>(choices.Any32());
   // Any status, system messages and stray data bytes included; data bytes up to 255.
   const uint32_t status = choices.OneIn(3) ? 0x80 + choices.Below(0x80) : choices.Below(256);
-  return static_cast<int32_t>(status | choices.Below(256) << 8 | choices.Below(256) << 16);
+  return SePackMidi(status, static_cast<int32_t>(choices.Below(256)), static_cast<int32_t>(choices.Below(256)));
 }
 
 HostCall Broken(Choices& choices, const CheckedInstance& instance) {

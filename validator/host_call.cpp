@@ -2,19 +2,14 @@
 
 #include <cstdio>
 
+#include "midi_hex.h"
+
 namespace validator {
 namespace {
 
 std::string At(int64_t delta) {
   char text[40];
   std::snprintf(text, sizeof text, "clock%+lld", static_cast<long long>(delta));
-  return text;
-}
-
-std::string Bytes(int32_t message) {
-  char text[16];
-  const auto m = static_cast<uint32_t>(message);
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X", m & 0xFF, (m >> 8) & 0xFF, (m >> 16) & 0xFF, m >> 24);
   return text;
 }
 
@@ -41,7 +36,7 @@ std::string Describe(const HostCall& call) {
       return line + "text pin " + std::to_string(call.a) + " at " + At(call.delta) + ": status " +
              std::to_string(call.b) + " \"" + call.text + "\"";
     case CallKind::kMidi:
-      return line + "midi at " + At(call.delta) + ": " + Bytes(call.a) + " (value " + std::to_string(call.b) + ")";
+      return line + "midi at " + At(call.delta) + ": " + sehost::MidiHex(call.a) + " (value " + std::to_string(call.b) + ")";
     case CallKind::kDeferred:
       return line + "deferred call at " + At(call.delta);
     case CallKind::kUnknownKind:

@@ -12,6 +12,7 @@
 #include "host.h"
 #include "mapper_module.h"
 #include "rule_texts.h"
+#include "se_midi.h"
 
 namespace validator {
 namespace {
@@ -78,7 +79,7 @@ Stream MakeStream(bool converter, uint64_t seed) {
     } else {
       e.isMidi = true;
       const uint32_t status = choices.OneIn(4) ? choices.Below(256) : 0x80 + choices.Below(0x80);
-      e.value = static_cast<int32_t>(status | choices.Below(256) << 8 | choices.Below(256) << 16);
+      e.value = SePackMidi(status, static_cast<int32_t>(choices.Below(256)), static_cast<int32_t>(choices.Below(256)));
     }
     s.events.push_back(e);
   }

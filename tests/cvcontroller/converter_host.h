@@ -10,12 +10,13 @@
 #include "converter_module.h"
 #include "host.h"
 #include "plugin_entry.h"
+#include "se_midi.h"
 
 namespace cvtest {
 
 // A message as its four bytes, from the lowest to the highest.
 constexpr PackedMidi Bytes(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
-  return static_cast<PackedMidi>(b0 | b1 << 8 | b2 << 16 | b3 << 24);
+  return SeMidiFromBytes(b0, b1, b2, b3);
 }
 
 // The single-precision number nearest to k/127, checked against its neighbours

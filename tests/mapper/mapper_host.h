@@ -13,12 +13,13 @@
 #include "host.h"
 #include "mapper_entry.h"
 #include "mapper_module.h"
+#include "se_midi.h"
 
 namespace mapper_test {
 
 // A short message from its status and data bytes, as MIDI spells it.
 constexpr PackedMidi Msg(uint32_t status, uint32_t data1, uint32_t data2) {
-  return static_cast<PackedMidi>(status | data1 << 8 | data2 << 16);
+  return SePackMidi(status, static_cast<int32_t>(data1), static_cast<int32_t>(data2));
 }
 
 using RuleTexts = std::vector<std::pair<int32_t, std::string>>;
