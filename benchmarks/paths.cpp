@@ -134,7 +134,7 @@ class ConverterBlockPath : public HostedPath {
     // A countdown that outlasts a measurement: the static routine's steady state.
     if (routine == Routine::kStatic) host.Dispatch(kOpSetBlockSize, 0, kLongCountdown);
     const uint32_t t = host.Clock();
-    host.PinUpdate(t, kSelectMode, kPinOneOff, routine == Routine::kCV ? 1 : 0);
+    host.PinUpdate(t, kSelectMode, kPinOneOff, routine == Routine::kCV ? kCV : kList);
     // A streaming input keeps the mode's routine; with none, ProcessStatic runs.
     host.PinUpdate(t, kValueCV, streaming ? kPinStreaming : kPinStatic, 0);
     host.Process(1);  // the first positive gate sends once in every routine

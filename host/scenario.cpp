@@ -1,42 +1,20 @@
 #include "scenario.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host.h"
+#include "midi_hex.h"
 
 namespace sehost {
 namespace {
-
-std::string Hex(PackedMidi message) {
-  char text[16];
-  const auto bits = static_cast<uint32_t>(message);
-  std::snprintf(text, sizeof text, "%02X %02X %02X %02X", bits & 0xFF, (bits >> 8) & 0xFF,
-                (bits >> 16) & 0xFF, bits >> 24);
-  return text;
-}
-
-bool ReadMidi(std::istringstream& words, PackedMidi* message) {
-  uint32_t packed = 0;
-  std::string byte;
-  int shift = 0;
-  while (words >> byte) {
-    if (shift > 24) return false;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(byte.c_str(), &end, 16);
-    if (*end != '\0' || value > 0xFF) return false;
-    packed |= static_cast<uint32_t>(value) << shift;
-    shift += 8;
-  }
-  *message = static_cast<PackedMidi>(packed);
-  return shift > 0;
-}
 
 // The rest of the line after the words already read, without the one space before it.
 std::string Rest(std::istringstream& words) {
@@ -84,9 +62,10 @@ class Player {
     }
     if (action == "midi") {
       int64_t time;
-      PackedMidi message;
-      if (!(words >> time) || !ReadMidi(words, &message)) return false;
-      host.Midi(static_cast<uint32_t>(time), message);
+      if (!(words >> time)) return false;
+      const std::optional<PackedMidi> message = ReadMidiHex(Rest(words));
+      if (!message) return false;
+      host.Midi(static_cast<uint32_t>(time), *message);
       return true;
     }
     if (action == "audio") return Audio(words);
@@ -221,7 +200,7 @@ class Player {
     bool slept = false;
     for (const HostRequest& r : m_host->Requests()) {
       if (r.opcode == kHostSendMidi) {
-        m_out << static_cast<uint32_t>(r.pointer) << " pin " << r.index << ": " << Hex(r.value) << "\n";
+        m_out << static_cast<uint32_t>(r.pointer) << " pin " << r.index << ": " << MidiHex(r.value) << "\n";
       } else if (r.opcode == kHostSleep) {
         slept = true;
       }

@@ -11,6 +11,7 @@
 
 #include "mapper_module.h"
 #include "scale_data_byte.h"
+#include "se_midi.h"
 
 namespace mapper {
 namespace {
@@ -23,9 +24,8 @@ struct MessageParts {
 };
 
 MessageParts Split(PackedMidi message) noexcept {
-  const auto bits = static_cast<uint32_t>(message);
-  return {static_cast<int32_t>(bits & 0xF0), static_cast<int32_t>(bits & 0x0F),
-          static_cast<int32_t>((bits >> 8) & 0xFF), static_cast<int32_t>((bits >> 16) & 0xFF)};
+  const int32_t status = SeMidiByte(message, 0);
+  return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
 }
 
 bool InRange(int32_t x, int32_t low, int32_t high) noexcept {
@@ -45,9 +45,7 @@ bool HasMark(const MappingRule& rule, char mark) noexcept {
 
 // Nothing is masked or clamped: values outside MIDI spill into the next bits.
 PackedMidi Pack(int32_t type, int32_t channel, int32_t data1, int32_t data2) noexcept {
-  const uint32_t sum = static_cast<uint32_t>(type) + static_cast<uint32_t>(channel) +
-                       (static_cast<uint32_t>(data1) << 8) + (static_cast<uint32_t>(data2) << 16);
-  return static_cast<PackedMidi>(sum);
+  return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
 }
 
 // The incoming data byte that feeds `byte`.

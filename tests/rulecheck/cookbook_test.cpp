@@ -9,6 +9,7 @@
 
 #include "loaded_mapper.h"
 #include "markdown_table.h"
+#include "midi_hex.h"
 #include "midi_text.h"
 #include "rule_report.h"
 
@@ -53,7 +54,7 @@ std::vector<Recipe> ReadReadmeCookbook() {
 }
 
 std::string Mapped(rulecheck::LoadedMapper& module, const std::string& incoming) {
-  const auto message = rulecheck::ReadMessageBytes(incoming);
+  const auto message = sehost::ReadMidiHex(incoming);
   if (!message) return "not a message: " + incoming;
   std::string sent;
   for (const PackedMidi out : module.Map(*message)) sent += (sent.empty() ? "" : ", ") + rulecheck::MessageBytes(out);

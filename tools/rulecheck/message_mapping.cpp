@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "loaded_mapper.h"
+#include "midi_hex.h"
 #include "midi_text.h"
 #include "rule_fields.h"
 
@@ -36,7 +37,7 @@ std::optional<TimedMessage> ReadLine(const std::string& line) {
     if (!timed.time) return std::nullopt;
     bytes = line.substr(colon + 1);
   }
-  const std::optional<PackedMidi> message = ReadMessageBytes(bytes);
+  const std::optional<PackedMidi> message = sehost::ReadMidiHex(bytes);
   if (!message) return std::nullopt;
   timed.message = *message;
   return timed;

@@ -1,46 +1,14 @@
 #include "midi_text.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include "message_types.h"
+#include "midi_hex.h"
 
 namespace rulecheck {
 
 std::string MessageBytes(PackedMidi message) {
-  const auto bits = static_cast<uint32_t>(message);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X %02X %02X", bits & 0xFF, (bits >> 8) & 0xFF,
-                (bits >> 16) & 0xFF);
-  std::string bytes = text;
-  if (bits >> 24) {
-    std::snprintf(text, sizeof text, " %02X", bits >> 24);
-    bytes += text;
-  }
-  return bytes;
-}
-
-std::optional<PackedMidi> ReadMessageBytes(const std::string& text) {
-  std::istringstream words(text);
-  std::string word;
-  uint32_t packed = 0;
-  int shift = 0;
-  while (words >> word) {
-    if (shift > 24 || word.size() > 2) return std::nullopt;
-    unsigned value = 0;
-    for (const char c : word) {
-      const int digit = c >= '0' && c <= '9'   ? c - '0'
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                               : -1;
-      if (digit < 0) return std::nullopt;
-      value = value * 16 + static_cast<unsigned>(digit);
-    }
-    packed |= value << shift;
-    shift += 8;
-  }
-  if (shift == 0) return std::nullopt;
-  return static_cast<PackedMidi>(packed);
+  return sehost::MidiHex(message, sehost::HexBytes::kFourthWhenSet);
 }
 
 std::string TypeName(int32_t type) {
