@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 
+#include "se_midi.h"
+
 namespace rulecheck {
 namespace {
 
@@ -43,8 +45,8 @@ NoteEvents EventsOf(const Outcome& out) {
   for (int i = 0; i < out.sentCount; ++i) {
     const auto bits = static_cast<uint32_t>(out.sent[i]);
     const uint32_t type = bits & 0xF0;
-    const uint32_t note = (bits >> 8) & 0xFF;
-    const uint32_t velocity = (bits >> 16) & 0xFF;
+    const auto note = static_cast<uint32_t>(SeMidiByte(out.sent[i], 1));
+    const auto velocity = static_cast<uint32_t>(SeMidiByte(out.sent[i], 2));
     if ((type != 0x80 && type != 0x90) || note >= kDataValues) continue;
     const Effect effect = type == 0x90 && velocity != 0 ? Effect::Starts : Effect::Ends;
     const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(note));

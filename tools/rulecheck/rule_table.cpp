@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "scale_data_byte.h"
+#include "se_midi.h"
 
 namespace rulecheck {
 namespace {
@@ -16,15 +17,12 @@ bool InRange(int32_t x, int32_t low, int32_t high) {
 }  // namespace
 
 PackedMidi Packed(const ChannelMessage& m) {
-  return static_cast<PackedMidi>(static_cast<uint32_t>(m.type) | static_cast<uint32_t>(m.channel) |
-                                 static_cast<uint32_t>(m.data1) << 8 |
-                                 static_cast<uint32_t>(m.data2) << 16);
+  return SePackMidi(static_cast<uint32_t>(m.type) + static_cast<uint32_t>(m.channel), m.data1, m.data2);
 }
 
 ChannelMessage PartsOf(PackedMidi message) {
-  const auto bits = static_cast<uint32_t>(message);
-  return {static_cast<int32_t>(bits & 0xF0), static_cast<int32_t>(bits & 0x0F),
-          static_cast<int32_t>((bits >> 8) & 0xFF), static_cast<int32_t>((bits >> 16) & 0xFF)};
+  const int32_t status = SeMidiByte(message, 0);
+  return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
 }
 
 RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule)
@@ -65,9 +63,7 @@ PackedMidi RuleTable::Rewrite(int k, const ChannelMessage& m) const {
       mapper::ScalePrepared(plan.data2.scaling, plan.data2.fromSecond ? m.data2 : m.data1);
   // Nothing masked or clamped: values outside MIDI spill into the next bits, as the module sends
   // them.
-  return static_cast<PackedMidi>(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel) +
-                                 (static_cast<uint32_t>(data1) << 8) +
-                                 (static_cast<uint32_t>(data2) << 16));
+  return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
 }
 
 Outcome RuleTable::Play(const ChannelMessage& m) const {
