@@ -82,7 +82,7 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
   }
 }
 
-// Each warning of the traps above tells what to write instead.
+// Each warning of the texts above, theirs and the analyses', tells what to write instead.
 TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
   const std::string texts[] = {
       "*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", "*,Ctrl,7,7,*,*,n,*,Discard", "*,Ctrl,7,7,*,*,n,*,*,*,*",
@@ -97,9 +97,17 @@ TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
   };
   for (const std::string& text : texts) {
     for (const rulecheck::Warning& w : OnlyRule(text).warnings) {
-      // Hanging notes and unreached rules are the analyses' findings, with hints of their own.
-      if (w.trap == Trap::HangingNotes || w.trap == Trap::NeverReached) continue;
       EXPECT_NE(w.text.find("write "), std::string::npos) << text << "\n" << w.text;
+    }
+  }
+  // Rules that earlier ones hide wholly or in part.
+  const std::vector<std::string> hidden = {"*,Ctrl,*,59,*,*,n,*,*,*,*,*,*", "*,Ctrl,60,*,*,*,n,2,*,*,*,*,*",
+                                           "*,Ctrl,50,70,*,*,n,*,Discard,*,*,*,*", "*,Ctrl,*,70,*,*,n,2,*,*,*,*,*"};
+  for (const RuleReport& rule : CheckRules(hidden).rules) {
+    for (const rulecheck::Warning& w : rule.warnings) {
+      // Here the cure is the rule's place rather than its text.
+      EXPECT_TRUE(w.text.find("write ") != std::string::npos || w.text.find("move this rule") != std::string::npos)
+          << rule.text << "\n" << w.text;
     }
   }
 }
