@@ -41,9 +41,8 @@ endfunction()
 if(SE_REPRODUCIBLE)
   # Builds of one commit in any folder give the same bytes: no folder names in
   # debug information or in __FILE__ (source paths become relative to the tree)
-  # and no link time stamp. Debug information is kept: the release moves it into
-  # files of its own beside the package.
-  add_compile_options(-g -ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  # and no link time stamp.
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
   if(WIN32)
     add_link_options(-Wl,--no-insert-timestamp)
   endif()
