@@ -12,6 +12,7 @@
 #include "midi_hex.h"
 #include "midi_text.h"
 #include "rule_report.h"
+#include "typing_slips.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ TEST(RuleCheckCookbook, HasItsRecipesAndTheReadmeShowsExactlyThem) {
   const std::vector<Recipe> recipes = ReadCookbook();
   EXPECT_EQ(recipes.size(), 14u);
   EXPECT_EQ(ReadReadmeCookbook(), recipes);
+}
+
+TEST(RuleCheckCookbook, HoldsTheRecipeThatTheCheckerPointsTo) {
+  bool found = false;
+  for (const Recipe& recipe : ReadCookbook()) found = found || recipe.name == rulecheck::kTransposeRecipe;
+  EXPECT_TRUE(found) << rulecheck::kTransposeRecipe;
 }
 
 TEST(RuleCheckCookbook, EveryRecipeIsFreeOfTrapsAndDoesWhatItSays) {

@@ -61,7 +61,7 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {longText, Trap::TextTooLong, 0, "at most 127"},
       {"*,Ctrl,*60,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "reads it as 0 and ignores the rest"},
       {"+2,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::PlusSign, 1, "write 2"},
-      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10, "transpose recipe"},
+      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10, "see the recipe \"Transpose an octave"},
       {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Trap::NumberBesideWildcard, 13, "100 is ignored"},
       {"*,Ctrl,7,7,*,*,n,*,*,*,*,64,*", Trap::NumberBesideWildcard, 12, "value unscaled"},
       {"*,Ctrl,7,7,*,*,n,*,ProgChg,5,*,*,*,<", Trap::NumberBesideWildcard, 10, "5 is ignored"},

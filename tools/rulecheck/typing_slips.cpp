@@ -42,7 +42,8 @@ void FindPlusSigns(const std::vector<std::string>& fields, const MappingRule& r,
     std::string text = Quoted(fields[field - 1]) + " is read as the plain number " + plain +
                        ", not as a change by " + plain + "; write " + plain;
     if ((field == 10 || field == 11) && SendsAndCatchesNotes(r)) {
-      text += " (to move notes up or down, see the transpose recipe in the README)";
+      text += std::string(" (to move notes up or down, see the recipe \"") + kTransposeRecipe +
+              "\" in the README)";
     }
     found.push_back({Trap::PlusSign, field, text});
   }
@@ -108,8 +109,8 @@ void FindNoteRescales(const MappingRule& r, std::vector<Warning>& found) {
     text += "; to move every note by " + std::to_string(shift) +
             ", give both ranges the same size: write " + std::to_string(from) + "," +
             std::to_string(to) + " in fields 3 and 4 and " + std::to_string(from + shift) + "," +
-            std::to_string(to + shift) +
-            " in fields 10 and 11 (the transpose recipe in the README)";
+            std::to_string(to + shift) + " in fields 10 and 11, as in the recipe \"" +
+            kTransposeRecipe + "\" in the README";
   }
   found.push_back({Trap::NoteRescale, 10, text});
 }

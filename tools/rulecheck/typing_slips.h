@@ -11,6 +11,9 @@
 
 namespace rulecheck {
 
+// The cookbook recipe that the warnings about notes point to.
+inline constexpr char kTransposeRecipe[] = "Transpose an octave by range scaling";
+
 // `fields` are the text's fields as the module reads them (at least thirteen),
 // `rule` the rule the module made of them.
 std::vector<Warning> FindTypingSlips(const std::vector<std::string>& fields,
