@@ -3,7 +3,8 @@
 // Tells what the mapper MIDITovrel makes of rule texts, in words, and warns of
 // the traps in them; with --map also plays messages through the real module
 // and prints what it sends. Exit status: 0 when every rule is fine, 1 when a
-// rule does nothing or a warning fired, 2 when the command or an input is wrong.
+// rule does nothing or a warning fired, 2 when the command or an input is wrong
+// or there is no rule to check.
 #include <algorithm>
 #include <fstream>
 #include <iostream>
