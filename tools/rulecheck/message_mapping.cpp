@@ -45,9 +45,9 @@ std::optional<TimedMessage> ReadLine(const std::string& line) {
 
 }  // namespace
 
-bool MapMessages(const std::vector<std::string>& texts, std::istream& messages, std::ostream& out,
-                 std::ostream& errors) {
+MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istream& messages) {
   LoadedMapper module(texts);
+  MessageMapping mapping;
   std::string line;
   for (int number = 1; std::getline(messages, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -55,22 +55,35 @@ bool MapMessages(const std::vector<std::string>& texts, std::istream& messages, 
     if (content.empty() || content[0] == '#') continue;
     const std::optional<TimedMessage> timed = ReadLine(content);
     if (!timed) {
-      errors << "rulecheck: line " << number << ": not a message: " << content << "\n";
-      return false;
+      mapping.error = "line " + std::to_string(number) + ": not a message: " + content;
+      return mapping;
     }
     const uint32_t time = timed->time.value_or(module.NextTime());
-    const auto sent = module.Map(timed->message, time);
+    auto sent = module.Map(timed->message, time);
     if (!sent) {
-      errors << "rulecheck: line " << number << ": time " << time
-             << " lies before the previous message's\n";
-      return false;
+      mapping.error = "line " + std::to_string(number) + ": time " + std::to_string(time) +
+                      " lies before the previous message's";
+      return mapping;
     }
-    out << time << ": " << MessageBytes(timed->message) << " ->";
-    if (sent->empty()) out << " nothing";
-    for (size_t i = 0; i < sent->size(); ++i) out << (i ? ", " : " ") << MessageBytes((*sent)[i]);
-    out << "\n";
+    mapping.messages.push_back({number, time, timed->message, std::move(*sent)});
   }
-  return true;
+  return mapping;
+}
+
+std::string MappedLine(const MappedMessage& mapped) {
+  std::string line = std::to_string(mapped.time) + ": " + MessageBytes(mapped.message) + " ->";
+  if (mapped.sent.empty()) line += " nothing";
+  for (size_t i = 0; i < mapped.sent.size(); ++i) line += (i ? ", " : " ") + MessageBytes(mapped.sent[i]);
+  return line;
+}
+
+bool MapMessages(const std::vector<std::string>& texts, std::istream& messages, std::ostream& out,
+                 std::ostream& errors) {
+  const MessageMapping mapping = MapMessageList(texts, messages);
+  for (const MappedMessage& mapped : mapping.messages) out << MappedLine(mapped) << "\n";
+  if (mapping.error.empty()) return true;
+  errors << "rulecheck: " << mapping.error << "\n";
+  return false;
 }
 
 }  // namespace rulecheck

@@ -7,13 +7,21 @@
 
 namespace rulecheck {
 
-std::vector<std::string> ModuleFields(const std::string& text) {
+std::vector<FieldSpan> ModuleFieldSpans(const std::string& text) {
   // The splitter terminates fields in place, so it works on a copy, cut at the
   // first zero byte as the module would see the text.
   std::vector<char> buffer(text.c_str(), text.c_str() + std::strlen(text.c_str()) + 1);
   mapper::FieldSplitter splitter(buffer.data());
+  std::vector<FieldSpan> spans;
+  while (const char* field = splitter.Next()) {
+    spans.push_back({static_cast<size_t>(field - buffer.data()), std::strlen(field)});
+  }
+  return spans;
+}
+
+std::vector<std::string> ModuleFields(const std::string& text) {
   std::vector<std::string> fields;
-  while (const char* field = splitter.Next()) fields.emplace_back(field);
+  for (const FieldSpan& span : ModuleFieldSpans(text)) fields.push_back(text.substr(span.offset, span.length));
   return fields;
 }
 

@@ -3,6 +3,7 @@
 // differ, the module reads the later fields one place early.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@ namespace rulecheck {
 
 // The fields as the module reads them, cut by the module's own splitter; field 1 first.
 std::vector<std::string> ModuleFields(const std::string& text);
+
+// Where each of those fields stands in the text: its first byte and its length.
+struct FieldSpan {
+  size_t offset;
+  size_t length;
+};
+std::vector<FieldSpan> ModuleFieldSpans(const std::string& text);
 
 // The fields as typed: an empty one between two commas, or before a comma at
 // either end, is kept.
