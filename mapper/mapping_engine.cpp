@@ -9,6 +9,7 @@
 #include <bit>
 #include <iterator>
 
+#include "data_range.h"
 #include "mapper_module.h"
 #include "scale_data_byte.h"
 #include "se_midi.h"
@@ -28,15 +29,11 @@ MessageParts Split(PackedMidi message) noexcept {
   return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
 }
 
-bool InRange(int32_t x, int32_t low, int32_t high) noexcept {
-  return (low == kWildcard || x >= low) && (high == kWildcard || x <= high);
-}
-
 // The type test is behind it already: the rule came out of m_rulesForType.
 bool FiresOnItsType(const MappingRule& rule, const MessageParts& in) noexcept {
   return (rule.inChannel == in.channel || rule.inChannel == kWildcard) &&
-         InRange(in.data1, rule.inData1Low, rule.inData1High) &&
-         InRange(in.data2, rule.inData2Low, rule.inData2High);
+         InDataRange(in.data1, rule.inData1Low, rule.inData1High) &&
+         InDataRange(in.data2, rule.inData2Low, rule.inData2High);
 }
 
 bool HasMark(const MappingRule& rule, char mark) noexcept {

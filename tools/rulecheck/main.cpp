@@ -13,6 +13,7 @@
 
 #include "mapping_rule.h"
 #include "message_mapping.h"
+#include "rule_file.h"
 #include "rule_report.h"
 #include "se_version.h"
 
@@ -37,11 +38,7 @@ bool ReadRuleFile(const std::string& path, std::vector<std::string>& texts) {
     std::cerr << "rulecheck: cannot read " << path << "\n";
     return false;
   }
-  for (std::string line; std::getline(file, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written on Windows
-    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
-    texts.push_back(line);
-  }
+  texts = rulecheck::ReadRuleLines(file);
   return true;
 }
 
@@ -77,8 +74,8 @@ int main(int argc, char** argv) {
     std::cerr << "rulecheck: no rules to check\n" << kUsage;
     return kBadInput;
   }
-  if (texts.size() > static_cast<size_t>(mapper::kRuleCount)) {
-    std::cerr << "rulecheck: the mapper has ten rules, and " << texts.size() << " were given\n";
+  if (const std::string problem = rulecheck::RuleCountProblem(texts); !problem.empty()) {
+    std::cerr << "rulecheck: " << problem << "\n";
     return kBadInput;
   }
 

@@ -1,0 +1,19 @@
+// The rules file that rulecheck and the workbench read and write: up to ten
+// rules, one a line, the k-th rule line being the text of "Rule k". Blank
+// lines and lines starting with # are no rules, so a file can explain its rules.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace rulecheck {
+
+// The rule lines, as typed; a carriage return before a line's end (a file
+// written on Windows) is no part of the rule.
+std::vector<std::string> ReadRuleLines(std::istream& file);
+
+// Why the texts cannot be the mapper's rules (more than ten), or empty.
+std::string RuleCountProblem(const std::vector<std::string>& texts);
+
+}  // namespace rulecheck

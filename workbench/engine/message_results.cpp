@@ -1,0 +1,70 @@
+#include "message_results.h"
+
+#include <sstream>
+
+#include "json_writer.h"
+#include "mapping_rule.h"
+#include "message_mapping.h"
+#include "message_types.h"
+#include "midi_text.h"
+
+namespace workbench {
+
+std::vector<int> WireBytes(PackedMidi message) {
+  const auto bits = static_cast<uint32_t>(message);
+  const int status = static_cast<int>(bits & 0xFF);
+  const int data1 = static_cast<int>((bits >> 8) & 0xFF);
+  const int data2 = static_cast<int>((bits >> 16) & 0xFF);
+  if (status < 0x80 || (bits >> 24) != 0) return {};
+  int length = 3;
+  if (status >= mapper::kTypeSystem) {
+    // System messages: song position 3 bytes, time code and song select 2,
+    // the rest 1; a system exclusive start or end is no short message.
+    if (status == 0xF0 || status == 0xF7) return {};
+    length = status == 0xF2 ? 3 : (status == 0xF1 || status == 0xF3) ? 2 : 1;
+  } else {
+    const mapper::MessageType* type = mapper::FindMessageType(status & 0xF0);
+    length = type && !type->hasSecondByte ? 2 : 3;
+  }
+  std::vector<int> wire{status, data1, data2};
+  wire.resize(static_cast<size_t>(length));
+  for (size_t i = 1; i < wire.size(); ++i) {
+    if (wire[i] >= 0x80) return {};
+  }
+  return wire;
+}
+
+namespace {
+
+void WriteMessage(JsonWriter& json, PackedMidi message) {
+  json.BeginObject()
+      .Member("bytes", rulecheck::MessageBytes(message))
+      .Member("words", rulecheck::DescribeStatus(static_cast<uint32_t>(message) & 0xFF));
+  json.Key("wire").BeginArray();
+  for (const int byte : WireBytes(message)) json.Number(int64_t{byte});
+  json.EndArray().EndObject();
+}
+
+}  // namespace
+
+std::string MapJson(const std::vector<std::string>& texts, const std::string& messages) {
+  std::istringstream list(messages);
+  const rulecheck::MessageMapping mapping = rulecheck::MapMessageList(texts, list);
+  JsonWriter json;
+  json.BeginObject().Key("messages").BeginArray();
+  for (const rulecheck::MappedMessage& mapped : mapping.messages) {
+    json.BeginObject()
+        .Member("line", mapped.line)
+        .Member("time", mapped.time)
+        .Member("in", rulecheck::MessageBytes(mapped.message))
+        .Member("inWords", rulecheck::DescribeStatus(static_cast<uint32_t>(mapped.message) & 0xFF))
+        .Member("text", rulecheck::MappedLine(mapped));
+    json.Key("sent").BeginArray();
+    for (const PackedMidi sent : mapped.sent) WriteMessage(json, sent);
+    json.EndArray().EndObject();
+  }
+  json.EndArray().Member("error", mapping.error).EndObject();
+  return json.Text();
+}
+
+}  // namespace workbench

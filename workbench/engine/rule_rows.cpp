@@ -1,0 +1,121 @@
+#include "rule_rows.h"
+
+#include <sstream>
+
+#include "json_writer.h"
+#include "mapping_rule.h"
+#include "message_types.h"
+#include "rule_fields.h"
+#include "rule_file.h"
+#include "rule_report.h"
+
+namespace workbench {
+
+std::vector<TextPiece> CutRuleText(const std::string& text) {
+  std::vector<TextPiece> pieces;
+  size_t at = 0;
+  int field = 0;
+  for (const rulecheck::FieldSpan& span : rulecheck::ModuleFieldSpans(text)) {
+    if (span.offset > at) pieces.push_back({text.substr(at, span.offset - at), 0});
+    pieces.push_back({text.substr(span.offset, span.length), ++field});
+    at = span.offset + span.length;
+  }
+  if (at < text.size()) pieces.push_back({text.substr(at), 0});
+  return pieces;
+}
+
+std::string WithField(const std::string& text, int field, const std::string& value) {
+  const std::vector<rulecheck::FieldSpan> spans = rulecheck::ModuleFieldSpans(text);
+  const int count = static_cast<int>(spans.size());
+  if (field < 1) return text;
+  if (field <= count) {
+    const rulecheck::FieldSpan& span = spans[static_cast<size_t>(field - 1)];
+    if (value.empty() && field == count) {
+      // The last field goes with the commas before it.
+      const size_t start = field == 1 ? 0 : spans[static_cast<size_t>(field - 2)].offset +
+                                                spans[static_cast<size_t>(field - 2)].length;
+      return text.substr(0, start) + text.substr(span.offset + span.length);
+    }
+    return text.substr(0, span.offset) + value + text.substr(span.offset + span.length);
+  }
+  if (value.empty()) return text;
+  // Fields up to the new one come from a new rule; the text's own end is kept.
+  const std::vector<std::string> fresh = rulecheck::ModuleFields(kNewRuleText);
+  const size_t end = count == 0 ? 0 : spans.back().offset + spans.back().length;
+  std::string result = text.substr(0, end);
+  for (int f = count + 1; f < field; ++f) {
+    result += (result.empty() ? "" : ",");
+    result += f <= static_cast<int>(fresh.size()) ? fresh[static_cast<size_t>(f - 1)] : "*";
+  }
+  result += (result.empty() ? "" : ",") + value;
+  return result + text.substr(end);
+}
+
+std::vector<std::string> RuleLines(const std::string& lines) {
+  std::istringstream in(lines);
+  std::vector<std::string> texts = rulecheck::ReadRuleLines(in);
+  if (texts.size() > static_cast<size_t>(mapper::kRuleCount)) texts.resize(mapper::kRuleCount);
+  return texts;
+}
+
+namespace {
+
+void WritePieces(JsonWriter& json, const std::string& text) {
+  json.Key("pieces").BeginArray();
+  for (const TextPiece& piece : CutRuleText(text)) {
+    json.BeginObject().Member("text", piece.text).Member("field", piece.field).EndObject();
+  }
+  json.EndArray();
+  json.Key("fields").BeginArray();
+  for (const std::string& field : rulecheck::ModuleFields(text)) json.String(field);
+  json.EndArray();
+}
+
+}  // namespace
+
+std::string RuleFileJson(const std::string& file) {
+  std::istringstream in(file);
+  const std::vector<std::string> texts = rulecheck::ReadRuleLines(in);
+  JsonWriter json;
+  json.BeginObject().Member("error", rulecheck::RuleCountProblem(texts)).Key("rules").BeginArray();
+  for (const std::string& text : texts) json.String(text);
+  json.EndArray().EndObject();
+  return json.Text();
+}
+
+std::string CheckJson(const std::vector<std::string>& texts) {
+  const rulecheck::Report report = rulecheck::CheckRules(texts);
+  JsonWriter json;
+  json.BeginObject().Key("rules").BeginArray();
+  size_t next = 0;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    json.BeginObject().Member("number", static_cast<int>(k) + 1).Member("text", texts[k]);
+    const rulecheck::RuleReport* checked = nullptr;
+    if (next < report.rules.size() && report.rules[next].number == static_cast<int>(k) + 1) {
+      checked = &report.rules[next++];
+    }
+    json.Member("empty", checked == nullptr);
+    if (checked) {
+      json.Member("inert", checked->inert).Member("whyInert", checked->whyInert);
+      json.Member("catches", checked->words.catches)
+          .Member("sends", checked->words.sends)
+          .Member("then", checked->words.then);
+      json.Key("warnings").BeginArray();
+      for (const rulecheck::Warning& w : checked->warnings) {
+        json.BeginObject().Member("field", w.field).Member("text", w.text).EndObject();
+      }
+      json.EndArray();
+    }
+    WritePieces(json, texts[k]);
+    json.EndObject();
+  }
+  json.EndArray().Member("clean", report.Clean());
+  json.Key("keywords").BeginArray();
+  for (const mapper::MessageType& row : mapper::typeKeywords) {
+    if (row.keyword) json.String(row.keyword);
+  }
+  json.EndArray().Member("newRule", kNewRuleText).EndObject();
+  return json.Text();
+}
+
+}  // namespace workbench

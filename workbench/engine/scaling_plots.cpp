@@ -1,0 +1,82 @@
+#include "scaling_plots.h"
+
+#include "data_range.h"
+#include "json_writer.h"
+#include "loaded_mapper.h"
+#include "message_types.h"
+#include "rule_plan.h"
+#include "scale_data_byte.h"
+
+namespace workbench {
+namespace {
+
+using mapper::kWildcard;
+
+const char* ByteName(int32_t type, bool second) {
+  const mapper::MessageType* row = mapper::FindMessageType(type);
+  if (!row) return second ? mapper::kSecondDataByte.one : mapper::kFirstDataByte.one;
+  return second ? row->second.one : row->first.one;
+}
+
+void Bound(JsonWriter& json, const char* name, int32_t value) {
+  json.Key(name);
+  if (value == kWildcard) {
+    json.Null();
+  } else {
+    json.Number(int64_t{value});
+  }
+}
+
+void WritePlot(JsonWriter& json, int number, const mapper::MappingRule& rule, int byte,
+               const mapper::OutgoingByte& plan, int32_t outLow, int32_t outHigh) {
+  const int32_t srcLow = plan.fromSecond ? rule.inData2Low : rule.inData1Low;
+  const int32_t srcHigh = plan.fromSecond ? rule.inData2High : rule.inData1High;
+  const int32_t outType = rule.outType == kWildcard ? rule.inType : rule.outType;
+  json.BeginObject()
+      .Member("rule", number)
+      .Member("byte", byte)
+      .Member("sourceByte", plan.fromSecond ? 2 : 1)
+      .Member("sourceName", ByteName(rule.inType, plan.fromSecond))
+      .Member("outName", ByteName(outType, byte == 2));
+  Bound(json, "sourceLow", srcLow);
+  Bound(json, "sourceHigh", srcHigh);
+  json.Member("outLow", int64_t{outLow}).Member("outHigh", int64_t{outHigh});
+  json.Member("inverted", outLow > outHigh);
+  bool spills = false;
+  json.Key("values").BeginArray();
+  for (int32_t x = 0; x <= 127; ++x) {
+    if (!mapper::InDataRange(x, srcLow, srcHigh)) {
+      json.Null();
+      continue;
+    }
+    const int32_t value = mapper::ScalePrepared(plan.scaling, x);
+    spills = spills || value < 0 || value > 127;
+    json.Number(int64_t{value});
+  }
+  json.EndArray().Member("spills", spills).EndObject();
+}
+
+}  // namespace
+
+std::string ScalingJson(const std::vector<std::string>& texts) {
+  const rulecheck::LoadedMapper module(texts);
+  JsonWriter json;
+  json.BeginObject().Key("plots").BeginArray();
+  for (size_t k = 0; k < texts.size() && k < static_cast<size_t>(mapper::kRuleCount); ++k) {
+    const mapper::MappingRule& rule = module.Rule(static_cast<int32_t>(k));
+    const int number = static_cast<int>(k) + 1;
+    // A rule the module cleared has the output type Discard too: it sends nothing.
+    if (texts[k].empty() || rule.outType == mapper::kTypeDiscard) continue;
+    const mapper::RulePlan plan = mapper::PlanRule(rule);
+    if (rule.outData1Low != kWildcard && rule.outData1High != kWildcard) {
+      WritePlot(json, number, rule, 1, plan.data1, rule.outData1Low, rule.outData1High);
+    }
+    if (rule.outData2Low != kWildcard && rule.outData2High != kWildcard) {
+      WritePlot(json, number, rule, 2, plan.data2, rule.outData2Low, rule.outData2High);
+    }
+  }
+  json.EndArray().EndObject();
+  return json.Text();
+}
+
+}  // namespace workbench

@@ -1,0 +1,33 @@
+# The page: the engine compiled to WebAssembly, embedded in its script, and
+# the script, the styles and the markup assembled into one file,
+# ${CMAKE_BINARY_DIR}/workbench/index.html, that works when opened from disk.
+set(exports _wb_check _wb_with_field _wb_map _wb_scaling _wb_read_rules _wb_pelwick)
+list(JOIN exports "," export_list)
+
+add_executable(workbench_engine_js wasm/engine_exports.cpp)
+target_link_libraries(workbench_engine_js PRIVATE workbench_engine se_project_options)
+set_target_properties(workbench_engine_js PROPERTIES OUTPUT_NAME workbench_engine SUFFIX .js)
+# No eval of any kind (the page's policy forbids it), no file system, a
+# factory function. The page hands the factory the WebAssembly itself (a file://
+# page can fetch nothing, and its policy allows no fetch), so assemble.py
+# embeds the .wasm in the script.
+target_link_options(workbench_engine_js PRIVATE
+  -sMODULARIZE=1 -sEXPORT_NAME=createWorkbenchEngine -sENVIRONMENT=web
+  -sDYNAMIC_EXECUTION=0 -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=${export_list} -sEXPORTED_RUNTIME_METHODS=ccall)
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(page_dir ${CMAKE_BINARY_DIR}/workbench)
+set(page ${page_dir}/index.html)
+set(page_sources
+  ${CMAKE_CURRENT_SOURCE_DIR}/page/index.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/page/style.css
+  ${CMAKE_CURRENT_SOURCE_DIR}/page/app.js)
+add_custom_command(
+  OUTPUT ${page}
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
+          --engine $<TARGET_FILE:workbench_engine_js>
+          --wasm $<TARGET_FILE_DIR:workbench_engine_js>/workbench_engine.wasm --out ${page} ${page_sources}
+  DEPENDS workbench_engine_js ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
+  COMMENT "Assembling the workbench page")
+add_custom_target(workbench ALL DEPENDS ${page})

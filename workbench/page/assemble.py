@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Assembles the workbench page: one HTML file holding its styles and its one
+script (the engine, its WebAssembly in base64, then the page's own code),
+and a Content-Security-Policy that allows that script and those styles by
+their hashes, WebAssembly compilation, and nothing else: no network, no other
+script, no plug-in, no form submission."""
+import argparse
+import base64
+import hashlib
+import pathlib
+
+
+def digest(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode("utf-8")).digest()).decode() + "'"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--wasm", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("html")
+    parser.add_argument("css")
+    parser.add_argument("js")
+    args = parser.parse_args()
+    html = pathlib.Path(args.html).read_text(encoding="utf-8")
+    style = "\n" + pathlib.Path(args.css).read_text(encoding="utf-8")
+    wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
+    script = "\n" + pathlib.Path(args.engine).read_text(encoding="utf-8") + \
+        "\nconst WORKBENCH_WASM = \"" + wasm + "\";\n" + pathlib.Path(args.js).read_text(encoding="utf-8")
+    # A script may not end its own element early.
+    if "</script" in script.lower() or "</style" in style.lower():
+        raise SystemExit("assemble: a closing tag inside the script or the styles")
+    policy = ("default-src 'none'; script-src " + digest(script) + " 'wasm-unsafe-eval'; style-src " +
+              digest(style) + "; img-src data:; base-uri 'none'; form-action 'none'")
+    page = html.replace("@POLICY@", policy).replace("@STYLE@", style).replace("@SCRIPT@", script)
+    out = pathlib.Path(args.out)
+    out.parent.mkdir(parents=True, exist_ok=True)
+    out.write_text(page, encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()
