@@ -31,3 +31,18 @@ add_custom_command(
   DEPENDS workbench_engine_js ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
   COMMENT "Assembling the workbench page")
 add_custom_target(workbench ALL DEPENDS ${page})
+
+# The page and its script together stay within 1 MB.
+add_test(NAME workbench.page_size
+         COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLIMIT=1048576 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_size.cmake)
+
+# The browser tests: Debian's chromium driven by Selenium. Debian's Python has
+# the selenium module; the native tools they compare with come from the
+# native preset's build.
+set(SE_BROWSER_TEST_PYTHON /usr/bin/python3 CACHE FILEPATH "Python with Debian's python3-selenium")
+set(SE_NATIVE_TOOLS ${PROJECT_SOURCE_DIR}/build/native/plugins CACHE PATH
+    "Folder of the native rulecheck and sehost (the native preset builds them)")
+add_test(NAME workbench.browser
+         COMMAND ${SE_BROWSER_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browser_tests/test_workbench.py)
+set_tests_properties(workbench.browser PROPERTIES TIMEOUT 600 ENVIRONMENT
+  "WORKBENCH_PAGE=${page};WORKBENCH_TOOLS=${SE_NATIVE_TOOLS};WORKBENCH_SCENARIOS=${PROJECT_SOURCE_DIR}/scenarios;WORKBENCH_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots")

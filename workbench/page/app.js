@@ -635,9 +635,14 @@ function drawPelwickPlot(run) {
   const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: "100%", role: "img", "aria-label": title, preserveAspectRatio: "xMinYMin meet" });
   picture.append(svg("title", {}, title));
   // The gate: shaded where it is open (above zero).
-  run.gate.forEach((g, i) => {
-    if (g > 0) picture.append(svg("rect", { x: x(i * run.stride), y: top, width: Math.max(1, x((i + 1) * run.stride) - x(i * run.stride)), height: H - top - bottom, fill: "#e3f3e7" }));
-  });
+  for (let i = 0; i < run.gate.length;) {
+    if (!(run.gate[i] > 0)) { ++i; continue; }
+    let end = i;
+    while (end < run.gate.length && run.gate[end] > 0) ++end;
+    const x0 = x(i * run.stride), x1 = x(Math.min(run.length - 1, end * run.stride));
+    picture.append(svg("rect", { x: x0, y: top, width: Math.max(1, x1 - x0), height: H - top - bottom, fill: "#e3f3e7" }));
+    i = end;
+  }
   picture.append(svg("rect", { x: left, y: y(1), width: W - left - right, height: y(0) - y(1), fill: "none", stroke: "#c9ced6" }));
   for (const v of [0, 0.25, 0.5, 0.75, 1]) {
     picture.append(svg("text", { x: left - 4, y: y(v) + 3, "text-anchor": "end", "font-size": 11 }, v.toFixed(2)));

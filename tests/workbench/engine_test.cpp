@@ -1,0 +1,189 @@
+// The C++ side of the workbench page: what it makes of rule texts for the
+// rows, the messages it maps, the plots it computes and Pelwick's runs. The
+// page draws these answers as they are, so each is checked here natively.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json_writer.h"
+#include "message_results.h"
+#include "pelwick_run.h"
+#include "rule_rows.h"
+#include "scaling_plots.h"
+
+namespace {
+
+using workbench::TextPiece;
+
+std::string Joined(const std::vector<TextPiece>& pieces, bool numbered) {
+  std::string text;
+  for (const TextPiece& p : pieces) text += numbered && p.field ? "[" + std::to_string(p.field) + ":" + p.text + "]" : p.text;
+  return text;
+}
+
+TEST(RuleText, IsCutIntoTheFieldsTheModuleReadsNumberedAsItCountsThem) {
+  const struct {
+    const char* text;
+    const char* pieces;
+  } cases[] = {
+      {"1,NoteOn,*", "[1:1],[2:NoteOn],[3:*]"},
+      {",,1,,NoteOn,", ",,[1:1],,[2:NoteOn],"},  // runs of commas are one separator
+      {" * ,x", "[1: * ],[2:x]"},                 // spaces belong to their field
+      {"", ""},
+      {",,,", ",,,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto pieces = workbench::CutRuleText(c.text);
+    EXPECT_EQ(Joined(pieces, true), c.pieces);
+    EXPECT_EQ(Joined(pieces, false), c.text);  // nothing lost or added
+  }
+}
+
+TEST(RuleText, AFieldSetFromTheFormChangesThatFieldOnly) {
+  const std::string rule = "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*";
+  const struct {
+    std::string text;
+    int field;
+    const char* value;
+    const char* result;
+  } cases[] = {
+      {rule, 8, "5", "1,NoteOn,*,*,*,*,n,5,NoteOn,*,*,*,*"},
+      {rule, 14, ">", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*,>"},
+      {rule + ",>,<", 15, "", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*,>"},  // the last field goes with its comma
+      {"1,,NoteOn,x", 2, "Ctrl", "1,,Ctrl,x"},                               // the module's field 2, not the typed one
+      {"1,NoteOn", 5, "7", "1,NoteOn,*,*,7"},  // missing fields come from a new rule
+      {"", 2, "Ctrl", "*,Ctrl"},
+      {"1,NoteOn,", 3, "9", "1,NoteOn,9,"},  // the text's own end stays
+      {rule, 3, "", "1,NoteOn,,*,*,*,n,2,NoteOn,*,*,*,*"},  // written as asked, for the checker to flag
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + " field " + std::to_string(c.field));
+    EXPECT_EQ(workbench::WithField(c.text, c.field, c.value), c.result);
+  }
+}
+
+TEST(RuleRows, TheVerdictCarriesWarningsWithTheirFieldAndTheTextPieces) {
+  const std::string json = workbench::CheckJson({"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "", "<b>x</b>\"\\"});
+  EXPECT_NE(json.find(R"("number":1,"text":"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*","empty":false,"inert":true)"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"({"field":2,"text":)"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("number":2,"text":"","empty":true)"), std::string::npos) << json;
+  // Markup and quotes arrive as the same text, escaped only as JSON needs.
+  EXPECT_NE(json.find(R"("text":"<b>x</b>\"\\")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("keywords":["NoteOff","NoteOn","Ctrl","ProgChg","PitchB","Discard","*"])"), std::string::npos);
+}
+
+TEST(RuleFile, MoreThanTenRulesAreRefusedAndWindowsLineEndsRead) {
+  EXPECT_EQ(workbench::RuleFileJson("a\r\nb\n"), R"({"error":"","rules":["a","b"]})");
+  std::string eleven;
+  for (int i = 0; i < 11; ++i) eleven += "*\n";
+  EXPECT_EQ(workbench::RuleFileJson(eleven).rfind(R"({"error":"the mapper has ten rules, and 11 were given")", 0), 0u);
+}
+
+TEST(JsonWriter, EscapesWhatJsonNeedsAndNothingElse) {
+  workbench::JsonWriter json;
+  json.BeginArray().String("a\"b\\c\n\x01</script>").Number(1.5).Null().EndArray();
+  EXPECT_EQ(json.Text(), R"(["a\"b\\c\n\u0001</script>",1.5,null])");
+}
+
+TEST(MessageResults, EachListedMessageCarriesTheLineRulecheckPrints) {
+  const std::string json = workbench::MapJson({"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"},
+                                              "90 3C 64\n960: B0 01 40\nnot a message\n");
+  EXPECT_NE(json.find(R"("text":"0: 90 3C 64 -> 91 3C 64, 90 3C 64")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("text":"960: B0 01 40 -> nothing","sent":[])"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("error":"line 3: not a message: not a message")"), std::string::npos) << json;
+}
+
+TEST(MessageResults, OnlyValidMidiHasBytesForAPort) {
+  const struct {
+    uint32_t packed;
+    std::vector<int> wire;
+  } cases[] = {
+      {0x643C90, {0x90, 0x3C, 0x64}},
+      {0x0005C0, {0xC0, 0x05}},  // a Program Change has one data byte
+      {0x0000F8, {0xF8}},
+      {0x2C07B0 | 1u << 24, {}},  // a spilled value
+      {0x00BEB0, {}},             // a data byte of 0xBE
+      {0x000010, {}},             // no status byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.packed);
+    EXPECT_EQ(workbench::WireBytes(static_cast<PackedMidi>(c.packed)), c.wire);
+  }
+}
+
+TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
+  const std::string json = workbench::ScalingJson({"*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,*,*,10,20,n,*,*,*,*,200,300",
+                                                   "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*", "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*"});
+  // The inverted controller: 0 gives 127, 127 gives 1.
+  EXPECT_NE(json.find(R"("rule":1,"byte":2,"sourceByte":2)"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("inverted":true,"values":[127,127,126,)"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"(,3,2,1],"spills":false)"), std::string::npos) << json;
+  // 10 to 20 onto 200 to 300: outside 10 to 20 nothing is caught; the rest spills.
+  EXPECT_NE(json.find(R"("values":[null,null,null,null,null,null,null,null,null,null,200,210,)"), std::string::npos);
+  EXPECT_NE(json.find(R"(300,null,)"), std::string::npos);
+  EXPECT_NE(json.find(R"("spills":true)"), std::string::npos);
+  // A discarding rule and one without a real output range are no plot.
+  EXPECT_EQ(json.find(R"("rule":3)"), std::string::npos);
+  EXPECT_EQ(json.find(R"("rule":4)"), std::string::npos);
+}
+
+// The demo scenario's inputs, as the page's demo button sets them.
+constexpr const char* kDemoSettings =
+    "mode=List\nchannel=3\ncontroller=0:7 700:10\nblocksize=64\nsamplerate=44100\nlength=768\n"
+    "gate=steps 0:0 64:1 256:0 384:1\nvalue=ramp 0 1 0 512\ncontrollercv=ramp 0 0.1 0 4096\n";
+
+std::vector<std::string> ExpectedDemoMessages() {
+  std::ifstream file(WORKBENCH_DEMO_CONVERTER_OUT);
+  EXPECT_TRUE(file.good());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) {
+    const size_t pin = line.find(" pin 5: ");
+    if (pin != std::string::npos) lines.push_back(line.substr(0, pin) + " " + line.substr(pin + 8));
+  }
+  return lines;
+}
+
+std::vector<std::string> RunMessages(const std::string& json) {
+  std::vector<std::string> found;
+  for (size_t at = json.find(R"({"time":)"); at != std::string::npos; at = json.find(R"({"time":)", at + 1)) {
+    const size_t time = at + 8;
+    const size_t bytes = json.find(R"("bytes":")", at) + 9;
+    found.push_back(json.substr(time, json.find(',', time) - time) + " " + json.substr(bytes, 11));
+  }
+  return found;
+}
+
+TEST(PelwickRun, TheDemoInputsSendWhatTheDemoScenarioExpects) {
+  const std::string json = workbench::PelwickJson(kDemoSettings);
+  const std::vector<std::string> expected = ExpectedDemoMessages();
+  ASSERT_EQ(expected.size(), 7u);
+  EXPECT_EQ(RunMessages(json), expected) << json;
+}
+
+TEST(PelwickRun, ValuesOutsideTheMidiRangeAreMarkedWithTheirConvertedValue) {
+  const std::string json = workbench::PelwickJson(
+      "mode=CV\nchannel=1\nblocksize=64\nlength=128\ngate=steps 0:1\nvalue=values 1.5 -0.1\ncontrollercv=steps 0:2.1\n");
+  EXPECT_NE(json.find(R"("time":0,"bytes":"B0 0A BF 00","channel":1,"controller":266,"value":190,"outside":true)"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("time":64,"bytes":"B0 0A F5 FF","channel":1,"controller":266,"value":-12,"outside":true)"),
+            std::string::npos)
+      << json;
+}
+
+TEST(PelwickRun, WrongSettingsAreNamedAndRunNothing) {
+  for (const char* wrong : {"mode=Both\n", "channel=17\n", "controller=128\n", "blocksize=0\n", "gate=ramp 0 1\n",
+                            "gate=steps 5:1 2:0\n", "value=sine x 0 1\n", "speed=3\n"}) {
+    SCOPED_TRACE(wrong);
+    const std::string json = workbench::PelwickJson(wrong);
+    EXPECT_EQ(json.rfind(R"({"error":")", 0), 0u) << json;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#!/usr/bin/env python3
+"""The workbench page in a real browser: Debian's chromium, headless, driven by
+Selenium, opening the page from disk (file://) under its own
+Content-Security-Policy. What the page shows is compared with what the native
+tools print for the same input: rulecheck --map for rules and messages, sehost
+for Pelwick's demo scenario. A screenshot of each view lands in the folder
+WORKBENCH_SCREENSHOTS for a person to look at.
+
+Settings (environment): WORKBENCH_PAGE, the page; WORKBENCH_TOOLS, the folder
+of the native rulecheck and sehost; WORKBENCH_SCENARIOS, the scenarios folder;
+CHROMIUM and CHROMEDRIVER, when not on PATH."""
+import base64
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import Select
+
+PAGE = pathlib.Path(os.environ["WORKBENCH_PAGE"]).resolve()
+TOOLS = pathlib.Path(os.environ["WORKBENCH_TOOLS"])
+SCENARIOS = pathlib.Path(os.environ["WORKBENCH_SCENARIOS"])
+SHOTS = pathlib.Path(os.environ.get("WORKBENCH_SCREENSHOTS", "screenshots"))
+
+# Stands in for the browser's Web MIDI: one input that the test plays, one
+# output that records what it is sent. Installed before the page's own script.
+STAND_IN_MIDI = """
+(() => {
+  const listeners = [];
+  const input = { id: "in-1", name: "Stand-in keyboard", type: "input", onmidimessage: null };
+  const output = { id: "out-1", name: "Stand-in synth", type: "output", sent: [],
+                   send(data) { this.sent.push(Array.from(data)); } };
+  window.__standInMidi = {
+    input, output,
+    play(bytes) { if (input.onmidimessage) input.onmidimessage({ data: new Uint8Array(bytes) }); },
+  };
+  navigator.requestMIDIAccess = () => Promise.resolve({
+    inputs: new Map([[input.id, input]]), outputs: new Map([[output.id, output]]), onstatechange: null,
+  });
+})();
+"""
+
+
+def find_program(setting, names):
+    if os.environ.get(setting):
+        return os.environ[setting]
+    for name in names:
+        found = shutil.which(name)
+        if found:
+            return found
+    raise unittest.SkipTest(f"no {names[0]} (set {setting})")
+
+
+def start_browser(width=1280, height=1000):
+    options = Options()
+    options.binary_location = find_program("CHROMIUM", ["chromium", "chromium-browser"])
+    profile = tempfile.mkdtemp(prefix="workbench-chromium-")
+    for flag in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", f"--user-data-dir={profile}",
+                 f"--window-size={width},{height}"]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service(find_program("CHROMEDRIVER", ["chromedriver"])), options=options)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STAND_IN_MIDI})
+    driver.profile_dir = profile
+    return driver
+
+
+def rules_link(texts):
+    return PAGE.as_uri() + "#rules=" + urllib.parse.quote("\n".join(texts), safe="")
+
+
+def rulecheck_map(texts, messages):
+    """The lines that rulecheck --map prints for each message."""
+    with tempfile.TemporaryDirectory() as folder:
+        rules = pathlib.Path(folder, "rules.txt")
+        rules.write_text("".join(t + "\n" for t in texts))
+        listed = pathlib.Path(folder, "messages.txt")
+        listed.write_text(messages)
+        run = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(rules), "--map", str(listed)],
+                             capture_output=True, text=True, check=False)
+    assert run.returncode in (0, 1), run.stderr
+    out = run.stdout.splitlines()
+    return out[out.index("mapping:") + 1:]
+
+
+class WorkbenchPage(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        cls.driver = start_browser()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.driver.quit()
+        shutil.rmtree(cls.driver.profile_dir, ignore_errors=True)
+
+    def open(self, url=None):
+        self.driver.get("about:blank")
+        self.driver.get(url or PAGE.as_uri())
+        for _ in range(100):
+            if self.driver.execute_script("return document.body && document.body.dataset.ready") == "true":
+                return
+            time.sleep(0.05)
+        self.fail("the page did not start: " + self.driver.find_element(By.ID, "status").text)
+
+    def by_id(self, name):
+        return self.driver.find_element(By.ID, name)
+
+    def view(self, tab):
+        self.by_id(f"tab-{tab}").click()
+
+    def shot(self, name):
+        """The whole page, not only what the window shows."""
+        self.driver.execute_script("window.scrollTo(0, 0)")
+        picture = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True})
+        (SHOTS / f"{name}.png").write_bytes(base64.b64decode(picture["data"]))
+
+    def type_rule(self, number, text):
+        box = self.by_id(f"rule-{number}")
+        box.clear()
+        box.send_keys(text)
+
+    def warned_fields(self, number):
+        form = [int(e.get_attribute("data-field")) for e in
+                self.driver.find_elements(By.CSS_SELECTOR, f"#rule-row-{number} .fields .warned")]
+        text = [int(e.get_attribute("data-field")) for e in
+                self.driver.find_elements(By.CSS_SELECTOR, f"#rule-row-{number} .pieces .warned")]
+        listed = [int(e.get_attribute("data-field")) for e in
+                  self.driver.find_elements(By.CSS_SELECTOR, f"#rule-row-{number} .warnings li")]
+        return form, text, listed
+
+    # --- rules ---
+
+    def test_a_typed_trap_gets_its_warning_at_its_field(self):
+        self.open()
+        cases = [
+            # text, the field warned in form, text and list
+            ("1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", 2),      # a space before the keyword
+            ("1,NoteOn,*,*,*,*,yes,2,NoteOn,*,*,*,*", 7),     # neither y nor n
+            ("1,NoteOn,*,*,*,*,n,17,NoteOn,*,*,*,*", 8),      # an output channel outside 1 to 16
+        ]
+        for text, field in cases:
+            with self.subTest(text=text):
+                self.type_rule(1, text)
+                form, pieces, listed = self.warned_fields(1)
+                self.assertIn(field, listed)
+                self.assertIn(field, form)
+                self.assertIn(field, pieces)
+                control = self.by_id(f"rule-1-field-{field}")
+                self.assertEqual(control.get_attribute("aria-invalid"), "true")
+        self.type_rule(1, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
+        self.type_rule(2, "1,NoteOff,*,*,*,*,n,2,NoteOff,*,*,*,*")
+        self.assertEqual(self.warned_fields(1), ([], [], []))
+        self.assertEqual(self.by_id("verdict").text, "no traps found")
+        self.type_rule(3, " *,Ctrl,1,1,,127,n,*,*,*,*,127,0")
+        self.shot("rules")
+
+    def test_form_and_text_stay_in_step_both_ways(self):
+        self.open()
+        self.type_rule(1, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
+        self.assertEqual(self.by_id("rule-1-field-8").get_attribute("value"), "2")
+        self.assertEqual(Select(self.by_id("rule-1-field-2")).first_selected_option.get_attribute("value"), "NoteOn")
+        # Form to text: a typed field and two chosen from lists.
+        # Chosen and typed over, as a user does: an emptied field would be
+        # written as an empty one, which the module cannot read.
+        channel = self.by_id("rule-1-field-8")
+        channel.send_keys(Keys.CONTROL, "a")
+        channel.send_keys("5")
+        Select(self.by_id("rule-1-field-9")).select_by_value("Ctrl")
+        Select(self.by_id("rule-1-field-14")).select_by_value(">")
+        self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,5,Ctrl,*,*,*,*,>")
+        # An empty row's form starts a whole rule.
+        Select(self.by_id("rule-4-field-2")).select_by_value("PitchB")
+        text = self.by_id("rule-4").get_attribute("value")
+        self.assertEqual(text.split(",")[1], "PitchB")
+        self.assertEqual(len(text.split(",")), 13)
+        # Text to form, with the module's own reading of a doubled comma.
+        self.type_rule(2, "*,Ctrl,,7,7")
+        self.assertEqual(self.by_id("rule-2-field-3").get_attribute("value"), "7")
+        self.assertEqual(self.by_id("rule-2-field-4").get_attribute("value"), "7")
+        self.assertEqual(self.by_id("rule-2-field-5").get_attribute("value"), "")
+
+    def test_every_control_is_labelled_and_the_views_answer_the_keyboard(self):
+        self.open()
+        unlabelled = self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('input, select, textarea, button'))
+              .filter(e => !(e.labels && e.labels.length) && !e.getAttribute('aria-label') && !e.textContent.trim())
+              .map(e => e.id || e.outerHTML.slice(0, 60));""")
+        self.assertEqual(unlabelled, [])
+        self.by_id("tab-rules").send_keys(Keys.ARROW_RIGHT)
+        self.assertFalse(self.by_id("view-messages").get_attribute("hidden"))
+        self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "tab-messages")
+        self.assertTrue(self.by_id("view-rules").get_attribute("hidden"))
+
+    # --- messages, pictures and the native tool ---
+
+    def test_listed_and_plotted_results_equal_rulecheck_map(self):
+        rules = ["1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*",
+                 "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,7,7,10,20,n,*,*,*,*,200,300",
+                 "*,Ctrl,80,80,0,9,n,*,ProgChg,1,10,0,0,<"]
+        self.open(rules_link(rules))
+        messages = "90 3C 64\n960: 80 3C 00\nB0 01 40\nB0 07 0F\nB0 50 09\nC3 05\nF8\n"
+        self.view("messages")
+        area = self.by_id("messages")
+        self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                   area, messages)
+        listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
+        self.assertEqual(listed, rulecheck_map(rules, messages))
+        self.shot("messages")
+
+        # Every incoming value of each plot, through rulecheck: the byte it sends.
+        self.view("pictures")
+        for rule, status, data1 in [(3, 0xB0, 1), (4, 0xB0, 7)]:
+            points = self.driver.execute_script(
+                "return Array.from(document.querySelectorAll(`figure[data-rule='${arguments[0]}'][data-byte='2'] circle`))"
+                ".map(c => [Number(c.dataset.in), Number(c.dataset.out)])", rule)
+            self.assertTrue(points, f"no plot for rule {rule}")
+            lines = rulecheck_map(rules, "".join(f"{status:02X} {data1:02X} {x:02X}\n" for x, _ in points))
+            for (x, value), line in zip(points, lines):
+                sent = line.split(" -> ")[1].split(", ")[0].split()
+                packed = int(sent[0], 16) | int(sent[1], 16) << 8 | int(sent[2], 16) << 16 | \
+                    (int(sent[3], 16) << 24 if len(sent) > 3 else 0)
+                self.assertEqual((packed - status - (data1 << 8)) & 0xFFFFFFFF, (value << 16) & 0xFFFFFFFF,
+                                 f"rule {rule}, incoming {x}: {line}")
+        inverted = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='3'] figcaption").text
+        spilling = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='4'] figcaption").text
+        self.assertIn("inverted", inverted)
+        self.assertIn("spill", spilling)
+        self.shot("pictures")
+
+    def test_live_midi_plays_through_the_rules_to_the_output(self):
+        rules = ["1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"]
+        self.open(rules_link(rules))
+        self.view("messages")
+        self.by_id("midi-connect").click()
+        for _ in range(50):
+            if not self.by_id("midi-output").get_attribute("disabled"):
+                break
+            time.sleep(0.05)
+        Select(self.by_id("midi-output")).select_by_value("out-1")
+        played = [[0x90, 0x3C, 0x64], [0xB0, 0x01, 0x40], [0xC0, 0x05]]
+        for message in played:
+            self.driver.execute_script("window.__standInMidi.play(arguments[0])", message)
+        listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#live-table tbody tr")]
+        expected = [rulecheck_map(rules, " ".join(f"{b:02X}" for b in m) + "\n")[0] for m in played]
+        self.assertEqual(listed, expected)
+        self.assertEqual(self.driver.execute_script("return window.__standInMidi.output.sent"),
+                         [[0x91, 0x3C, 0x64], [0x90, 0x3C, 0x64], [0xC0, 0x05]])
+
+    # --- Pelwick ---
+
+    def test_pelwicks_demo_scenario_sends_what_sehost_prints(self):
+        run = subprocess.run([str(TOOLS / "sehost"), "Pelwick", str(SCENARIOS / "demo-converter.txt")],
+                             capture_output=True, text=True, check=True)
+        expected = [line.replace(" pin 5:", "") for line in run.stdout.splitlines() if " pin 5: " in line]
+        self.assertTrue(expected)
+        self.open()
+        self.view("pelwick")
+        self.by_id("pw-demo").click()
+        rows = self.driver.find_elements(By.CSS_SELECTOR, "#pw-table tbody tr")
+        shown = [" ".join(c.text for c in r.find_elements(By.TAG_NAME, "td")[:2]) for r in rows]
+        self.assertEqual(shown, expected)
+        dots = self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot circle")
+        self.assertEqual(len(dots), len(expected))
+        self.shot("pelwick")
+        # A voltage above 1.0 gives a value outside 0 to 127, marked in plot and list.
+        params = self.by_id("pw-value-params")
+        params.clear()
+        params.send_keys("0 1.5 0 512")
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-table tr.outside"))
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot rect[fill='#b3261e']"))
+        self.shot("pelwick-outside")
+
+    # --- sharing ---
+
+    def test_a_link_brings_rules_back_and_runs_nothing_it_holds(self):
+        hostile = ['<img src=x onerror="window.__ran=1">,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*',
+                   '*,<script>window.__ran=2</script>,*,*,*,*,n,*,*,*,*,*,*',
+                   '', '"quoted" & <b>bold</b> \u00e9\u4e2d',
+                   "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]
+        self.open(rules_link(hostile))
+        for number, text in enumerate(hostile, start=1):
+            self.assertEqual(self.by_id(f"rule-{number}").get_attribute("value"), text)
+            if text:
+                pieces = self.driver.execute_script(
+                    "return Array.from(document.querySelectorAll(`#rule-row-${arguments[0]} .pieces .piece`))"
+                    ".map(p => p.firstChild.textContent).join('')", number)
+                self.assertEqual(pieces, text)
+        self.assertIsNone(self.driver.execute_script("return window.__ran"))
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "main img, main script, main b"), [])
+        # The page's address now holds the rules: opened afresh, it brings them back.
+        kept = self.driver.current_url
+        self.open(kept)
+        self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 6)], hostile)
+        self.assertIsNone(self.driver.execute_script("return window.__ran"))
+
+    def test_a_bad_link_says_so_and_changes_no_rule(self):
+        mine = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]
+        self.open(rules_link(mine))
+        for fragment in ["#rules=" + urllib.parse.quote("\n".join(["*"] * 11), safe=""), "#rules=%E0%A4%A", "#other"]:
+            with self.subTest(fragment=fragment):
+                self.driver.execute_script("location.hash = arguments[0]", fragment)
+                time.sleep(0.1)
+                notice = self.by_id("notice")
+                self.assertTrue(notice.is_displayed())
+                self.assertIn("unchanged", notice.text)
+                self.assertEqual(self.by_id("rule-1").get_attribute("value"), mine[0])
+                self.assertEqual(self.by_id("rule-2").get_attribute("value"), "")
+
+    def test_the_policy_lets_no_other_script_run(self):
+        self.open()
+        policy = self.driver.find_element(By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
+        self.assertIn("default-src 'none'", policy)
+        self.assertNotIn("unsafe-inline", policy)
+        # A script element that markup could bring in does not run.
+        self.driver.execute_script("""
+            const s = document.createElement('script'); s.textContent = 'window.__ran = 3';
+            document.body.append(s);""")
+        self.assertIsNone(self.driver.execute_script("return window.__ran"))
+
+
+class NarrowWindow(unittest.TestCase):
+    def test_a_narrow_window_needs_no_sideways_scrolling(self):
+        SHOTS.mkdir(parents=True, exist_ok=True)
+        driver = start_browser(width=400, height=900)
+        try:
+            driver.get(rules_link(["1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]))
+            for _ in range(100):
+                if driver.execute_script("return document.body.dataset.ready") == "true":
+                    break
+                time.sleep(0.05)
+            width = driver.execute_script("return [document.documentElement.scrollWidth, window.innerWidth]")
+            self.assertLessEqual(width[0], width[1])
+            driver.save_screenshot(str(SHOTS / "rules-narrow.png"))
+        finally:
+            driver.quit()
+            shutil.rmtree(driver.profile_dir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
