@@ -78,11 +78,13 @@ TEST(RuleRows, TheVerdictCarriesWarningsWithTheirFieldAndTheTextPieces) {
   EXPECT_NE(json.find(R"("keywords":["NoteOff","NoteOn","Ctrl","ProgChg","PitchB","Discard","*"])"), std::string::npos);
 }
 
-TEST(RuleFile, MoreThanTenRulesAreRefusedAndWindowsLineEndsRead) {
-  EXPECT_EQ(workbench::RuleFileJson("a\r\nb\n"), R"({"error":"","rules":["a","b"]})");
+TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
+  EXPECT_EQ(workbench::RuleFileJson("# two rules\r\na\r\n\n  \nb\n"), R"({"error":"","rules":["a","b"]})");
+  EXPECT_EQ(workbench::RuleLinkJson("a\n\nb"), R"({"error":"","rules":["a","","b"]})");
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += "*\n";
   EXPECT_EQ(workbench::RuleFileJson(eleven).rfind(R"({"error":"the mapper has ten rules, and 11 were given")", 0), 0u);
+  EXPECT_EQ(workbench::RuleLinkJson(eleven).rfind(R"({"error":"the mapper has ten rules, and 11 were given")", 0), 0u);
 }
 
 TEST(JsonWriter, EscapesWhatJsonNeedsAndNothingElse) {

@@ -11,7 +11,6 @@ namespace {
 using mapper::kWildcard;
 
 constexpr int kPlaces = kChannels * kDataValues;
-constexpr int kNoPlace = -1;
 
 enum class Effect : int8_t { Starts, Ends };
 
@@ -310,7 +309,7 @@ class TroubleFinder {
     f.field = 0;
   }
 
-  static constexpr int kNoSender = -1;
+  [[maybe_unused]] static constexpr int kNoSender = -1;
   static constexpr int kNobody = -2;
 
   // The rule that ends the note at `place` for another Note Off form of the

@@ -7,15 +7,15 @@
 #include "message_mapping.h"
 #include "message_types.h"
 #include "midi_text.h"
+#include "se_midi.h"
 
 namespace workbench {
 
 std::vector<int> WireBytes(PackedMidi message) {
-  const auto bits = static_cast<uint32_t>(message);
-  const int status = static_cast<int>(bits & 0xFF);
-  const int data1 = static_cast<int>((bits >> 8) & 0xFF);
-  const int data2 = static_cast<int>((bits >> 16) & 0xFF);
-  if (status < 0x80 || (bits >> 24) != 0) return {};
+  const int status = SeMidiByte(message, 0);
+  const int data1 = SeMidiByte(message, 1);
+  const int data2 = SeMidiByte(message, 2);
+  if (status < 0x80 || SeMidiByte(message, 3) != 0) return {};
   int length = 3;
   if (status >= mapper::kTypeSystem) {
     // System messages: song position 3 bytes, time code and song select 2,
@@ -39,7 +39,7 @@ namespace {
 void WriteMessage(JsonWriter& json, PackedMidi message) {
   json.BeginObject()
       .Member("bytes", rulecheck::MessageBytes(message))
-      .Member("words", rulecheck::DescribeStatus(static_cast<uint32_t>(message) & 0xFF));
+      .Member("words", rulecheck::DescribeStatus(static_cast<uint32_t>(SeMidiByte(message, 0))));
   json.Key("wire").BeginArray();
   for (const int byte : WireBytes(message)) json.Number(int64_t{byte});
   json.EndArray().EndObject();
@@ -57,7 +57,7 @@ std::string MapJson(const std::vector<std::string>& texts, const std::string& me
         .Member("line", mapped.line)
         .Member("time", mapped.time)
         .Member("in", rulecheck::MessageBytes(mapped.message))
-        .Member("inWords", rulecheck::DescribeStatus(static_cast<uint32_t>(mapped.message) & 0xFF))
+        .Member("inWords", rulecheck::DescribeStatus(static_cast<uint32_t>(SeMidiByte(mapped.message, 0))))
         .Member("text", rulecheck::MappedLine(mapped));
     json.Key("sent").BeginArray();
     for (const PackedMidi sent : mapped.sent) WriteMessage(json, sent);

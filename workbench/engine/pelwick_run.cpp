@@ -9,9 +9,10 @@
 #include "converter_module.h"
 #include "fpu_control.h"
 #include "host.h"
+#include "midi_hex.h"
 #include "json_writer.h"
-#include "midi_text.h"
 #include "plugin_entry.h"
+#include "se_midi.h"
 
 namespace workbench {
 namespace {
@@ -260,8 +261,8 @@ std::string PelwickJson(const std::string& settingsText) {
     const bool outside = controller < 0 || controller > 127 || value < 0 || value > 127;
     json.BeginObject()
         .Member("time", sent.time)
-        .Member("bytes", sehost::PackedBytes(sent.message))
-        .Member("channel", int64_t{(static_cast<uint32_t>(sent.message) & 0x0F) + 1})
+        .Member("bytes", sehost::MidiHex(sent.message))
+        .Member("channel", int64_t{(SeMidiByte(sent.message, 0) & 0x0F) + 1})
         .Member("controller", int64_t{controller})
         .Member("value", int64_t{value})
         .Member("outside", outside)

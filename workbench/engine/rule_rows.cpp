@@ -52,9 +52,10 @@ std::string WithField(const std::string& text, int field, const std::string& val
 }
 
 std::vector<std::string> RuleLines(const std::string& lines) {
+  // Every line is its row, empty ones too: a row's place is its rule's number.
+  std::vector<std::string> texts;
   std::istringstream in(lines);
-  std::vector<std::string> texts = rulecheck::ReadRuleLines(in);
-  if (texts.size() > static_cast<size_t>(mapper::kRuleCount)) texts.resize(mapper::kRuleCount);
+  for (std::string line; std::getline(in, line);) texts.push_back(line);
   return texts;
 }
 
@@ -73,15 +74,24 @@ void WritePieces(JsonWriter& json, const std::string& text) {
 
 }  // namespace
 
-std::string RuleFileJson(const std::string& file) {
-  std::istringstream in(file);
-  const std::vector<std::string> texts = rulecheck::ReadRuleLines(in);
+namespace {
+
+std::string RulesJson(const std::vector<std::string>& texts) {
   JsonWriter json;
   json.BeginObject().Member("error", rulecheck::RuleCountProblem(texts)).Key("rules").BeginArray();
   for (const std::string& text : texts) json.String(text);
   json.EndArray().EndObject();
   return json.Text();
 }
+
+}  // namespace
+
+std::string RuleFileJson(const std::string& file) {
+  std::istringstream in(file);
+  return RulesJson(rulecheck::ReadRuleLines(in));
+}
+
+std::string RuleLinkJson(const std::string& lines) { return RulesJson(RuleLines(lines)); }
 
 std::string CheckJson(const std::vector<std::string>& texts) {
   const rulecheck::Report report = rulecheck::CheckRules(texts);

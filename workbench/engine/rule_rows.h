@@ -31,12 +31,16 @@ inline constexpr const char* kNewRuleText = "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*";
 //   "fields":[...]}], "clean", "keywords":[...]}.
 std::string CheckJson(const std::vector<std::string>& texts);
 
-// A rules file (or the rules of a link) read as rulecheck reads it:
-// {"rules":[...every line...],"error"}, the error telling why they cannot be
-// the mapper's rules (more than ten), empty when they can.
+// A rules file read as rulecheck reads it (blank lines and # lines are no
+// rules): {"rules":[...],"error"}, the error telling why they cannot be the
+// mapper's rules (more than ten), empty when they can.
 std::string RuleFileJson(const std::string& file);
 
-// Rule texts from the page: one a line, line k being "Rule k"; at most ten.
+// The rules of a link: one a line, line k being "Rule k", empty lines being
+// empty rows; the same answer as RuleFileJson.
+std::string RuleLinkJson(const std::string& lines);
+
+// Rule texts from the page: line k is "Rule k", an empty line an empty row.
 std::vector<std::string> RuleLines(const std::string& lines);
 
 }  // namespace workbench

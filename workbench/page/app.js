@@ -29,6 +29,7 @@ const Engine = {
   map: (rules, messages) => JSON.parse(call("wb_map", ["string", "string"], [rules.join("\n"), messages])),
   scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),
   readRules: (file) => JSON.parse(call("wb_read_rules", ["string"], [file])),
+  readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),
   pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),
 };
 
@@ -307,11 +308,10 @@ function readFragment() {
     showNotice("The rules in this link are damaged (a broken %-escape). Your rules are unchanged.");
     return false;
   }
-  return loadRuleFile(text, "link");
+  return loadRules(Engine.readLink(text), "link");
 }
 
-function loadRuleFile(text, source) {
-  const file = Engine.readRules(text);
+function loadRules(file, source) {
   if (file.error) {
     showNotice(`The ${source} cannot be loaded: ${file.error}. Your rules are unchanged.`);
     return false;
@@ -325,20 +325,26 @@ function loadRuleFile(text, source) {
 function setupSharing() {
   $("copy-link").addEventListener("click", () => { writeFragment(); copyText(location.href, "Link copied"); });
   $("save-file").addEventListener("click", () => {
-    const texts = rulesForSharing();
-    const blob = new Blob([texts.map((t) => t + "\n").join("")], { type: "text/plain" });
+    // A rules file has no empty rule (rulecheck skips blank lines), so the
+    // rules go one after another; the module does the same with them.
+    const texts = state.rules.filter((t) => t !== "");
+    const header = "# MIDITovrel rules, from the workbench: the k-th rule line is Rule k\n";
+    const blob = new Blob([header + texts.map((t) => t + "\n").join("")], { type: "text/plain" });
     const link = el("a", { download: "rules.txt" });
     link.href = URL.createObjectURL(blob);
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    const gaps = rulesForSharing().length !== texts.length;
+    setStatus(`Saved ${texts.length} ${texts.length === 1 ? "rule" : "rules"} as rules.txt` +
+      (gaps ? " (empty rows left out: the rules after them move up, and do the same)." : "."));
   });
   $("load-file").addEventListener("change", (event) => {
     const file = event.target.files[0];
     if (!file) return;
     const reader = new FileReader();
-    reader.onload = () => loadRuleFile(String(reader.result), `file ${file.name}`);
+    reader.onload = () => loadRules(Engine.readRules(String(reader.result)), `file ${file.name}`);
     reader.readAsText(file);
     event.target.value = "";
   });
