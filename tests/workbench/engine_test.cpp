@@ -20,7 +20,19 @@ using workbench::TextPiece;
 
 std::string Joined(const std::vector<TextPiece>& pieces, bool numbered) {
   std::string text;
-  for (const TextPiece& p : pieces) text += numbered && p.field ? "[" + std::to_string(p.field) + ":" + p.text + "]" : p.text;
+  // Appended piece by piece: a literal in front of a temporary string trips a
+  // false -Wrestrict of the cross compiler.
+  for (const TextPiece& p : pieces) {
+    if (!numbered || p.field == 0) {
+      text += p.text;
+      continue;
+    }
+    text += '[';
+    text += std::to_string(p.field);
+    text += ':';
+    text += p.text;
+    text += ']';
+  }
   return text;
 }
 

@@ -32,10 +32,11 @@ Report CheckRules(const std::vector<std::string>& texts) {
   }
   std::vector<std::vector<Warning>> own;
   for (const RuleReport& r : all) own.push_back(r.warnings);
-  const RuleAnalysis analysis = AnalyseRules(rules, module.HighestRule());
+  Report report;
+  report.analysis = AnalyseRules(rules, module.HighestRule());
+  const RuleAnalysis& analysis = report.analysis;
   const auto reach = ReachWarnings(analysis, rules, inert, own);
   const auto notes = NoteWarnings(analysis, rules, module);
-  Report report;
   for (size_t k = 0; k < all.size(); ++k) {
     RuleReport& r = all[k];
     r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mapping_rule.h"
+#include "rule_analysis.h"
 #include "rule_words.h"
 #include "warning.h"
 
@@ -24,6 +25,7 @@ struct RuleReport {
 
 struct Report {
   std::vector<RuleReport> rules;  // the non-empty texts, in rule order
+  RuleAnalysis analysis;          // what the warnings of reach and notes were found in
   bool Clean() const;             // no rule inert, no warning
 };
 

@@ -7,6 +7,8 @@
 #include "message_types.h"
 #include "rule_fields.h"
 #include "rule_file.h"
+#include "midi_text.h"
+#include "rule_analysis.h"
 #include "rule_report.h"
 
 namespace workbench {
@@ -84,6 +86,69 @@ std::string RulesJson(const std::vector<std::string>& texts) {
   return json.Text();
 }
 
+void WriteBox(JsonWriter& json, const rulecheck::MessageBox& box) {
+  json.BeginObject()
+      .Member("type", int64_t{box.type})
+      .Member("channelLow", box.channelLow + 1)
+      .Member("channelHigh", box.channelHigh + 1)
+      .Member("data1Low", box.data1Low)
+      .Member("data1High", box.data1High)
+      .Member("data2Low", box.data2Low)
+      .Member("data2High", box.data2High)
+      .EndObject();
+}
+
+const char* TroubleName(rulecheck::NoteTrouble trouble) {
+  switch (trouble) {
+    case rulecheck::NoteTrouble::NoteOffMissing: return "a Note Off does not end it";
+    case rulecheck::NoteTrouble::NeverEnded: return "started by a message that is no Note On, and never ended";
+    case rulecheck::NoteTrouble::NoteOffSounds: return "a Note Off makes it sound";
+    case rulecheck::NoteTrouble::None: break;
+  }
+  return "";
+}
+
+void WriteSends(JsonWriter& json, const char* name, PackedMidi message, const std::vector<PackedMidi>& sends) {
+  std::string line = rulecheck::MessageBytes(message) + " ->";
+  if (sends.empty()) line += " nothing";
+  for (size_t i = 0; i < sends.size(); ++i) line += (i ? ", " : " ") + rulecheck::MessageBytes(sends[i]);
+  json.Member(name, line);
+}
+
+// Which rule fires on which messages and which of them earlier rules take; the
+// notes that would hang, each with its cause and an example.
+void WriteAnalysis(JsonWriter& json, const rulecheck::RuleAnalysis& analysis) {
+  json.Key("reach").BeginArray();
+  for (size_t k = 0; k < analysis.rules.size(); ++k) {
+    const rulecheck::RuleReach& reach = analysis.rules[k];
+    json.BeginObject().Member("number", static_cast<int>(k) + 1).Member("catchesAny", reach.catchesAny);
+    json.Key("fires").BeginArray();
+    for (const rulecheck::MessageBox& box : reach.fires) WriteBox(json, box);
+    json.EndArray().Key("taken").BeginArray();
+    for (const rulecheck::TakenPart& part : reach.taken) {
+      json.BeginObject().Member("byRule", part.byRule + 1).Member("exception", part.exception).Key("boxes").BeginArray();
+      for (const rulecheck::MessageBox& box : part.boxes) WriteBox(json, box);
+      json.EndArray().EndObject();
+    }
+    json.EndArray().EndObject();
+  }
+  json.EndArray().Key("hanging").BeginArray();
+  for (size_t place = 0; place < analysis.notes.size(); ++place) {
+    const rulecheck::NoteFinding& note = analysis.notes[place];
+    if (!note.Hangs()) continue;
+    json.BeginObject()
+        .Member("channel", static_cast<int>(place / 128) + 1)
+        .Member("note", static_cast<int>(place % 128))
+        .Member("trouble", TroubleName(note.trouble))
+        .Member("rule", note.rule + 1)
+        .Member("field", note.field);
+    WriteSends(json, "example", note.example, note.exampleSends);
+    if (note.trouble == rulecheck::NoteTrouble::NoteOffMissing) WriteSends(json, "ending", note.ending, note.endingSends);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 }  // namespace
 
 std::string RuleFileJson(const std::string& file) {
@@ -120,6 +185,7 @@ std::string CheckJson(const std::vector<std::string>& texts) {
     json.EndObject();
   }
   json.EndArray().Member("clean", report.Clean());
+  WriteAnalysis(json, report.analysis);
   json.Key("keywords").BeginArray();
   for (const mapper::MessageType& row : mapper::typeKeywords) {
     if (row.keyword) json.String(row.keyword);
