@@ -240,6 +240,33 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("spill", spilling)
         self.shot("pictures")
 
+    def test_hang_grid_and_rule_map_show_the_analysis_with_examples_rulecheck_confirms(self):
+        rules = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*",
+                 "*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*", "*,NoteOn,60,*,*,*,n,3,*,*,*,*,*"]
+        self.open(rules_link(rules))
+        self.view("pictures")
+        cells = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#hang-grid rect.hang'))"
+            ".map(r => [Number(r.dataset.channel), Number(r.dataset.note), r.textContent])")
+        places = {(c, n) for c, n, _ in cells}
+        # Rule 1 moves every Note On of channel 1 to channel 2 and leaves the Note Offs behind.
+        self.assertTrue({(2, n) for n in range(128)} <= places)
+        self.assertNotIn((1, 60), places)
+        # Each cell's example is what rulecheck --map prints for that message.
+        examples = sorted({part for _, _, text in cells for part in text.split("; ")[1:]})
+        mapped = rulecheck_map(rules, "".join(e.split(" -> ")[0] + "\n" for e in examples))
+        self.assertEqual([line.split(": ", 1)[1] for line in mapped], examples)
+        # Rule 3 is hidden by rule 2, rule 4 partly by rule 1.
+        words = {r.get_attribute("data-rule"): r.find_elements(By.TAG_NAME, "td")[-1].text
+                 for r in self.driver.find_elements(By.CSS_SELECTOR, "table.rule-map tbody tr")}
+        self.assertIn("never fires: Rule 2", words["3"])
+        self.assertIn("Rule 1", words["4"])
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.taken"))
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"))
+        Select(self.by_id("map-channel")).select_by_value("1")
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"), [])
+        self.shot("pictures-analysis")
+
     def test_live_midi_plays_through_the_rules_to_the_output(self):
         rules = ["1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"]
         self.open(rules_link(rules))

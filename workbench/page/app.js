@@ -499,6 +499,114 @@ function drawPictures() {
   if (!engine) return;
   picturesWanted = false;
   drawScalingPlots();
+  drawHangGrid(state.report);
+  drawRuleMap(state.report);
+}
+
+const TROUBLE_COLOURS = {
+  "a Note Off does not end it": "#b3261e",
+  "started by a message that is no Note On, and never ended": "#7b1fa2",
+  "a Note Off makes it sound": "#e08a00",
+};
+
+function drawHangGrid(report) {
+  const box = $("hang-grid");
+  const hanging = report.hanging;
+  const cell = 7, rowH = 16, left = 34, top = 18, W = left + 128 * cell + 8, H = top + 16 * rowH + 22;
+  const title = hanging.length ? `${hanging.length} of the 2048 notes would hang` : "No note would hang";
+  const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img", "aria-label": title });
+  picture.append(svg("title", {}, title));
+  picture.append(svg("rect", { x: left, y: top, width: 128 * cell, height: 16 * rowH, fill: "#eef5ee", stroke: "#c9ced6" }));
+  for (let ch = 1; ch <= 16; ++ch) {
+    picture.append(svg("text", { x: left - 4, y: top + (ch - 0.3) * rowH, "text-anchor": "end", "font-size": 10 }, `ch ${ch}`));
+  }
+  for (let n = 0; n < 128; n += 12) {
+    picture.append(svg("line", { x1: left + n * cell, x2: left + n * cell, y1: top, y2: top + 16 * rowH, stroke: "#d5dbe3" }));
+    picture.append(svg("text", { x: left + n * cell, y: top - 5, "font-size": 10, "text-anchor": "middle" }, `C${n / 12 - 1}`));
+  }
+  picture.append(svg("text", { x: left + 64 * cell, y: H - 5, "font-size": 11, "text-anchor": "middle" }, "the note the module sends, 0 to 127 (C-1 to G9), on the channel it sends it; green: every note there ends"));
+  for (const h of hanging) {
+    const rect = svg("rect", { x: left + h.note * cell, y: top + (h.channel - 1) * rowH + 1, width: cell - 1, height: rowH - 2,
+      fill: TROUBLE_COLOURS[h.trouble] || "#b3261e", "data-channel": h.channel, "data-note": h.note, class: "hang" });
+    rect.append(svg("title", {}, `channel ${h.channel}, note ${h.note}: ${h.trouble} (Rule ${h.rule}${h.field ? ", field " + h.field : ""}); ${h.example}` + (h.ending ? `; ${h.ending}` : "")));
+    picture.append(rect);
+  }
+  const legend = el("p", { className: "legend" });
+  for (const [name, colour] of Object.entries(TROUBLE_COLOURS)) {
+    const swatch = el("span", { className: "swatch" });
+    swatch.style.background = colour;
+    legend.append(el("span", {}, swatch, name));
+  }
+  // The same findings in words, a line per rule and trouble, for reading and for screen readers.
+  const list = el("ul", { className: "hang-list" });
+  const groups = new Map();
+  for (const h of hanging) {
+    const key = `${h.rule}|${h.field}|${h.trouble}`;
+    if (!groups.has(key)) groups.set(key, []);
+    groups.get(key).push(h);
+  }
+  for (const [, notes] of groups) {
+    const h = notes[0];
+    list.append(el("li", { text: `Rule ${h.rule}${h.field ? ", field " + h.field : ""}: ${notes.length} ${notes.length === 1 ? "note" : "notes"} — ${h.trouble}; for example channel ${h.channel}, note ${h.note}: ${h.example}` + (h.ending ? `, and its Note Off ${h.ending}` : "") }));
+  }
+  box.replaceChildren(el("div", { className: "grid-wrap" }, picture), legend, el("p", { className: hanging.length ? "error" : "hint", text: title + "." }), list);
+}
+
+const MAP_TYPES = [[0x80, "Note Off"], [0x90, "Note On"], [0xA0, "Poly Pressure"], [0xB0, "Control Change"],
+  [0xC0, "Program Change"], [0xD0, "Channel Pressure"], [0xE0, "Pitch Bend"]];
+
+function drawRuleMap(report) {
+  const box = $("rule-map");
+  const channel = Number(($("map-channel") || { value: "0" }).value);
+  const reach = report.reach.filter((r, k) => !report.rules[k].empty);
+  const onChannel = (b) => channel === 0 || (b.channelLow <= channel && channel <= b.channelHigh);
+  const used = MAP_TYPES.filter(([type]) => reach.some((r) => r.fires.concat(...r.taken.map((t) => t.boxes)).some((b) => b.type === type)));
+  const controls = el("p", { className: "toolbar" });
+  const select = el("select", { id: "map-channel" });
+  select.append(el("option", { value: "0", text: "every channel" }));
+  for (let c = 1; c <= 16; ++c) select.append(el("option", { value: String(c), text: `channel ${c}` }));
+  select.value = String(channel);
+  select.addEventListener("change", () => drawRuleMap(state.report));
+  controls.append(el("label", {}, "Show messages on ", select));
+  if (reach.length === 0) {
+    box.replaceChildren(el("p", { className: "hint", text: "No rules yet." }));
+    return;
+  }
+  const table = el("table", { className: "rule-map" });
+  const head = el("tr", {}, el("th", { scope: "col", text: "rule" }));
+  for (const [, name] of used) head.append(el("th", { scope: "col", text: name }));
+  head.append(el("th", { scope: "col", text: "in words" }));
+  table.append(el("thead", {}, head));
+  const body = el("tbody");
+  const W = 128, H = 48;
+  for (const r of reach) {
+    const row = el("tr", { "data-rule": String(r.number) }, el("th", { scope: "row", text: `Rule ${r.number}` }));
+    for (const [type, name] of used) {
+      const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img",
+        "aria-label": `Rule ${r.number}, ${name}: data byte 1 left to right, data byte 2 bottom to top` });
+      picture.append(svg("rect", { x: 0, y: 0, width: W, height: H, fill: "#fafbfc", stroke: "#c9ced6" }));
+      const draw = (b, fill, label) => {
+        if (b.type !== type || !onChannel(b)) return;
+        const rect = svg("rect", { x: b.data1Low, y: H - (b.data2High + 1) * H / 128, width: b.data1High - b.data1Low + 1,
+          height: (b.data2High - b.data2Low + 1) * H / 128, fill, "fill-opacity": 0.75, class: label ? "taken" : "fires" });
+        rect.append(svg("title", {}, `${label || "fires"}: channels ${b.channelLow} to ${b.channelHigh}, data 1 ${b.data1Low} to ${b.data1High}, data 2 ${b.data2Low} to ${b.data2High}`));
+        picture.append(rect);
+      };
+      for (const b of r.fires) draw(b, "#1f5fbf");
+      for (const t of r.taken) for (const b of t.boxes) draw(b, "#b3261e", `taken by Rule ${t.byRule}`);
+      row.append(el("td", {}, picture));
+    }
+    const words = [];
+    if (!r.catchesAny) words.push("catches no message");
+    else if (r.fires.length === 0) words.push("never fires: " + r.taken.map((t) => `Rule ${t.byRule}`).join(", ") + " takes all it catches");
+    else if (r.taken.length) words.push("fires (blue); earlier rules take part (red): " + r.taken.map((t) => `Rule ${t.byRule}` + (t.exception ? " (an exception before it, as it should be)" : "")).join(", "));
+    else words.push("fires on all it catches");
+    row.append(el("td", { text: words.join("; ") }));
+    body.append(row);
+  }
+  table.append(body);
+  box.replaceChildren(controls, el("div", { className: "map-wrap" }, table),
+    el("p", { className: "legend", text: "Each cell: one message type; data byte 1 from 0 (left) to 127 (right), data byte 2 from 0 (bottom) to 127 (top). Blue: messages that reach the rule and fire it. Red: messages the rule catches but an earlier rule stops first. Where both show, they differ by channel: choose one above. Hover a block for its channels and ranges." }));
 }
 
 function drawScalingPlots() {
