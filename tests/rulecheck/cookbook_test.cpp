@@ -3,10 +3,12 @@
 // cookbook table shows exactly these recipes, rules and examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cookbook.h"
 #include "loaded_mapper.h"
 #include "markdown_table.h"
 #include "midi_hex.h"
@@ -16,6 +18,7 @@
 
 namespace {
 
+// A recipe as the README shows it: filled in with its defaults.
 struct Recipe {
   std::string name;
   std::vector<std::string> rules;
@@ -23,19 +26,19 @@ struct Recipe {
   bool operator==(const Recipe&) const = default;
 };
 
+rulecheck::Cookbook ReadTemplates() {
+  std::istringstream file(test_support::ReadTextFile(RULECHECK_COOKBOOK));
+  rulecheck::Cookbook book = rulecheck::ReadCookbook(file);
+  EXPECT_EQ(book.error, "");
+  return book;
+}
+
 std::vector<Recipe> ReadCookbook() {
   std::vector<Recipe> recipes;
-  std::istringstream lines(test_support::ReadTextFile(RULECHECK_COOKBOOK));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("recipe ", 0) == 0) {
-      recipes.push_back({line.substr(7), {}, {}});
-    } else if (line.rfind("rule ", 0) == 0 && !recipes.empty()) {
-      recipes.back().rules.push_back(line.substr(5));
-    } else if (line.rfind("map ", 0) == 0 && !recipes.empty()) {
-      recipes.back().examples.push_back(line.substr(4));
-    } else {
-      EXPECT_TRUE(line.empty() || line[0] == '#') << "not understood: " << line;
-    }
+  for (const rulecheck::Recipe& recipe : ReadTemplates().recipes) {
+    const rulecheck::FilledRecipe filled = rulecheck::FillRecipe(recipe);
+    EXPECT_EQ(filled.error, "") << recipe.name;
+    recipes.push_back({recipe.name, filled.rules, recipe.examples});
   }
   return recipes;
 }
@@ -66,6 +69,32 @@ TEST(RuleCheckCookbook, HasItsRecipesAndTheReadmeShowsExactlyThem) {
   const std::vector<Recipe> recipes = ReadCookbook();
   EXPECT_EQ(recipes.size(), 14u);
   EXPECT_EQ(ReadReadmeCookbook(), recipes);
+}
+
+TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTheirKind) {
+  const rulecheck::Cookbook book = ReadTemplates();
+  const auto recipe = std::find_if(book.recipes.begin(), book.recipes.end(),
+                                   [](const auto& r) { return r.name == "Note range split to two channels"; });
+  ASSERT_NE(recipe, book.recipes.end());
+  const rulecheck::FilledRecipe split = rulecheck::FillRecipe(*recipe, {{"split", "48"}, {"upper", "16"}});
+  EXPECT_EQ(split.error, "");
+  EXPECT_EQ(split.rules, (std::vector<std::string>{"1,NoteOn,*,47,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,47,*,*,n,2,*,*,*,*,*",
+                                                   "1,NoteOn,48,*,*,*,n,16,*,*,*,*,*", "1,NoteOff,48,*,*,*,n,16,*,*,*,*,*"}));
+  for (const char* wrong : {"17", "0", "x", ""}) {
+    SCOPED_TRACE(wrong);
+    const rulecheck::FilledRecipe filled = rulecheck::FillRecipe(*recipe, {{"upper", wrong}});
+    EXPECT_TRUE(filled.rules.empty());
+    EXPECT_EQ(filled.error, "channel of the upper part: a channel from 1 to 16");
+  }
+}
+
+TEST(RuleCheckCookbook, AFileWithAnUnknownParameterOrStatementIsNotUnderstood) {
+  for (const char* text : {"recipe A\nrule {x},*\n", "recipe A\nparam x tone 1 what\n", "recipe A\nrule 1\nparam x note 1 late\n",
+                           "rule 1\n", "recipe A\nmake 1\n", "recipe A\nparam x note 200 too high\n"}) {
+    SCOPED_TRACE(text);
+    std::istringstream file(text);
+    EXPECT_NE(rulecheck::ReadCookbook(file).error, "");
+  }
 }
 
 TEST(RuleCheckCookbook, HoldsTheRecipeThatTheCheckerPointsTo) {

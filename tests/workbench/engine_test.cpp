@@ -11,6 +11,7 @@
 #include "json_writer.h"
 #include "message_results.h"
 #include "pelwick_run.h"
+#include "recipes.h"
 #include "rule_rows.h"
 #include "scaling_plots.h"
 
@@ -145,6 +146,19 @@ TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
   // A discarding rule and one without a real output range are no plot.
   EXPECT_EQ(json.find(R"("rule":3)"), std::string::npos);
   EXPECT_EQ(json.find(R"("rule":4)"), std::string::npos);
+}
+
+TEST(Recipes, TheBuiltInCookbookReadsAndFillsInAsTheCookbookTestDoes) {
+  const std::string book = workbench::RecipesJson();
+  EXPECT_NE(book.find(R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channel","low":1,"high":16,"default":1,)"),
+            std::string::npos)
+      << book;
+  EXPECT_NE(book.find(R"("error":""})"), std::string::npos);
+  EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "from=3\nto=16\n"),
+            R"({"rules":["3,*,*,*,*,*,n,16,*,*,*,*,*"],"error":""})");
+  EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "to=17\n"),
+            R"({"rules":[],"error":"channel they go to: a channel from 1 to 16"})");
+  EXPECT_EQ(workbench::FillRecipeJson("No such", ""), R"({"rules":[],"error":"no recipe is called No such"})");
 }
 
 // The demo scenario's inputs, as the page's demo button sets them.

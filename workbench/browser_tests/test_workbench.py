@@ -286,6 +286,30 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.driver.execute_script("return window.__standInMidi.output.sent"),
                          [[0x91, 0x3C, 0x64], [0x90, 0x3C, 0x64], [0xC0, 0x05]])
 
+    def test_a_recipe_fills_in_into_free_rows_with_the_checkers_verdict(self):
+        self.open(rules_link(["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]))
+        self.view("recipes")
+        recipe = self.driver.find_element(By.CSS_SELECTOR, "section[data-recipe='Note range split to two channels']")
+        split = recipe.find_element(By.CSS_SELECTOR, "input[data-name='split']")
+        split.send_keys(Keys.CONTROL, "a")
+        split.send_keys("48")
+        recipe.find_element(By.TAG_NAME, "button").click()
+        self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 6)],
+                         ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "1,NoteOn,*,47,*,*,n,2,*,*,*,*,*",
+                          "1,NoteOff,*,47,*,*,n,2,*,*,*,*,*", "1,NoteOn,48,*,*,*,n,3,*,*,*,*,*",
+                          "1,NoteOff,48,*,*,*,n,3,*,*,*,*,*"])
+        result = recipe.find_element(By.CLASS_NAME, "recipe-result").text
+        self.assertIn("Written into Rule 2, Rule 3, Rule 4, Rule 5", result)
+        # Rule 1 takes every Note On of channel 1 before the recipe's rules: the verdict says so at once.
+        self.assertIn("problem", result)
+        self.shot("recipes")
+        # A value outside its kind writes nothing.
+        upper = recipe.find_element(By.CSS_SELECTOR, "input[data-name='upper']")
+        upper.send_keys(Keys.CONTROL, "a")
+        upper.send_keys("17")
+        self.assertIn("a channel from 1 to 16", recipe.find_element(By.CLASS_NAME, "recipe-result").text)
+        self.assertFalse(recipe.find_element(By.TAG_NAME, "button").is_enabled())
+
     # --- Pelwick ---
 
     def test_pelwicks_demo_scenario_sends_what_sehost_prints(self):

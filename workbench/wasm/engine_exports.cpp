@@ -7,6 +7,7 @@
 
 #include "message_results.h"
 #include "pelwick_run.h"
+#include "recipes.h"
 #include "rule_rows.h"
 #include "scaling_plots.h"
 
@@ -44,5 +45,11 @@ EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* file) { return Answer
 EMSCRIPTEN_KEEPALIVE const char* wb_read_link(const char* lines) { return Answer(workbench::RuleLinkJson(lines)); }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_pelwick(const char* settings) { return Answer(workbench::PelwickJson(settings)); }
+
+EMSCRIPTEN_KEEPALIVE const char* wb_recipes() { return Answer(workbench::RecipesJson()); }
+
+EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* values) {
+  return Answer(workbench::FillRecipeJson(name, values));
+}
 
 }  // extern "C"
