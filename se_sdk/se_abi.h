@@ -78,6 +78,8 @@ enum SeOpcode : int32_t {
   kOpQueueEmpty = 10,
   // Not an opcode: the number of them. Opcodes from 0 up to it are answered;
   // the dispatcher reports every other one (kUnknownOpcodeReport) and answers 0.
+  // A new opcode goes just above this line; the dispatcher's switch has no
+  // default, so the compiler asks for its case, and the validator queries it.
   kOpcodeCount,
 };
 
