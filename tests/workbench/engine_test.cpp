@@ -94,6 +94,7 @@ TEST(RuleRows, TheVerdictCarriesWarningsWithTheirFieldAndTheTextPieces) {
 TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
   EXPECT_EQ(workbench::RuleFileJson("# two rules\r\na\r\n\n  \nb\n"), R"({"error":"","rules":["a","b"]})");
   EXPECT_EQ(workbench::RuleLinkJson("a\n\nb"), R"({"error":"","rules":["a","","b"]})");
+  EXPECT_EQ(workbench::RuleLines("a\n\n").size(), 3u);  // the page's ten rows, the empty last ones too
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += "*\n";
   EXPECT_EQ(workbench::RuleFileJson(eleven).rfind(R"({"error":"the mapper has ten rules, and 11 were given")", 0), 0u);

@@ -181,7 +181,8 @@ class WorkbenchPage(unittest.TestCase):
         Select(self.by_id("rule-1-field-9")).select_by_value("Ctrl")
         Select(self.by_id("rule-1-field-14")).select_by_value(">")
         self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,5,Ctrl,*,*,*,*,>")
-        # An empty row's form starts a whole rule.
+        # An empty row's form, opened, starts a whole rule.
+        self.driver.find_element(By.CSS_SELECTOR, "#rule-row-4 details.fields summary").click()
         Select(self.by_id("rule-4-field-2")).select_by_value("PitchB")
         text = self.by_id("rule-4").get_attribute("value")
         self.assertEqual(text.split(",")[1], "PitchB")

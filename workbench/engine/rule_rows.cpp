@@ -54,10 +54,14 @@ std::string WithField(const std::string& text, int field, const std::string& val
 }
 
 std::vector<std::string> RuleLines(const std::string& lines) {
-  // Every line is its row, empty ones too: a row's place is its rule's number.
+  // Every line is its row, empty ones too, the last included: a row's place
+  // is its rule's number. So the text is cut at every line feed.
   std::vector<std::string> texts;
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) texts.push_back(line);
+  size_t start = 0;
+  for (size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+    texts.push_back(lines.substr(start, end - start));
+  }
+  texts.push_back(lines.substr(start));
   return texts;
 }
 
@@ -156,7 +160,12 @@ std::string RuleFileJson(const std::string& file) {
   return RulesJson(rulecheck::ReadRuleLines(in));
 }
 
-std::string RuleLinkJson(const std::string& lines) { return RulesJson(RuleLines(lines)); }
+std::string RuleLinkJson(const std::string& lines) {
+  // Empty rows at the end are no rules: they do not count against the ten.
+  std::vector<std::string> texts = RuleLines(lines);
+  while (!texts.empty() && texts.back().empty()) texts.pop_back();
+  return RulesJson(texts);
+}
 
 std::string CheckJson(const std::vector<std::string>& texts) {
   const rulecheck::Report report = rulecheck::CheckRules(texts);

@@ -7,11 +7,12 @@
 
 const RULE_COUNT = 10;
 const SVG_NS = "http://www.w3.org/2000/svg";
-const FIELD_LABELS = [
-  ["channel", "in"], ["type", "in"], ["data 1 low", "in"], ["data 1 high", "in"],
-  ["data 2 low", "in"], ["data 2 high", "in"], ["then (y/n)", "in"],
-  ["out channel", "out"], ["out type", "out"], ["out data 1 low", "out"], ["out data 1 high", "out"],
-  ["out data 2 low", "out"], ["out data 2 high", "out"], ["route", "out"], ["route", "out"],
+// The form's fields in the order of the text, in the sets a rule is read in.
+const FIELD_GROUPS = [
+  ["catches", [[1, "channel"], [2, "type"], [3, "data 1 from"], [4, "data 1 to"], [5, "data 2 from"], [6, "data 2 to"]]],
+  ["then", [[7, "y or n"]]],
+  ["sends", [[8, "channel"], [9, "type"], [10, "data 1 from"], [11, "data 1 to"], [12, "data 2 from"], [13, "data 2 to"]]],
+  ["routing", [[14, "mark"], [15, "mark"]]],
 ];
 
 let engine = null;
@@ -105,27 +106,29 @@ function buildRuleRows() {
       "aria-describedby": `rule-${n}-verdict` });
     const copy = el("button", { type: "button", text: "Copy", "aria-label": `Copy the text of Rule ${n}` });
     const pieces = el("div", { className: "pieces", id: `rule-${n}-pieces` });
-    const fields = el("div", { className: "fields", role: "group", "aria-label": `Fields of Rule ${n}` });
-    const controls = [];
-    FIELD_LABELS.forEach(([label, group], i) => {
-      const f = i + 1;
-      const id = `rule-${n}-field-${f}`;
-      let control;
-      if (f === 2 || f === 9) control = typeSelect(id);
-      else if (f === 7) control = el("select", { id });
-      else if (f === 14 || f === 15) control = el("select", { id });
-      else control = el("input", { id, spellcheck: "false", autocomplete: "off" });
-      control.dataset.field = String(f);
-      control.className = group === "in" ? "group-in" : "group-out";
-      controls.push(control);
-      fields.append(el("label", { for: id }, `${f} ${label}`, control));
-    });
+    const fields = el("details", { className: "fields" }, el("summary", { text: `Fields of Rule ${n}` }));
+    const controls = new Array(15);
+    const sets = el("div", { className: "field-sets" });
+    fields.append(sets);
+    for (const [group, members] of FIELD_GROUPS) {
+      const set = el("fieldset", { className: `group group-${group}` }, el("legend", { text: group }));
+      for (const [f, label] of members) {
+        const id = `rule-${n}-field-${f}`;
+        const control = [2, 7, 9, 14, 15].includes(f) ? el("select", { id }) : el("input", { id, spellcheck: "false", autocomplete: "off" });
+        control.dataset.field = String(f);
+        controls[f - 1] = control;
+        set.append(el("label", { for: id }, el("span", { className: "number", text: String(f) }), ` ${label}`, control));
+      }
+      sets.append(set);
+    }
     const verdict = el("div", { id: `rule-${n}-verdict`, className: "verdict-box" });
     const row = el("div", { className: "rule", id: `rule-row-${n}` },
       el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy),
       pieces, fields, verdict);
     container.append(row);
-    const entry = { n, row, text, copy, pieces, controls, verdict };
+    const entry = { n, row, text, copy, pieces, fields, controls, verdict, opened: false };
+    // An empty row keeps its form folded away unless the user opens it.
+    fields.addEventListener("toggle", () => { if (state.rules[k] === "") entry.opened = fields.open; });
     rows.push(entry);
 
     text.addEventListener("input", () => setRule(k, text.value));
@@ -224,13 +227,11 @@ function renderRule(k, checked) {
     else control.removeAttribute("aria-describedby");
   });
 
+  entry.fields.open = !checked.empty || entry.opened;
   entry.verdict.replaceChildren();
   entry.row.classList.toggle("has-warnings", !checked.empty && (checked.inert || checked.warnings.length > 0));
   entry.row.classList.toggle("is-clean", !checked.empty && !checked.inert && checked.warnings.length === 0);
-  if (checked.empty) {
-    entry.verdict.append(el("p", { className: "hint", text: "empty: no rule" }));
-    return;
-  }
+  if (checked.empty) return;
   if (checked.inert) {
     entry.verdict.append(el("p", { className: "inert", text: "does nothing: " + checked.whyInert }));
   } else {
