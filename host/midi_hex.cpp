@@ -16,15 +16,17 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string MidiHex(PackedMidi message, HexBytes bytes) {
+std::string HexByte(uint32_t byte) {
   static const char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[(byte >> 4) & 0x0F], kDigits[byte & 0x0F]};
+}
+
+std::string MidiHex(PackedMidi message, HexBytes bytes) {
   const int count = bytes == HexBytes::kAllFour || SeMidiByte(message, 3) != 0 ? 4 : 3;
   std::string text;
   for (int n = 0; n < count; ++n) {
-    const int32_t byte = SeMidiByte(message, n);
     if (n > 0) text += ' ';
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0x0F];
+    text += HexByte(static_cast<uint32_t>(SeMidiByte(message, n)));
   }
   return text;
 }

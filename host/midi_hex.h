@@ -2,6 +2,7 @@
 // read and print them: bytes from the status up, separated by single spaces.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,9 @@ enum class HexBytes {
 };
 
 std::string MidiHex(PackedMidi message, HexBytes bytes = HexBytes::kAllFour);
+
+// One byte, its low eight bits: "9C".
+std::string HexByte(uint32_t byte);
 
 // One to four bytes of one or two hexadecimal digits, separated by white space;
 // nothing when the text is not that.

@@ -1,7 +1,5 @@
 #include "midi_text.h"
 
-#include <cstdio>
-
 #include "message_types.h"
 #include "midi_hex.h"
 
@@ -17,12 +15,11 @@ std::string TypeName(int32_t type) {
 }
 
 std::string DescribeStatus(uint32_t status) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "%02X", status & 0xFF);
-  if (status > 0xFF) return std::string(hex) + " with the rest spilling into the data bytes";
-  if (status < 0x80) return std::string(hex) + " (no status byte at all)";
-  if (status >= 0xF0) return std::string(hex) + " (a system message)";
-  return std::string(hex) + " (" + TypeName(static_cast<int32_t>(status & 0xF0)) + " on channel " +
+  const std::string hex = sehost::HexByte(status);
+  if (status > 0xFF) return hex + " with the rest spilling into the data bytes";
+  if (status < 0x80) return hex + " (no status byte at all)";
+  if (status >= 0xF0) return hex + " (a system message)";
+  return hex + " (" + TypeName(static_cast<int32_t>(status & 0xF0)) + " on channel " +
          std::to_string((status & 0x0F) + 1) + ")";
 }
 
