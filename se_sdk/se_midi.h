@@ -14,8 +14,8 @@
 // or clamped: a data value of 128 or more carries into the next byte, a negative
 // one fills the upper bits, and bits beyond bit 31 are lost.
 constexpr PackedMidi SePackMidi(uint32_t status, int32_t data1, int32_t data2) noexcept {
-  return static_cast<PackedMidi>(status + static_cast<uint32_t>(data1) * 256u +
-                                 static_cast<uint32_t>(data2) * 65536u);
+  return static_cast<PackedMidi>(status + (static_cast<uint32_t>(data1) << 8) +
+                                 (static_cast<uint32_t>(data2) << 16));
 }
 
 // A message from its four bytes, lowest first, as they are written down ("B0 01 3F 00").
