@@ -371,6 +371,25 @@ class WorkbenchPage(unittest.TestCase):
                 self.assertEqual(self.by_id("rule-1").get_attribute("value"), mine[0])
                 self.assertEqual(self.by_id("rule-2").get_attribute("value"), "")
 
+    def test_a_rules_file_loads_as_rulecheck_reads_it_and_eleven_rules_change_nothing(self):
+        self.open()
+        with tempfile.TemporaryDirectory() as folder:
+            good = pathlib.Path(folder, "rules.txt")
+            good.write_bytes(b"# two rules\r\n1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*\r\n\r\n<b>x</b>\r\n")
+            self.by_id("load-file").send_keys(str(good))
+            for _ in range(50):
+                if self.by_id("rule-2").get_attribute("value"):
+                    break
+                time.sleep(0.05)
+            self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 4)],
+                             ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "<b>x</b>", ""])
+            eleven = pathlib.Path(folder, "eleven.txt")
+            eleven.write_text("*,Ctrl,*,*,*,*,n,*,*,*,*,*,*\n" * 11)
+            self.by_id("load-file").send_keys(str(eleven))
+            time.sleep(0.3)
+            self.assertIn("ten rules, and 11 were given", self.by_id("notice").text)
+            self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
+
     def test_the_policy_lets_no_other_script_run(self):
         self.open()
         policy = self.driver.find_element(By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
