@@ -42,6 +42,9 @@ DataCuts::DataCuts(const RuleTable& table, int position) : m_starts{0} {
   }
   std::sort(m_starts.begin(), m_starts.end());
   m_starts.erase(std::unique(m_starts.begin(), m_starts.end()), m_starts.end());
+  for (int cut = 0; cut < Count(); ++cut) {
+    for (int value = Range(cut).low; value <= Range(cut).high; ++value) m_cutOf[value] = cut;
+  }
 }
 
 ValueRange DataCuts::Range(int cut) const {

@@ -3,6 +3,7 @@
 // or ends, so within one cut the four tests of every rule give one answer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -22,9 +23,11 @@ class DataCuts {
   DataCuts(const RuleTable& table, int position);
   int Count() const { return static_cast<int>(m_starts.size()); }
   ValueRange Range(int cut) const;
+  int CutOf(int value) const { return m_cutOf[value]; }  // value 0 to 127
 
  private:
   std::vector<int> m_starts;  // ascending, from 0
+  std::array<int, kDataValues> m_cutOf{};
 };
 
 // The same messages in fewer boxes: neighbours that differ in one range only

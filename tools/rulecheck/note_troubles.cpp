@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 
+#include "message_blocks.h"
 #include "se_midi.h"
 
 namespace rulecheck {
@@ -118,7 +119,10 @@ const std::array<NoteOffForm, 129> kNoteOffForms = NoteOffForms();
 
 class TroubleFinder {
  public:
-  explicit TroubleFinder(const RuleTable& table) : m_table(table), m_found(kPlaces) {}
+  explicit TroubleFinder(const RuleTable& table)
+      : m_table(table), m_cuts1(table, 1), m_cuts2(table, 2), m_found(kPlaces) {
+    m_freeOnChannel.fill(kDataValues);
+  }
 
   std::vector<NoteFinding> Run() {
     for (int channel = 0; channel < kChannels; ++channel) {
@@ -137,10 +141,35 @@ class TroubleFinder {
 
   bool Free(int place) const { return !m_found[place].Hangs(); }
 
+  // The scans of one key's messages of one type: the same within a cut of the second byte.
+  class KeyScans {
+   public:
+    KeyScans(const TroubleFinder& finder, int32_t type, int channel, int note)
+        : m_finder(finder), m_type(type), m_channel(channel), m_note(note) {}
+    Outcome Play(int data2) {
+      const int cut = m_finder.m_cuts2.CutOf(data2);
+      if (!m_known[cut]) {
+        m_scans[cut] = m_finder.m_table.ScanOf({m_type, m_channel, m_note, data2});
+        m_known[cut] = true;
+      }
+      return m_finder.m_table.Run(m_scans[cut], {m_type, m_channel, m_note, data2});
+    }
+
+   private:
+    const TroubleFinder& m_finder;
+    int32_t m_type;
+    int m_channel;
+    int m_note;
+    std::array<Scan, kDataValues> m_scans{};
+    std::array<bool, kDataValues> m_known{};
+  };
+
   void CheckKey(int channel, int note) {
     std::vector<Started> started;
+    KeyScans ons(*this, mapper::kTypeNoteOn, channel, note);
+    KeyScans offs(*this, mapper::kTypeNoteOff, channel, note);
     for (const int velocity : kVelocities) {
-      const NoteEvents events = EventsOf(m_table.Play({0x90, channel, note, velocity}));
+      const NoteEvents events = EventsOf(ons.Play(velocity));
       for (int i = 0; i < events.count; ++i) {
         if (events.effect[i] != Effect::Starts) continue;
         bool known = false;
@@ -150,7 +179,7 @@ class TroubleFinder {
     }
     for (const NoteOffForm form : kNoteOffForms) {
       const ChannelMessage off{form.type, channel, note, form.velocity};
-      const Outcome out = m_table.Play(off);
+      const Outcome out = (form.type == mapper::kTypeNoteOn ? ons : offs).Play(form.velocity);
       const NoteEvents events = EventsOf(out);
       for (int i = 0; i < events.count; ++i) {
         if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
@@ -163,35 +192,50 @@ class TroubleFinder {
     }
   }
 
-  // Messages of the other types: only blocks where a rule sends a Note On
-  // status need to be played message by message.
+  // Messages of the other types, block by block: only blocks where a rule
+  // sends a Note On status to a channel with places still free are played
+  // message by message.
   void CheckOtherMessages() {
     for (const int32_t type : {0xB0, 0xC0, 0xE0, 0xA0, 0xD0}) {
       for (int channel = 0; channel < kChannels; ++channel) {
-        bool mayStart = false;
-        for (int k = 0; k < m_table.Tried(); ++k) {
-          if ((m_table.SentStatus(k, type, channel) & 0xF0) == 0x90) mayStart = true;
+        for (int c1 = 0; c1 < m_cuts1.Count(); ++c1) {
+          for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) CheckBlock(type, channel, c1, c2);
         }
-        if (!mayStart) continue;
-        for (int data1 = 0; data1 < kDataValues; ++data1) {
-          for (int data2 = 0; data2 < kDataValues; ++data2) {
-            const ChannelMessage m{type, channel, data1, data2};
-            const Outcome out = m_table.Play(m);
-            if (out.sentCount == 1 && out.passes) continue;  // no rule sent anything
-            const NoteEvents events = EventsOf(out);
-            for (int i = 0; i < events.count; ++i) {
-              if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
-                RecordNeverEnded(m, out, events.place[i], events.sender[i]);
-              }
-            }
+      }
+    }
+  }
+
+  void CheckBlock(int32_t type, int channel, int c1, int c2) {
+    const ValueRange r1 = m_cuts1.Range(c1);
+    const ValueRange r2 = m_cuts2.Range(c2);
+    const Scan scan = m_table.ScanOf({type, channel, r1.low, r2.low});
+    bool mayStart = false;
+    for (int i = 0; i < scan.senders; ++i) {
+      const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
+      mayStart = mayStart || ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0);
+    }
+    if (!mayStart) return;
+    for (int data1 = r1.low; data1 <= r1.high; ++data1) {
+      for (int data2 = r2.low; data2 <= r2.high; ++data2) {
+        const ChannelMessage m{type, channel, data1, data2};
+        const Outcome out = m_table.Run(scan, m);
+        const NoteEvents events = EventsOf(out);
+        for (int i = 0; i < events.count; ++i) {
+          if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
+            RecordNeverEnded(m, out, events.place[i], events.sender[i]);
           }
         }
       }
     }
   }
 
+  NoteFinding& Take(int place) {
+    --m_freeOnChannel[place / kDataValues];
+    return m_found[place];
+  }
+
   void RecordNeverEnded(const ChannelMessage& m, const Outcome& out, int place, int sender) {
-    NoteFinding& f = m_found[place];
+    NoteFinding& f = Take(place);
     f.trouble = NoteTrouble::NeverEnded;
     f.rule = sender;
     // A Note On status comes from the type sent, or from a channel beyond 16 added to another type.
@@ -201,7 +245,7 @@ class TroubleFinder {
   }
 
   void RecordSounding(const ChannelMessage& off, const Outcome& out, int place, int sender) {
-    NoteFinding& f = m_found[place];
+    NoteFinding& f = Take(place);
     f.trouble = NoteTrouble::NoteOffSounds;
     f.rule = sender;
     f.example = Packed(off);
@@ -220,7 +264,7 @@ class TroubleFinder {
 
   void RecordMissing(int channel, int note, const Started& s, const ChannelMessage& off,
                      const Outcome& offOut) {
-    NoteFinding& f = m_found[s.place];
+    NoteFinding& f = Take(s.place);
     const ChannelMessage on{0x90, channel, note, s.velocity};
     const Outcome onOut = m_table.Play(on);
     const NoteEvents onEvents = EventsOf(onOut);
@@ -326,7 +370,10 @@ class TroubleFinder {
   }
 
   const RuleTable& m_table;
+  const DataCuts m_cuts1;
+  const DataCuts m_cuts2;
   std::vector<NoteFinding> m_found;
+  std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
 };
 
 }  // namespace

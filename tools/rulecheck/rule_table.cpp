@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rule_plan.h"
 #include "scale_data_byte.h"
 #include "se_midi.h"
 
@@ -29,7 +30,16 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
     : m_rules(rules),
       m_tried(static_cast<int>(std::clamp<int64_t>(
           int64_t{highestRule} + 1, 0, std::min<int64_t>(rules.size(), mapper::kRuleCount)))) {
-  for (const mapper::MappingRule& rule : m_rules) m_plans.push_back(mapper::PlanRule(rule));
+  for (const mapper::MappingRule& rule : m_rules) {
+    const mapper::RulePlan plan = mapper::PlanRule(rule);
+    Outgoing& out = m_outgoing.emplace_back();
+    out.data1FromSecond = plan.data1.fromSecond;
+    out.data2FromSecond = plan.data2.fromSecond;
+    for (int32_t x = 0; x < 256; ++x) {
+      out.data1[x] = mapper::ScalePrepared(plan.data1.scaling, x);
+      out.data2[x] = mapper::ScalePrepared(plan.data2.scaling, x);
+    }
+  }
 }
 
 bool RuleTable::Catches(int k, const ChannelMessage& m) const {
@@ -54,34 +64,44 @@ uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
 
 PackedMidi RuleTable::Rewrite(int k, const ChannelMessage& m) const {
   const mapper::MappingRule& r = m_rules[k];
-  const mapper::RulePlan& plan = m_plans[k];
+  const Outgoing& out = m_outgoing[k];
   const int32_t type = r.outType == kWildcard ? m.type : r.outType;
   const int32_t channel = r.outChannel == kWildcard ? m.channel : r.outChannel;
-  const int32_t data1 =
-      mapper::ScalePrepared(plan.data1.scaling, plan.data1.fromSecond ? m.data2 : m.data1);
-  const int32_t data2 =
-      mapper::ScalePrepared(plan.data2.scaling, plan.data2.fromSecond ? m.data2 : m.data1);
+  const int32_t data1 = out.data1[(out.data1FromSecond ? m.data2 : m.data1) & 0xFF];
+  const int32_t data2 = out.data2[(out.data2FromSecond ? m.data2 : m.data1) & 0xFF];
   // Nothing masked or clamped: values outside MIDI spill into the next bits, as the module sends
   // them.
   return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
 }
 
-Outcome RuleTable::Play(const ChannelMessage& m) const {
-  Outcome out;
+Scan RuleTable::ScanOf(const ChannelMessage& m) const {
+  Scan scan;
   for (int k = 0; k < m_tried; ++k) {
     if (!Catches(k, m)) continue;
-    out.fired = static_cast<uint16_t>(out.fired | 1u << k);
-    if (m_rules[k].outType != mapper::kTypeDiscard) {
-      out.sender[out.sentCount] = static_cast<int8_t>(k);
-      out.sent[out.sentCount++] = Rewrite(k, m);
-    }
+    scan.fired = static_cast<uint16_t>(scan.fired | 1u << k);
+    if (m_rules[k].outType != mapper::kTypeDiscard)
+      scan.sender[scan.senders++] = static_cast<int8_t>(k);
     if (Stops(k)) {
-      out.passes = false;
-      return out;
+      scan.passes = false;
+      break;
     }
   }
-  out.sender[out.sentCount] = -1;
-  out.sent[out.sentCount++] = Packed(m);
+  return scan;
+}
+
+Outcome RuleTable::Run(const Scan& scan, const ChannelMessage& m) const {
+  Outcome out;
+  out.fired = scan.fired;
+  out.passes = scan.passes;
+  for (int i = 0; i < scan.senders; ++i) {
+    out.sender[i] = scan.sender[i];
+    out.sent[i] = Rewrite(scan.sender[i], m);
+  }
+  out.sentCount = scan.senders;
+  if (scan.passes) {
+    out.sender[out.sentCount] = -1;
+    out.sent[out.sentCount++] = Packed(m);
+  }
   return out;
 }
 

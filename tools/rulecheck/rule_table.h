@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "mapping_rule.h"
-#include "rule_plan.h"
 #include "se_abi.h"
 
 namespace rulecheck {
@@ -45,6 +44,15 @@ struct Outcome {
   std::array<int8_t, kMostSent> sender{};  // rule index, or -1 for the incoming message
 };
 
+// The rules that fire on a message, in order, and whether it goes on: the
+// same for every message of a block (message_blocks.h).
+struct Scan {
+  uint16_t fired = 0;
+  bool passes = true;
+  int senders = 0;  // the firing rules that send, Discard rules left out
+  std::array<int8_t, mapper::kRuleCount> sender{};
+};
+
 class RuleTable {
  public:
   // rules[k] is rule k as the module holds it; rules above highestRule are not tried.
@@ -63,12 +71,24 @@ class RuleTable {
   // data bytes never reach it.
   uint32_t SentStatus(int k, int32_t type, int32_t channel) const;
 
-  Outcome Play(const ChannelMessage& m) const;
+  Outcome Play(const ChannelMessage& m) const { return Run(ScanOf(m), m); }
+  Scan ScanOf(const ChannelMessage& m) const;
+  // What is sent for `m` when `scan` is its scan.
+  Outcome Run(const Scan& scan, const ChannelMessage& m) const;
   uint16_t Fired(const ChannelMessage& m) const;
 
  private:
+  // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
+  // out once by the engine's scaling: a rule is rewritten for millions of messages.
+  struct Outgoing {
+    bool data1FromSecond;
+    bool data2FromSecond;
+    std::array<int32_t, 256> data1;
+    std::array<int32_t, 256> data2;
+  };
+
   std::vector<mapper::MappingRule> m_rules;
-  std::vector<mapper::RulePlan> m_plans;
+  std::vector<Outgoing> m_outgoing;
   int m_tried;
 };
 
