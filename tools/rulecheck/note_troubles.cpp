@@ -353,11 +353,10 @@ class TroubleFinder {
     f.field = 0;
   }
 
-  [[maybe_unused]] static constexpr int kNoSender = -1;
-  static constexpr int kNobody = -2;
+  static constexpr int kNobody = -2;  // -1 is the incoming message, passed on
 
   // The rule that ends the note at `place` for another Note Off form of the
-  // same key (kNoSender for the incoming message passed on), or kNobody.
+  // same key (-1 for the incoming message passed on), or kNobody.
   int EnderOfOtherForm(const ChannelMessage& off, int place) const {
     for (const NoteOffForm form : kNoteOffForms) {
       const ChannelMessage other{form.type, off.channel, off.data1, form.velocity};

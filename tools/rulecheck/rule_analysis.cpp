@@ -84,7 +84,7 @@ uint16_t FiringRules(const std::vector<mapper::MappingRule>& rules, int32_t high
                      PackedMidi message) {
   const ChannelMessage m = PartsOf(message);
   if (m.type < kFirstChannelType || m.type == mapper::kTypeSystem) return 0;
-  return RuleTable(rules, highestRule).Fired(m);
+  return RuleTable(rules, highestRule, RuleTable::Use::kMatching).Fired(m);
 }
 
 }  // namespace rulecheck

@@ -26,10 +26,11 @@ ChannelMessage PartsOf(PackedMidi message) {
   return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
 }
 
-RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule)
+RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule, Use use)
     : m_rules(rules),
       m_tried(static_cast<int>(std::clamp<int64_t>(
           int64_t{highestRule} + 1, 0, std::min<int64_t>(rules.size(), mapper::kRuleCount)))) {
+  if (use == Use::kMatching) return;
   for (const mapper::MappingRule& rule : m_rules) {
     const mapper::RulePlan plan = mapper::PlanRule(rule);
     Outgoing& out = m_outgoing.emplace_back();

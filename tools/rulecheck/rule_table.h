@@ -55,8 +55,12 @@ struct Scan {
 
 class RuleTable {
  public:
-  // rules[k] is rule k as the module holds it; rules above highestRule are not tried.
-  RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule);
+  enum class Use { kMatching, kMatchingAndRewriting };
+  // rules[k] is rule k as the module holds it; rules above highestRule are not
+  // tried. Rewrite needs kMatchingAndRewriting, which works out every rule's
+  // outgoing bytes first.
+  RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule,
+            Use use = Use::kMatchingAndRewriting);
 
   int Tried() const { return m_tried; }  // rules 0 to Tried()-1 are tried
   const mapper::MappingRule& Rule(int k) const { return m_rules[k]; }

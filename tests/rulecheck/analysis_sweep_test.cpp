@@ -1,0 +1,55 @@
+// The analysis against the brute-force pass over every channel message,
+// through the real module: which rules fire, what each rule's boxes say, where
+// notes hang, and what the examples say the module sends. One set a case, so
+// that the sets run side by side.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine_sweep.h"
+
+namespace {
+
+struct SweptSet {
+  const char* name;
+  std::vector<std::string> rules;
+};
+
+void PrintTo(const SweptSet& set, std::ostream* out) { *out << set.name; }
+
+class RuleCheckSweep : public ::testing::TestWithParam<SweptSet> {};
+
+TEST_P(RuleCheckSweep, AnalysisIsWhatTheModuleDoesWithEveryMessage) {
+  const auto difference = rulecheck::DifferenceFromSweep(GetParam().rules);
+  ASSERT_TRUE(difference.has_value());
+  EXPECT_EQ(*difference, "");
+}
+
+const SweptSet kSets[] = {
+    {"velocity_split", {"3,NoteOn,*,*,101,127,n,4,*,*,*,*,*"}},
+    {"release_velocity_missed",
+     {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,0,0,n,2,*,*,*,*,*"}},
+    {"program_changes_to_notes",
+     {"*,ProgChg,1,8,*,*,y,*,NoteOn,36,43,100,100", "*,ProgChg,1,8,*,*,n,*,NoteOff,36,43,0,0",
+      "*,ProgChg,9,*,*,*,n,*,NoteOn,36,43,100,100"}},
+    {"hidden_by_two_rules",
+     {"*,Ctrl,*,59,*,*,n,*,*,*,*,*,*", "*,Ctrl,60,*,*,*,n,*,*,*,*,*,*",
+      "*,Ctrl,50,70,*,*,n,*,Discard,*,*,*,*", "*,Ctrl,*,70,*,*,n,2,*,*,*,*,*"}},
+    // Spills, channels beyond 16, typed program 0, velocity 0 made sounding, far-out ranges.
+    {"odd_values",
+     {"*,Ctrl,1,1,*,*,n,*,ProgChg,0,0,*,*", "1,NoteOff,*,*,*,*,n,17,*,*,*,*,*",
+      "*,NoteOn,*,*,10,20,y,0,*,200,300,-5,400,<", "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>,>"}},
+    // Every type, stopping and going-on rules, a cleared rule and an empty pin between.
+    {"every_type",
+     {"*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>", "", "*,Ctrl,*,*,*,*,n,*,Discard",
+      "2,*,10,*,*,90,n,*,NoteOff,127,0,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sets, RuleCheckSweep, ::testing::ValuesIn(kSets),
+                         [](const ::testing::TestParamInfo<SweptSet>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
