@@ -235,8 +235,8 @@ class WorkbenchPage(unittest.TestCase):
                     (int(sent[3], 16) << 24 if len(sent) > 3 else 0)
                 self.assertEqual((packed - status - (data1 << 8)) & 0xFFFFFFFF, (value << 16) & 0xFFFFFFFF,
                                  f"rule {rule}, incoming {x}: {line}")
-        inverted = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='3'] figcaption").text
-        spilling = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='4'] figcaption").text
+        inverted = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='3'][data-byte='2'] figcaption").text
+        spilling = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='4'][data-byte='2'] figcaption").text
         self.assertIn("inverted", inverted)
         self.assertIn("spill", spilling)
         self.shot("pictures")

@@ -40,8 +40,10 @@ void WritePlot(JsonWriter& json, int number, const mapper::MappingRule& rule, in
       .Member("outName", ByteName(outType, byte == 2));
   Bound(json, "sourceLow", srcLow);
   Bound(json, "sourceHigh", srcHigh);
-  json.Member("outLow", int64_t{outLow}).Member("outHigh", int64_t{outHigh});
-  json.Member("inverted", outLow > outHigh);
+  Bound(json, "outLow", outLow);
+  Bound(json, "outHigh", outHigh);
+  json.Member("scaled", outLow != kWildcard && outHigh != kWildcard);
+  json.Member("inverted", outLow != kWildcard && outHigh != kWildcard && outLow > outHigh);
   bool spills = false;
   json.Key("values").BeginArray();
   for (int32_t x = 0; x <= 127; ++x) {
@@ -68,12 +70,13 @@ std::string ScalingJson(const std::vector<std::string>& texts) {
     // A rule the module cleared has the output type Discard too: it sends nothing.
     if (texts[k].empty() || rule.outType == mapper::kTypeDiscard) continue;
     const mapper::RulePlan plan = mapper::PlanRule(rule);
-    if (rule.outData1Low != kWildcard && rule.outData1High != kWildcard) {
-      WritePlot(json, number, rule, 1, plan.data1, rule.outData1Low, rule.outData1High);
-    }
-    if (rule.outData2Low != kWildcard && rule.outData2High != kWildcard) {
-      WritePlot(json, number, rule, 2, plan.data2, rule.outData2Low, rule.outData2High);
-    }
+    const bool scalesFirst = rule.outData1Low != kWildcard && rule.outData1High != kWildcard;
+    const bool scalesSecond = rule.outData2Low != kWildcard && rule.outData2High != kWildcard;
+    if (!scalesFirst && !scalesSecond) continue;
+    // Both bytes of a rule that rescales either: the other one shows where
+    // its value comes from, unchanged or routed from the other byte.
+    WritePlot(json, number, rule, 1, plan.data1, rule.outData1Low, rule.outData1High);
+    WritePlot(json, number, rule, 2, plan.data2, rule.outData2Low, rule.outData2High);
   }
   json.EndArray().EndObject();
   return json.Text();

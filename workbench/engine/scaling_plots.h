@@ -7,11 +7,12 @@
 namespace workbench {
 
 // For every rule whose output range of a data byte is a real range (both
-// bounds numbers): for each incoming value 0 to 127 of the byte that feeds it,
-// whether the rule catches it and the value it sends, as the engine computes
-// it. JSON: {"plots":[{"rule","byte","sourceByte","sourceName","outName",
-// "sourceLow","sourceHigh","outLow","outHigh","inverted","spills",
-// "values":[value or null when not caught, ...128]}]}; an open bound is null.
+// bounds numbers), for both its outgoing data bytes: for each incoming value 0
+// to 127 of the byte that feeds it, whether the rule catches it and the value
+// it sends, as the engine computes it. JSON: {"plots":[{"rule","byte",
+// "sourceByte","sourceName","outName","sourceLow","sourceHigh","outLow",
+// "outHigh","scaled","inverted","spills","values":[value or null when not
+// caught, ...128]}]}; an open bound is null.
 std::string ScalingJson(const std::vector<std::string>& texts);
 
 }  // namespace workbench

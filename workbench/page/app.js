@@ -658,7 +658,8 @@ function scalingFigure(plot) {
   });
   const words = [];
   words.push(`caught: ${plot.sourceLow === null ? "open" : plot.sourceLow} to ${plot.sourceHigh === null ? "open" : plot.sourceHigh}`);
-  words.push(`sent range ${plot.outLow} to ${plot.outHigh}`);
+  words.push(plot.scaled ? `sent range ${plot.outLow} to ${plot.outHigh}` :
+    plot.sourceByte === plot.byte ? "passed on unscaled" : `passed on unscaled from data byte ${plot.sourceByte}`);
   if (plot.inverted) words.push("inverted: rounds toward its first number and stops one step short of its last");
   if (plot.spills) words.push("values outside 0 to 127 (red) spill into the neighbouring byte");
   if (caught.length < 128) words.push("grey ticks: values the rule does not catch");
@@ -770,9 +771,13 @@ function drawPelwickPlot(run) {
     const t = Math.round((run.length - 1) * i / ticks);
     picture.append(svg("text", { x: x(t), y: H - bottom + 14, "text-anchor": "middle", "font-size": 11 }, String(t)));
   }
-  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 }, "sample clock (green band: gate open)"));
+  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 }, "sample clock (green band: gate open; ticks: the frames the module looks at)"));
   picture.append(svg("text", { x: 12, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 12, transform: `rotate(-90 12 ${(top + H - bottom) / 2})` }, "volts"));
   picture.append(svg("text", { x: W - 10, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 12, transform: `rotate(90 ${W - 10} ${(top + H - bottom) / 2})` }, "value sent"));
+  // The frames the module looked at: the first of each block and each event's.
+  for (const t of run.examined) {
+    picture.append(svg("line", { x1: x(t), x2: x(t), y1: H - bottom, y2: H - bottom + 5, stroke: "#58606b" }));
+  }
   const line = (values, colour) => {
     const points = values.map((v, i) => `${x(i * run.stride).toFixed(1)},${y(v).toFixed(1)}`).join(" ");
     picture.append(svg("polyline", { points, fill: "none", stroke: colour, "stroke-width": 1.5 }));
