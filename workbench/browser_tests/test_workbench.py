@@ -389,6 +389,21 @@ class WorkbenchPage(unittest.TestCase):
             time.sleep(0.3)
             self.assertIn("ten rules, and 11 were given", self.by_id("notice").text)
             self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
+            # Saved, with an empty row between two rules: rulecheck reads the same rules from the file.
+            self.type_rule(5, "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*")
+            saved = pathlib.Path(folder, "saved")
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(saved)})
+            self.by_id("save-file").click()
+            for _ in range(100):
+                if (saved / "rules.txt").exists():
+                    break
+                time.sleep(0.05)
+            check = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(saved / "rules.txt")],
+                                   capture_output=True, text=True, check=False)
+            self.assertEqual([line for line in check.stdout.splitlines() if line.startswith("Rule ")],
+                             ["Rule 1: 1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "Rule 2: <b>x</b>",
+                              "Rule 3: *,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"])
+            self.assertIn("empty rows left out", self.by_id("status").text)
 
     def test_the_policy_lets_no_other_script_run(self):
         self.open()

@@ -376,7 +376,9 @@ function sentCell(sent) {
     return cell;
   }
   for (const s of sent) {
-    cell.append(el("div", {}, el("span", { className: "bytes", text: s.bytes }), el("span", { className: "words", text: s.words })));
+    const words = s.wire.length ? s.words : s.words + "; no valid MIDI message: no port can send it";
+    cell.append(el("div", { className: s.wire.length ? "" : "invalid" },
+      el("span", { className: "bytes", text: s.bytes }), el("span", { className: "words", text: words })));
   }
   return cell;
 }

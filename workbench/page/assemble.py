@@ -32,7 +32,7 @@ def main():
     if "</script" in script.lower() or "</style" in style.lower():
         raise SystemExit("assemble: a closing tag inside the script or the styles")
     policy = ("default-src 'none'; script-src " + digest(script) + " 'wasm-unsafe-eval'; style-src " +
-              digest(style) + "; img-src data:; base-uri 'none'; form-action 'none'")
+              digest(style) + "; base-uri 'none'; form-action 'none'")
     page = html.replace("@POLICY@", policy).replace("@STYLE@", style).replace("@SCRIPT@", script)
     out = pathlib.Path(args.out)
     out.parent.mkdir(parents=True, exist_ok=True)
