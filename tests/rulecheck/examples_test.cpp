@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "message_mapping.h"
+#include "quoted_examples.h"
 #include "rule_report.h"
 
 namespace {
@@ -94,7 +95,18 @@ TEST(RuleCheckExamples, EachRuleIsExplainedAsTheModuleReadsIt) {
        "Note Off on the same channel; note unchanged, velocity unchanged", kGoesOn},
       {"M25", "*,Ctrl,*,*,10,20,n,*,*,*,*,200,300", "Control Change on any channel; any controller, values 10 to 20",
        "Control Change (the same type) on the same channel; controller unchanged, value from the incoming "
-       "value (10 to 20) scaled onto 200 to 300: 10 gives 200, 20 gives 300",
+       "value (10 to 20) scaled onto 200 to 300: 10 gives 200 (sent as the byte C8, no MIDI data byte), 20 "
+       "gives 300 (sent as the byte 2C, the rest spilling into the byte after it); the module sends "
+       "B0 40 14 -> B0 40 2C 01",
+       kStops},
+      {"program typed 0", "*,Ctrl,1,1,*,*,n,*,ProgChg,0,0,*,*", "Control Change on any channel; controller 1, any value",
+       "Program Change on the same channel; program always 0 (stored as -1, sent as the byte FF, which borrows "
+       "from the byte after it), second byte from the incoming value, unchanged; the module sends "
+       "B0 01 40 -> C0 FF 3F",
+       kStops},
+      {"status byte beyond its byte", "*,NoteOn,*,*,*,*,n,300,*,*,*,*,*", "Note On on any channel; any note, any velocity",
+       "Note On (the same type) on channel 300 (outside 1 to 16), which makes the status byte BB with the rest "
+       "spilling into the data bytes; note unchanged, velocity unchanged; the module sends 90 40 40 -> BB 41 40",
        kStops},
       {"open range", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,63", "Control Change on any channel; controller 1, any value",
        "Control Change (the same type) on the same channel; controller unchanged, value from the incoming "
@@ -114,6 +126,7 @@ TEST(RuleCheckExamples, EachRuleIsExplainedAsTheModuleReadsIt) {
     EXPECT_EQ(rule.words.catches, e.catches);
     EXPECT_EQ(rule.words.sends, e.sends);
     EXPECT_EQ(rule.words.then, e.then);
+    rulecheck_test::ExpectQuotedExamplesAreWhatTheModuleSends({e.text}, report);
   }
 }
 

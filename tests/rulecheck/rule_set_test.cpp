@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quoted_examples.h"
 #include "rule_report.h"
 
 namespace {
@@ -55,6 +56,12 @@ void ExpectVerdicts(const std::vector<SetCase>& cases) {
       for (const rulecheck::Warning& w : rule.warnings) between += LiesBetweenRules(w.trap) ? 1 : 0;
     }
     EXPECT_EQ(between, c.warned.size()) << said;
+    const int quoted = rulecheck_test::ExpectQuotedExamplesAreWhatTheModuleSends(c.rules, report);
+    for (const Expected& e : c.warned) {
+      if (e.trap == Trap::HangingNotes) {
+        EXPECT_GT(quoted, 0) << "a hang is shown by an example";
+      }
+    }
     for (const Expected& e : c.warned) {
       bool found = false;
       for (const rulecheck::RuleReport& rule : report.rules) {

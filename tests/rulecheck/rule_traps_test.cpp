@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "quoted_examples.h"
 #include "rule_report.h"
 
 namespace {
@@ -73,6 +74,7 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.text);
     const RuleReport rule = OnlyRule(c.text);
+    rulecheck_test::ExpectQuotedExamplesAreWhatTheModuleSends({c.text}, CheckRules({c.text}));
     const rulecheck::Warning* found = nullptr;
     for (const rulecheck::Warning& w : rule.warnings) {
       if (w.trap == c.trap && w.field == c.field) found = &w;

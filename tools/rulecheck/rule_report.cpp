@@ -25,8 +25,16 @@ Report CheckRules(const std::vector<std::string>& texts) {
   for (size_t k = 0; k < texts.size(); ++k) {
     const mapper::MappingRule& rule = module.Rule(static_cast<int32_t>(k));
     RuleTraps traps = FindRuleTraps(texts[k], rule);
+    LoadedMapper alone(std::vector{texts[k]});
+    const RuleSends sends = [&alone](PackedMidi message) -> std::optional<PackedMidi> {
+      // When the rule fires, its own message comes first.
+      if (!(FiringRules({alone.Rule(0)}, 0, message) & 1)) return std::nullopt;
+      const std::vector<PackedMidi> sent = alone.Map(message);
+      if (sent.empty()) return std::nullopt;
+      return sent[0];
+    };
     all.push_back({static_cast<int>(k) + 1, texts[k], rule, traps.inert, traps.whyInert,
-                   DescribeRule(rule), std::move(traps.warnings)});
+                   DescribeRule(rule, sends), std::move(traps.warnings)});
     rules.push_back(rule);
     inert.push_back(traps.inert);
   }

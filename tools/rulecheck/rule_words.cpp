@@ -1,8 +1,13 @@
 #include "rule_words.h"
 
-#include "midi_text.h"
+#include <algorithm>
+#include <utility>
+
 #include "message_types.h"
+#include "midi_hex.h"
+#include "midi_text.h"
 #include "scale_data_byte.h"
+#include "se_midi.h"
 
 namespace rulecheck {
 namespace {
@@ -49,7 +54,103 @@ struct OutgoingByte {
   int32_t sourceHigh;
 };
 
-std::string ByteWords(const OutgoingByte& b) {
+// The values the words give are read from what the module sends: a message
+// the rule catches is played through a module holding the rule alone.
+class SentValues {
+ public:
+  SentValues(const MappingRule& rule, const RuleSends& sends) : m_sends(sends) {
+    // The low end of a range, or for an open one a middle value, which reads best in an example.
+    const auto pick = [](int32_t low, int32_t high) -> std::optional<int32_t> {
+      constexpr int64_t kMiddle = 64;
+      const int64_t value = low != kWildcard    ? std::max<int64_t>(low, 0)
+                            : high == kWildcard ? kMiddle
+                                                : std::clamp<int64_t>(high, 0, kMiddle);
+      if (value > 255 || (high != kWildcard && value > high)) return std::nullopt;
+      return static_cast<int32_t>(value);
+    };
+    const auto data1 = pick(rule.inData1Low, rule.inData1High);
+    const auto data2 = pick(rule.inData2Low, rule.inData2High);
+    const bool channel =
+        rule.inChannel == kWildcard || (rule.inChannel >= 0 && rule.inChannel <= 15);
+    if (!data1 || !data2 || !channel || rule.inType == mapper::kTypeDiscard) return;
+    // A rule of any type speaks of the incoming type; a Control Change stands for it.
+    const int32_t type = rule.inType == kWildcard ? mapper::kTypeControlChange : rule.inType;
+    m_base = {type, rule.inChannel == kWildcard ? 0 : rule.inChannel, *data1, *data2};
+  }
+
+  // The byte `position` the module sends when the incoming byte `sourcePosition`
+  // is `x` (the other as in the base message), and the value the rule computes
+  // for it; the computed value alone when the module cannot show it.
+  struct Value {
+    int32_t computed;
+    std::optional<int32_t> sentByte;
+  };
+  Value Of(int position, int sourcePosition, std::optional<int32_t> x, int32_t computed) {
+    if (!m_base || (x && (*x < 0 || *x > 255))) return {computed, std::nullopt};
+    Base in = *m_base;
+    if (x) (sourcePosition == 1 ? in.data1 : in.data2) = *x;
+    const std::optional<std::pair<PackedMidi, PackedMidi>> played = Play(in);
+    if (!played) return {computed, std::nullopt};
+    if ((computed < 0 || computed > 127) && !m_spill) m_spill = played;
+    return {computed, SeMidiByte(played->second, position)};
+  }
+
+  // A status byte beyond its byte spills too: the base message shows it.
+  void NoteSpill() {
+    if (m_base && !m_spill) m_spill = Play(*m_base);
+  }
+
+  // The first message whose bytes left 0 to 127, with what the module sends for it.
+  std::string SpillWords() const {
+    if (!m_spill) return "";
+    return "; the module sends " + MessageBytes(m_spill->first) + " -> " +
+           MessageBytes(m_spill->second);
+  }
+
+ private:
+  struct Base {
+    int32_t type;
+    int32_t channel;
+    int32_t data1;
+    int32_t data2;
+  };
+  std::optional<std::pair<PackedMidi, PackedMidi>> Play(const Base& in) const {
+    const PackedMidi incoming =
+        SePackMidi(static_cast<uint32_t>(in.type + in.channel), in.data1, in.data2);
+    const std::optional<PackedMidi> sent = m_sends(incoming);
+    if (!sent) return std::nullopt;
+    return std::pair{incoming, *sent};
+  }
+
+  const RuleSends& m_sends;
+  std::optional<Base> m_base;
+  std::optional<std::pair<PackedMidi, PackedMidi>> m_spill;
+};
+
+
+// A value as the module sends it: the byte itself while it is MIDI data, and
+// for a value outside 0 to 127 the byte it becomes and where the rest goes.
+std::string ValueWords(const SentValues::Value& v, int32_t offset) {
+  const int32_t byte = v.sentByte.value_or(v.computed & 0xFF);
+  if (v.computed >= 0 && v.computed <= 127) return Shown(v.sentByte.value_or(v.computed), offset);
+  std::string words = Shown(v.computed, offset);
+  if (offset != 0)
+    words += " (stored as " + std::to_string(v.computed) + ",";
+  else
+    words += " (";
+  words += offset != 0 ? " sent as the byte " : "sent as the byte ";
+  words += sehost::HexByte(static_cast<uint32_t>(byte) & 0xFF);
+  if (v.computed > 255) {
+    words += ", the rest spilling into the byte after it)";
+  } else if (v.computed < 0) {
+    words += ", which borrows from the byte after it)";
+  } else {
+    words += ", no MIDI data byte)";
+  }
+  return words;
+}
+
+std::string ByteWords(const OutgoingByte& b, SentValues& sent) {
   const ByteName out = NameOfDataByte(b.outType, b.position);
   const ByteName source = NameOfDataByte(b.inType, b.sourcePosition);
   const int32_t outOffset = mapper::TypedOffset(b.outType, b.position);
@@ -61,28 +162,37 @@ std::string ByteWords(const OutgoingByte& b) {
     if (b.position == b.sourcePosition && outName == source.one) return outName + " unchanged";
     std::string words = outName + fromSource + ", unchanged";
     if (outOffset != sourceOffset) {
-      words += outOffset > sourceOffset ? " (" + std::string(source.one) + " 0 gives " + outName + " 1)"
-                                        : " (" + std::string(source.one) + " 1 gives " + outName + " 0)";
+      words += outOffset > sourceOffset
+                   ? " (" + std::string(source.one) + " 0 gives " + outName + " 1)"
+                   : " (" + std::string(source.one) + " 1 gives " + outName + " 0)";
     }
     return words;
   }
-  const std::string constant = outName + " always " + Shown(b.outLow, outOffset);
-  if (b.outLow == b.outHigh) return constant;
+  const auto constantWords = [&] {
+    return outName + " always " +
+           ValueWords(sent.Of(b.position, b.sourcePosition, std::nullopt, b.outLow), outOffset);
+  };
+  if (b.outLow == b.outHigh) return constantWords();
   if (b.sourceLow == b.sourceHigh && b.sourceLow != kWildcard) {
-    return constant + " (the " + source.one + " it catches is always " +
+    return constantWords() + " (the " + source.one + " it catches is always " +
            Shown(b.sourceLow, sourceOffset) + ")";
   }
   // The ends of the source range as the scaling takes them: an open end is 0 or 127.
   const int32_t a = b.sourceLow == kWildcard ? 0 : b.sourceLow;
   const int32_t z = b.sourceHigh == kWildcard ? 127 : b.sourceHigh;
-  if (a == z) return constant + " (its source range, " + Shown(a, sourceOffset) + " to " + Shown(z, sourceOffset) + ", is one value)";
+  if (a == z) {
+    return constantWords() + " (its source range, " + Shown(a, sourceOffset) + " to " +
+           Shown(z, sourceOffset) + ", is one value)";
+  }
   auto scaled = [&](int32_t x) {
-    return Shown(mapper::ScaleDataByte(x, b.sourceLow, b.sourceHigh, b.outLow, b.outHigh), outOffset);
+    const int32_t computed =
+        mapper::ScaleDataByte(x, b.sourceLow, b.sourceHigh, b.outLow, b.outHigh);
+    return ValueWords(sent.Of(b.position, b.sourcePosition, x, computed), outOffset);
   };
   return outName + fromSource + " (" + Shown(a, sourceOffset) + " to " + Shown(z, sourceOffset) +
-         ") scaled onto " + Shown(b.outLow, outOffset) + " to " + Shown(b.outHigh, outOffset) + ": " +
-         Shown(a, sourceOffset) + " gives " + scaled(a) + ", " + Shown(z, sourceOffset) + " gives " +
-         scaled(z);
+         ") scaled onto " + Shown(b.outLow, outOffset) + " to " + Shown(b.outHigh, outOffset) +
+         ": " + Shown(a, sourceOffset) + " gives " + scaled(a) + ", " + Shown(z, sourceOffset) +
+         " gives " + scaled(z);
 }
 
 bool HasMark(const MappingRule& rule, char mark) {
@@ -91,20 +201,24 @@ bool HasMark(const MappingRule& rule, char mark) {
 
 std::string CatchWords(const MappingRule& r) {
   if (r.inType == mapper::kTypeDiscard) return "nothing: Discard names no message to catch";
-  std::string words = r.inType == kWildcard ? "any message but system messages" : TypeName(r.inType);
+  std::string words =
+      r.inType == kWildcard ? "any message but system messages" : TypeName(r.inType);
   words += ' ';
   words += ChannelWords(r.inChannel, "on any channel");
-  if (r.inChannel != kWildcard && (r.inChannel < 0 || r.inChannel > 15)) words += ": no message has it";
-  words += "; " + RangeWords(NameOfDataByte(r.inType, 1), r.inData1Low, r.inData1High, mapper::TypedOffset(r.inType, 1));
+  if (r.inChannel != kWildcard && (r.inChannel < 0 || r.inChannel > 15))
+    words += ": no message has it";
+  words += "; " + RangeWords(NameOfDataByte(r.inType, 1), r.inData1Low, r.inData1High,
+                             mapper::TypedOffset(r.inType, 1));
   // A type without a second data byte mentions it only when the rule limits it.
   const mapper::MessageType* type = mapper::FindMessageType(r.inType);
-  const bool secondByteMatters = !type || type->hasSecondByte || r.inData2Low != kWildcard ||
-                                 r.inData2High != kWildcard;
-  if (secondByteMatters) words += ", " + RangeWords(NameOfDataByte(r.inType, 2), r.inData2Low, r.inData2High, 0);
+  const bool secondByteMatters =
+      !type || type->hasSecondByte || r.inData2Low != kWildcard || r.inData2High != kWildcard;
+  if (secondByteMatters)
+    words += ", " + RangeWords(NameOfDataByte(r.inType, 2), r.inData2Low, r.inData2High, 0);
   return words;
 }
 
-std::string SendWords(const MappingRule& r) {
+std::string SendWords(const MappingRule& r, const RuleSends& sends) {
   if (r.outType == mapper::kTypeDiscard) {
     return "nothing, and the incoming message does not go on; no later rule is tried";
   }
@@ -129,15 +243,31 @@ std::string SendWords(const MappingRule& r) {
   }
   const bool firstFromSecond = HasMark(r, mapper::kRouteSecondToFirst);
   const bool secondFromFirst = HasMark(r, mapper::kRouteFirstToSecond);
-  const OutgoingByte first{1, type, r.outData1Low, r.outData1High,
-                           firstFromSecond ? 2 : 1, r.inType,
+  const OutgoingByte first{1,
+                           type,
+                           r.outData1Low,
+                           r.outData1High,
+                           firstFromSecond ? 2 : 1,
+                           r.inType,
                            firstFromSecond ? r.inData2Low : r.inData1Low,
                            firstFromSecond ? r.inData2High : r.inData1High};
-  const OutgoingByte second{2, type, r.outData2Low, r.outData2High,
-                            secondFromFirst ? 1 : 2, r.inType,
+  const OutgoingByte second{2,
+                            type,
+                            r.outData2Low,
+                            r.outData2High,
+                            secondFromFirst ? 1 : 2,
+                            r.inType,
                             secondFromFirst ? r.inData1Low : r.inData2Low,
                             secondFromFirst ? r.inData1High : r.inData2High};
-  return words + "; " + ByteWords(first) + ", " + ByteWords(second);
+  SentValues sent(r, sends);
+  words += "; " + ByteWords(first, sent);
+  words += ", " + ByteWords(second, sent);
+  // A status byte pushed beyond its byte is shown by the bytes sent too.
+  if (type != kWildcard && r.outChannel != kWildcard &&
+      static_cast<uint32_t>(type) + static_cast<uint32_t>(r.outChannel) > 0xFF) {
+    sent.NoteSpill();
+  }
+  return words + sent.SpillWords();
 }
 
 std::string ThenWords(const MappingRule& r) {
@@ -148,14 +278,15 @@ std::string ThenWords(const MappingRule& r) {
   std::string words =
       "later rules are tried too, and the incoming message goes on after what the rules send, "
       "unless a later rule stops it";
-  if (r.passThrough != mapper::kPassYes) words += " (field 7 is neither y nor n, which acts like y here)";
+  if (r.passThrough != mapper::kPassYes)
+    words += " (field 7 is neither y nor n, which acts like y here)";
   return words;
 }
 
 }  // namespace
 
-RuleWords DescribeRule(const MappingRule& rule) {
-  return {CatchWords(rule), SendWords(rule), ThenWords(rule)};
+RuleWords DescribeRule(const MappingRule& rule, const RuleSends& sends) {
+  return {CatchWords(rule), SendWords(rule, sends), ThenWords(rule)};
 }
 
 }  // namespace rulecheck

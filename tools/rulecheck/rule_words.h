@@ -2,9 +2,12 @@
 // whether the incoming message goes on.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "mapping_rule.h"
+#include "se_abi.h"
 
 namespace rulecheck {
 
@@ -14,7 +17,13 @@ struct RuleWords {
   std::string then;  // empty when the rule discards: nothing comes after it
 };
 
-RuleWords DescribeRule(const mapper::MappingRule& rule);
+// What the rule sends for an incoming message, as a module holding the rule
+// alone sends it; nothing when the rule does not fire on it.
+using RuleSends = std::function<std::optional<PackedMidi>(PackedMidi)>;
+
+// The values that the words give come from `sends`: wherever a value lies
+// outside 0 to 127 the words give the byte sent and end with an example.
+RuleWords DescribeRule(const mapper::MappingRule& rule, const RuleSends& sends);
 
 }  // namespace rulecheck
 
