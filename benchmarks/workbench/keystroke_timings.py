@@ -28,6 +28,10 @@ TEN_RULES = [
     "*,NoteOn,*,*,1,127,y,*,*,*,*,64,127", "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",
 ]
 
+# The analysis' hardest case: every rule catches every message and sends a
+# note that depends on both data bytes.
+EVERYTHING_SOUNDS = ["*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"] * 10
+
 KEYSTROKE = """
 const [id, text, done] = arguments;
 const box = document.getElementById(id);
@@ -101,6 +105,14 @@ def main():
             else:
                 median, worst = measure(view, element, texts)
             print(f"{name}: median {median:.1f} ms, max {worst:.1f} ms")
+
+        driver.get("about:blank")
+        driver.get(page + "#rules=" + urllib.parse.quote("\n".join(EVERYTHING_SOUNDS[:9]), safe=""))
+        driver.execute_async_script("""const done = arguments[0];
+            const wait = () => document.body.dataset.ready === 'true' ? done() : setTimeout(wait, 5); wait();""")
+        median, worst = measure("rules", "rule-10", [EVERYTHING_SOUNDS[0].replace("y,", f"{c},") for c in "yn"])
+        print(f"a rule typed, ten rules that all catch everything and sound notes (the analysis' hardest case): "
+              f"median {median:.1f} ms, max {worst:.1f} ms")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
