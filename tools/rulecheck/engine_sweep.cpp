@@ -142,15 +142,21 @@ std::vector<bool> HangingPlaces(DirectModule& module) {
       }
     }
   }
+  // Other types: a note started by one message hangs unless a message of the
+  // same type and channel ends it.
   for (const uint32_t type : {0xA0u, 0xB0u, 0xC0u, 0xD0u, 0xE0u}) {
     for (int channel = 0; channel < 16; ++channel) {
+      std::vector<bool> started(16 * 128);
+      std::vector<bool> ended(16 * 128);
       for (int data1 = 0; data1 < 128; ++data1) {
         for (int data2 = 0; data2 < 128; ++data2) {
           module.Send(Message(type | channel, data1, data2), sent);
-          if (sent.size() == 1 && sent[0] == Message(type | channel, data1, data2)) continue;
           for (const LastEvent& e : LastAtEachPlace(sent))
-            hangs[e.place] = hangs[e.place] || e.starts;
+            (e.starts ? started : ended)[e.place] = true;
         }
+      }
+      for (int place = 0; place < 16 * 128; ++place) {
+        hangs[place] = hangs[place] || (started[place] && !ended[place]);
       }
     }
   }

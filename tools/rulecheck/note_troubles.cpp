@@ -192,40 +192,64 @@ class TroubleFinder {
     }
   }
 
-  // Messages of the other types, block by block: only blocks where a rule
-  // sends a Note On status to a channel with places still free are played
-  // message by message.
+  // Messages of the other types, by type and channel: a note that one of them
+  // starts is ended when some message of the same type and channel (itself,
+  // later in what it sends, or another: a pedal let go) ends it. Only blocks
+  // in which a rule sends a note status are played message by message, and
+  // only types and channels that can start a note where none was found yet.
   void CheckOtherMessages() {
     for (const int32_t type : {0xB0, 0xC0, 0xE0, 0xA0, 0xD0}) {
-      for (int channel = 0; channel < kChannels; ++channel) {
-        for (int c1 = 0; c1 < m_cuts1.Count(); ++c1) {
-          for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) CheckBlock(type, channel, c1, c2);
-        }
-      }
+      for (int channel = 0; channel < kChannels; ++channel) CheckTypeAndChannel(type, channel);
     }
   }
 
-  void CheckBlock(int32_t type, int channel, int c1, int c2) {
-    const ValueRange r1 = m_cuts1.Range(c1);
-    const ValueRange r2 = m_cuts2.Range(c2);
-    const Scan scan = m_table.ScanOf({type, channel, r1.low, r2.low});
+  struct FirstStart {
+    ChannelMessage message;
+    int sender = -1;
+  };
+
+  void CheckTypeAndChannel(int32_t type, int channel) {
+    std::vector<Scan> scans;
+    std::vector<std::pair<ValueRange, ValueRange>> blocks;
     bool mayStart = false;
-    for (int i = 0; i < scan.senders; ++i) {
-      const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
-      mayStart = mayStart || ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0);
+    for (int c1 = 0; c1 < m_cuts1.Count(); ++c1) {
+      for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+        const ValueRange r1 = m_cuts1.Range(c1);
+        const ValueRange r2 = m_cuts2.Range(c2);
+        const Scan scan = m_table.ScanOf({type, channel, r1.low, r2.low});
+        bool sendsNotes = false;
+        for (int i = 0; i < scan.senders; ++i) {
+          const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
+          sendsNotes = sendsNotes || (status & 0xE0) == 0x80;  // 8n or 9n
+          mayStart = mayStart || ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0);
+        }
+        if (!sendsNotes) continue;
+        scans.push_back(scan);
+        blocks.push_back({r1, r2});
+      }
     }
     if (!mayStart) return;
-    for (int data1 = r1.low; data1 <= r1.high; ++data1) {
-      for (int data2 = r2.low; data2 <= r2.high; ++data2) {
-        const ChannelMessage m{type, channel, data1, data2};
-        const Outcome out = m_table.Run(scan, m);
-        const NoteEvents events = EventsOf(out);
-        for (int i = 0; i < events.count; ++i) {
-          if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
-            RecordNeverEnded(m, out, events.place[i], events.sender[i]);
+    std::vector<FirstStart> started(kPlaces);
+    std::vector<bool> ended(kPlaces);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      const auto [r1, r2] = blocks[b];
+      for (int data1 = r1.low; data1 <= r1.high; ++data1) {
+        for (int data2 = r2.low; data2 <= r2.high; ++data2) {
+          const ChannelMessage m{type, channel, data1, data2};
+          const NoteEvents events = EventsOf(m_table.Run(scans[b], m));
+          for (int i = 0; i < events.count; ++i) {
+            const int place = events.place[i];
+            if (events.effect[i] == Effect::Ends) {
+              ended[place] = true;
+            } else if (started[place].sender < 0 && Free(place)) {
+              started[place] = {m, events.sender[i]};
+            }
           }
         }
       }
+    }
+    for (int place = 0; place < kPlaces; ++place) {
+      if (started[place].sender >= 0 && !ended[place]) RecordNeverEnded(started[place], place);
     }
   }
 
@@ -234,14 +258,14 @@ class TroubleFinder {
     return m_found[place];
   }
 
-  void RecordNeverEnded(const ChannelMessage& m, const Outcome& out, int place, int sender) {
+  void RecordNeverEnded(const FirstStart& start, int place) {
     NoteFinding& f = Take(place);
     f.trouble = NoteTrouble::NeverEnded;
-    f.rule = sender;
+    f.rule = start.sender;
     // A Note On status comes from the type sent, or from a channel beyond 16 added to another type.
-    f.field = m_table.Rule(sender).outType == mapper::kTypeNoteOn ? 9 : 8;
-    f.example = Packed(m);
-    f.exampleSends = SentList(out);
+    f.field = m_table.Rule(start.sender).outType == mapper::kTypeNoteOn ? 9 : 8;
+    f.example = Packed(start.message);
+    f.exampleSends = SentList(m_table.Play(start.message));
   }
 
   void RecordSounding(const ChannelMessage& off, const Outcome& out, int place, int sender) {

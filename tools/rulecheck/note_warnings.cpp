@@ -101,15 +101,17 @@ std::string MissingWords(const NoteFinding& f, int place, const Examples& e) {
 
 std::string NeverEndedWords(const NoteFinding& f, const MappingRule& r, int place,
                             const Examples& e) {
+  const std::string type = TypeName(static_cast<int32_t>(f.example & 0xF0));
   const std::string words = "notes would hang: " + e.start + " starts a note on " +
-                            PlaceWords(place) + " that nothing ends, as a " +
-                            TypeName(static_cast<int32_t>(f.example & 0xF0)) + " has no Note Off";
+                            PlaceWords(place) + " that nothing ends: no " + type + " on channel " +
+                            std::to_string((f.example & 0x0F) + 1) + " makes the module end it";
   if (f.field == 8) {
     return words + "; channel " + std::to_string(static_cast<int64_t>(r.outChannel) + 1) +
            " added to the type gives a Note On status: write a channel 1 to 16 in field 8";
   }
   return words + "; write y in field 7 and add a rule after this one with the same fields 1 " +
-         "to 6, n in field 7 and NoteOff in field 9, to end the note at once";
+         "to 6, n in field 7 and NoteOff in field 9, to end the note at once, or a rule that " +
+         "ends it for another " + type;
 }
 
 std::string SoundingWords(const NoteFinding& f, const MappingRule& r, int place,

@@ -53,7 +53,8 @@ enum class NoteTrouble {
   // form of its key (8n with any release velocity, 9n with velocity 0).
   NoteOffMissing,
   // A message that is not a Note On makes the module send a sounding Note On
-  // here, and nothing that it sends after it ends the note.
+  // here, and no message of its type and channel ends the note (neither what
+  // the module sends after it, nor what it sends for another such message).
   NeverEnded,
   // A Note Off form makes the module send a sounding Note On here.
   NoteOffSounds,
