@@ -108,6 +108,7 @@ class WorkbenchPage(unittest.TestCase):
 
     def open(self, url=None):
         self.driver.get("about:blank")
+        self.driver.get_log("browser")  # what earlier pages logged
         self.driver.get(url or PAGE.as_uri())
         for _ in range(100):
             if self.driver.execute_script("return document.body && document.body.dataset.ready") == "true":
@@ -406,7 +407,12 @@ class WorkbenchPage(unittest.TestCase):
             self.assertIn("empty rows left out", self.by_id("status").text)
 
     def test_the_policy_lets_no_other_script_run(self):
-        self.open()
+        self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]))
+        # Every view drawn under the policy, with nothing blocked or failing since the page opened.
+        for view in ["messages", "pictures", "recipes", "pelwick", "rules"]:
+            self.view(view)
+        severe = [entry["message"] for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(severe, [])
         policy = self.driver.find_element(By.CSS_SELECTOR, 'meta[http-equiv="Content-Security-Policy"]').get_attribute("content")
         self.assertIn("default-src 'none'", policy)
         self.assertNotIn("unsafe-inline", policy)

@@ -764,7 +764,10 @@ function drawPelwickPlot(run) {
     i = end;
   }
   picture.append(svg("rect", { x: left, y: y(1), width: W - left - right, height: y(0) - y(1), fill: "none", stroke: "#c9ced6" }));
-  for (const v of [0, 0.25, 0.5, 0.75, 1]) {
+  const marks = [0, 0.25, 0.5, 0.75, 1];
+  if (highV > 1.05) marks.push(Math.round(highV * 100) / 100);
+  if (lowV < -0.05) marks.push(Math.round(lowV * 100) / 100);
+  for (const v of marks) {
     picture.append(svg("text", { x: left - 4, y: y(v) + 3, "text-anchor": "end", "font-size": 11 }, v.toFixed(2)));
     picture.append(svg("text", { x: W - right + 4, y: y(v) + 3, "font-size": 11 }, String(Math.round(v * 127))));
   }
