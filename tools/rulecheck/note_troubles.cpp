@@ -361,6 +361,15 @@ class TroubleFinder {
       }
       return;
     }
+    // A rule meant for this kind of Note Off (its type test holds) that misses
+    // it by channel, note or velocity is the one to widen.
+    for (int k = 0; k < m_table.Tried(); ++k) {
+      const int field = FailingField(m_table.Rule(k), off);
+      if (k == sender || field == 0 || field == 2) continue;
+      f.rule = k;
+      f.field = field;
+      return;
+    }
     if (ender >= 0 && !m_table.Catches(ender, off)) {
       f.rule = ender;
       f.field = FailingField(m_table.Rule(ender), off);
