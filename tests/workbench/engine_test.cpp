@@ -145,7 +145,7 @@ TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
   EXPECT_NE(json.find(R"(300,null,)"), std::string::npos);
   EXPECT_NE(json.find(R"("spills":true)"), std::string::npos);
   // The other byte of a rescaling rule is shown as it passes.
-  EXPECT_NE(json.find(R"("rule":1,"byte":1,"sourceByte":1,"sourceName":"controller","outName":"controller","sourceLow":1,"sourceHigh":1,"outLow":null,"outHigh":null,"scaled":false)"),
+  EXPECT_NE(json.find(R"("rule":1,"byte":1,"sourceByte":1,"sourceName":"controller","outName":"controller","sourceTypedOffset":0,"outTypedOffset":0,"sourceLow":1,"sourceHigh":1,"outLow":null,"outHigh":null,"scaled":false)"),
             std::string::npos)
       << json;
   // A discarding rule and one without a real output range are no plot.

@@ -211,7 +211,7 @@ class WorkbenchPage(unittest.TestCase):
     def test_listed_and_plotted_results_equal_rulecheck_map(self):
         rules = ["1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*",
                  "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,7,7,10,20,n,*,*,*,*,200,300",
-                 "*,Ctrl,80,80,0,9,n,*,ProgChg,1,10,0,0,<"]
+                 "*,Ctrl,80,80,0,9,n,*,ProgChg,1,10,0,0,<", "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*"]
         self.open(rules_link(rules))
         messages = "90 3C 64\n960: 80 3C 00\nB0 01 40\nB0 07 0F\nB0 50 09\nC3 05\nF8\n"
         self.view("messages")
@@ -224,7 +224,7 @@ class WorkbenchPage(unittest.TestCase):
 
         # Every incoming value of each plot, through rulecheck: the byte it sends.
         self.view("pictures")
-        for rule, status, data1 in [(3, 0xB0, 1), (4, 0xB0, 7)]:
+        for rule, status, data1 in [(3, 0xB0, 1), (4, 0xB0, 7)]:  # data byte 2 of each
             points = self.driver.execute_script(
                 "return Array.from(document.querySelectorAll(`figure[data-rule='${arguments[0]}'][data-byte='2'] circle`))"
                 ".map(c => [Number(c.dataset.in), Number(c.dataset.out)])", rule)
@@ -236,9 +236,18 @@ class WorkbenchPage(unittest.TestCase):
                     (int(sent[3], 16) << 24 if len(sent) > 3 else 0)
                 self.assertEqual((packed - status - (data1 << 8)) & 0xFFFFFFFF, (value << 16) & 0xFFFFFFFF,
                                  f"rule {rule}, incoming {x}: {line}")
+        points = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll(`figure[data-rule='6'][data-byte='1'] circle`))"
+            ".map(c => [Number(c.dataset.in), Number(c.dataset.out)])")
+        lines = rulecheck_map(rules, "".join(f"C0 {x:02X}\n" for x, _ in points))
+        self.assertEqual(len(points), 8)
+        self.assertEqual([int(line.split(" -> ")[1].split()[1], 16) for line in lines], [v for _, v in points])
         inverted = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='3'][data-byte='2'] figcaption").text
         spilling = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='4'][data-byte='2'] figcaption").text
         self.assertIn("inverted", inverted)
+        # Programs as typed, beside the bytes the module sends.
+        programs = self.driver.find_element(By.CSS_SELECTOR, "figure[data-rule='6'][data-byte='1'] figcaption").text
+        self.assertIn("caught: programs 1 to 8 (bytes 00 to 07); sent: programs 12 to 19 (bytes 0B to 12)", programs)
         self.assertIn("spill", spilling)
         self.shot("pictures")
 

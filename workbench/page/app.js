@@ -647,8 +647,9 @@ function scalingFigure(plot) {
     picture.append(svg("text", { x: left - 4, y: y(high) + 3, "text-anchor": "end", "font-size": 10, fill: "#b3261e" }, String(high)));
     picture.append(svg("text", { x: left - 4, y: y(low) + 3, "text-anchor": "end", "font-size": 10, fill: "#b3261e" }, String(low)));
   }
-  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 6, "text-anchor": "middle", "font-size": 11 }, `incoming ${plot.sourceName} (data byte ${plot.sourceByte})`));
-  picture.append(svg("text", { x: 11, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 11, transform: `rotate(-90 11 ${(top + H - bottom) / 2})` }, `sent ${plot.outName}`));
+  const asByte = (offset) => (offset ? " byte, program less 1" : "");
+  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 6, "text-anchor": "middle", "font-size": 11 }, `incoming ${plot.sourceName}${asByte(plot.sourceTypedOffset)} (data byte ${plot.sourceByte})`));
+  picture.append(svg("text", { x: 11, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 11, transform: `rotate(-90 11 ${(top + H - bottom) / 2})` }, `sent ${plot.outName}${asByte(plot.outTypedOffset)}`));
   values.forEach((v, i) => {
     if (v === null) {
       picture.append(svg("line", { x1: x(i), x2: x(i), y1: y(low) - 3, y2: y(low), stroke: "#bbb" }));
@@ -658,9 +659,16 @@ function scalingFigure(plot) {
     picture.append(svg("circle", { cx: x(i), cy: y(v), r: outside ? 2.4 : 1.8, fill: outside ? "#b3261e" : "#1f5fbf", "data-in": i, "data-out": v },
     ));
   });
+  // A program is shown as typed (from 1), with the byte the module sends beside it.
+  const shown = (name, low, high, offset) => {
+    const end = (v, open) => (v === null ? open : String(v + offset));
+    const range = `${name}s ${end(low, "0")} to ${end(high, String(127 + offset))}`;
+    const bytes = (v, open) => (v === null ? open : hex(v));
+    return offset ? `${range} (bytes ${bytes(low, "00")} to ${bytes(high, "7F")})` : range;
+  };
   const words = [];
-  words.push(`caught: ${plot.sourceLow === null ? "open" : plot.sourceLow} to ${plot.sourceHigh === null ? "open" : plot.sourceHigh}`);
-  words.push(plot.scaled ? `sent range ${plot.outLow} to ${plot.outHigh}` :
+  words.push("caught: " + shown(plot.sourceName, plot.sourceLow, plot.sourceHigh, plot.sourceTypedOffset));
+  words.push(plot.scaled ? "sent: " + shown(plot.outName, plot.outLow, plot.outHigh, plot.outTypedOffset) :
     plot.sourceByte === plot.byte ? "passed on unscaled" : `passed on unscaled from data byte ${plot.sourceByte}`);
   if (plot.inverted) words.push("inverted: rounds toward its first number and stops one step short of its last");
   if (plot.spills) words.push("values outside 0 to 127 (red) spill into the neighbouring byte");
