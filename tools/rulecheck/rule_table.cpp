@@ -18,7 +18,8 @@ bool InRange(int32_t x, int32_t low, int32_t high) {
 }  // namespace
 
 PackedMidi Packed(const ChannelMessage& m) {
-  return SePackMidi(static_cast<uint32_t>(m.type) + static_cast<uint32_t>(m.channel), m.data1, m.data2);
+  return SePackMidi(static_cast<uint32_t>(m.type) + static_cast<uint32_t>(m.channel), m.data1,
+                    m.data2);
 }
 
 ChannelMessage PartsOf(PackedMidi message) {
