@@ -19,10 +19,15 @@ target_link_options(workbench_engine_js PRIVATE
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page_dir ${CMAKE_BINARY_DIR}/workbench)
 set(page ${page_dir}/index.html)
+# The page's scripts, one job each, joined in this order into its one script.
+set(page_scripts state engine dom views rule_rows sharing messages live_midi
+                 pictures scaling_plots hang_grid rule_map pelwick recipes start)
+list(TRANSFORM page_scripts PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/page/js/)
+list(TRANSFORM page_scripts APPEND .js)
 set(page_sources
   ${CMAKE_CURRENT_SOURCE_DIR}/page/index.html
   ${CMAKE_CURRENT_SOURCE_DIR}/page/style.css
-  ${CMAKE_CURRENT_SOURCE_DIR}/page/app.js)
+  ${page_scripts})
 add_custom_command(
   OUTPUT ${page}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py

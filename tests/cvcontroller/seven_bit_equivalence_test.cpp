@@ -39,7 +39,10 @@ void X87SevenBitValues(const float* samples, int32_t* values, size_t count) {
   nearest = static_cast<uint16_t>((saved | 0x003F) & 0xF3FF);
   asm volatile("fldcw %0" : : "m"(nearest));
   for (size_t i = 0; i < count; ++i) {
-    asm volatile("flds %1\n\tfmuls %2\n\tfstps %0" : "=m"(products[i]) : "m"(samples[i]), "m"(kScale) : "st(7)");
+    asm volatile("flds %1\n\tfmuls %2\n\tfstps %0"
+                 : "=m"(products[i])
+                 : "m"(samples[i]), "m"(kScale)
+                 : "st(7)");
   }
   asm volatile("fldcw %0" : : "m"(truncating));
   for (size_t i = 0; i < count; ++i) {
@@ -56,8 +59,8 @@ struct Difference {
 
 std::string Describe(const Difference& d, const char* first, const char* second) {
   std::ostringstream text;
-  text << "input bits 0x" << std::hex << d.bits << " (" << std::bit_cast<float>(d.bits) << "): " << first
-       << " " << std::dec << d.x87 << ", " << second << " " << d.portable;
+  text << "input bits 0x" << std::hex << d.bits << " (" << std::bit_cast<float>(d.bits)
+       << "): " << first << " " << std::dec << d.x87 << ", " << second << " " << d.portable;
   return text.str();
 }
 
@@ -65,7 +68,8 @@ std::string Describe(const Difference& d, const char* first, const char* second)
 bool SameOverBlock(uint64_t start, Difference& difference) {
   float samples[kBlock];
   int32_t x87[kBlock];
-  for (size_t i = 0; i < kBlock; ++i) samples[i] = std::bit_cast<float>(static_cast<uint32_t>(start + i));
+  for (size_t i = 0; i < kBlock; ++i)
+    samples[i] = std::bit_cast<float>(static_cast<uint32_t>(start + i));
   X87SevenBitValues(samples, x87, kBlock);
   for (size_t i = 0; i < kBlock; ++i) {
     const int32_t portable = cvcontroller::PortableSevenBitValue(samples[i]);
@@ -133,7 +137,8 @@ TEST(SevenBitEquivalence, TheBlockFormIsTheModulesConversion) {
       const float sample = samples[start + i];
       const int32_t module = cvcontroller::SevenBitValue(sample);
       if (module != blockValues[i]) {
-        FAIL() << Describe({std::bit_cast<uint32_t>(sample), module, blockValues[i]}, "module", "block form");
+        FAIL() << Describe({std::bit_cast<uint32_t>(sample), module, blockValues[i]}, "module",
+                           "block form");
       }
     }
   }

@@ -44,7 +44,7 @@ TEST(RuleText, IsCutIntoTheFieldsTheModuleReadsNumberedAsItCountsThem) {
   } cases[] = {
       {"1,NoteOn,*", "[1:1],[2:NoteOn],[3:*]"},
       {",,1,,NoteOn,", ",,[1:1],,[2:NoteOn],"},  // runs of commas are one separator
-      {" * ,x", "[1: * ],[2:x]"},                 // spaces belong to their field
+      {" * ,x", "[1: * ],[2:x]"},                // spaces belong to their field
       {"", ""},
       {",,,", ",,,"},
   };
@@ -66,12 +66,14 @@ TEST(RuleText, AFieldSetFromTheFormChangesThatFieldOnly) {
   } cases[] = {
       {rule, 8, "5", "1,NoteOn,*,*,*,*,n,5,NoteOn,*,*,*,*"},
       {rule, 14, ">", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*,>"},
-      {rule + ",>,<", 15, "", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*,>"},  // the last field goes with its comma
-      {"1,,NoteOn,x", 2, "Ctrl", "1,,Ctrl,x"},                               // the module's field 2, not the typed one
-      {"1,NoteOn", 5, "7", "1,NoteOn,*,*,7"},  // missing fields come from a new rule
+      {rule + ",>,<", 15, "",
+       "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*,>"},  // the last field goes with its comma
+      {"1,,NoteOn,x", 2, "Ctrl", "1,,Ctrl,x"},    // the module's field 2, not the typed one
+      {"1,NoteOn", 5, "7", "1,NoteOn,*,*,7"},     // missing fields come from a new rule
       {"", 2, "Ctrl", "*,Ctrl"},
       {"1,NoteOn,", 3, "9", "1,NoteOn,9,"},  // the text's own end stays
-      {rule, 3, "", "1,NoteOn,,*,*,*,n,2,NoteOn,*,*,*,*"},  // written as asked, for the checker to flag
+      {rule, 3, "",
+       "1,NoteOn,,*,*,*,n,2,NoteOn,*,*,*,*"},  // written as asked, for the checker to flag
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " field " + std::to_string(c.field));
@@ -80,25 +82,35 @@ TEST(RuleText, AFieldSetFromTheFormChangesThatFieldOnly) {
 }
 
 TEST(RuleRows, TheVerdictCarriesWarningsWithTheirFieldAndTheTextPieces) {
-  const std::string json = workbench::CheckJson({"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "", "<b>x</b>\"\\"});
-  EXPECT_NE(json.find(R"("number":1,"text":"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*","empty":false,"inert":true)"),
-            std::string::npos)
+  const std::string json =
+      workbench::CheckJson({"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "", "<b>x</b>\"\\"});
+  EXPECT_NE(
+      json.find(
+          R"("number":1,"text":"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*","empty":false,"inert":true)"),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find(R"({"field":2,"text":)"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("number":2,"text":"","empty":true)"), std::string::npos) << json;
   // Markup and quotes arrive as the same text, escaped only as JSON needs.
   EXPECT_NE(json.find(R"("text":"<b>x</b>\"\\")"), std::string::npos) << json;
-  EXPECT_NE(json.find(R"("keywords":["NoteOff","NoteOn","Ctrl","ProgChg","PitchB","Discard","*"])"), std::string::npos);
+  EXPECT_NE(json.find(R"("keywords":["NoteOff","NoteOn","Ctrl","ProgChg","PitchB","Discard","*"])"),
+            std::string::npos);
 }
 
 TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
-  EXPECT_EQ(workbench::RuleFileJson("# two rules\r\na\r\n\n  \nb\n"), R"({"error":"","rules":["a","b"]})");
+  EXPECT_EQ(workbench::RuleFileJson("# two rules\r\na\r\n\n  \nb\n"),
+            R"({"error":"","rules":["a","b"]})");
   EXPECT_EQ(workbench::RuleLinkJson("a\n\nb"), R"({"error":"","rules":["a","","b"]})");
-  EXPECT_EQ(workbench::RuleLines("a\n\n").size(), 3u);  // the page's ten rows, the empty last ones too
+  EXPECT_EQ(workbench::RuleLines("a\n\n").size(),
+            3u);  // the page's ten rows, the empty last ones too
   std::string eleven;
   for (int i = 0; i < 11; ++i) eleven += "*\n";
-  EXPECT_EQ(workbench::RuleFileJson(eleven).rfind(R"({"error":"the mapper has ten rules, and 11 were given")", 0), 0u);
-  EXPECT_EQ(workbench::RuleLinkJson(eleven).rfind(R"({"error":"the mapper has ten rules, and 11 were given")", 0), 0u);
+  EXPECT_EQ(workbench::RuleFileJson(eleven).rfind(
+                R"({"error":"the mapper has ten rules, and 11 were given")", 0),
+            0u);
+  EXPECT_EQ(workbench::RuleLinkJson(eleven).rfind(
+                R"({"error":"the mapper has ten rules, and 11 were given")", 0),
+            0u);
 }
 
 TEST(JsonWriter, EscapesWhatJsonNeedsAndNothingElse) {
@@ -108,11 +120,13 @@ TEST(JsonWriter, EscapesWhatJsonNeedsAndNothingElse) {
 }
 
 TEST(MessageResults, EachListedMessageCarriesTheLineRulecheckPrints) {
-  const std::string json = workbench::MapJson({"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"},
-                                              "90 3C 64\n960: B0 01 40\nnot a message\n");
+  const std::string json =
+      workbench::MapJson({"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"},
+                         "90 3C 64\n960: B0 01 40\nnot a message\n");
   EXPECT_NE(json.find(R"("text":"0: 90 3C 64 -> 91 3C 64, 90 3C 64")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("text":"960: B0 01 40 -> nothing","sent":[])"), std::string::npos) << json;
-  EXPECT_NE(json.find(R"("error":"line 3: not a message: not a message")"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("error":"line 3: not a message: not a message")"), std::string::npos)
+      << json;
 }
 
 TEST(MessageResults, OnlyValidMidiHasBytesForAPort) {
@@ -134,19 +148,23 @@ TEST(MessageResults, OnlyValidMidiHasBytesForAPort) {
 }
 
 TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
-  const std::string json = workbench::ScalingJson({"*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,*,*,10,20,n,*,*,*,*,200,300",
-                                                   "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*", "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*"});
+  const std::string json = workbench::ScalingJson(
+      {"*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,*,*,10,20,n,*,*,*,*,200,300",
+       "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*", "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*"});
   // The inverted controller: 0 gives 127, 127 gives 1.
   EXPECT_NE(json.find(R"("rule":1,"byte":2,"sourceByte":2)"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("inverted":true,"values":[127,127,126,)"), std::string::npos) << json;
   EXPECT_NE(json.find(R"(,3,2,1],"spills":false)"), std::string::npos) << json;
   // 10 to 20 onto 200 to 300: outside 10 to 20 nothing is caught; the rest spills.
-  EXPECT_NE(json.find(R"("values":[null,null,null,null,null,null,null,null,null,null,200,210,)"), std::string::npos);
+  EXPECT_NE(json.find(R"("values":[null,null,null,null,null,null,null,null,null,null,200,210,)"),
+            std::string::npos);
   EXPECT_NE(json.find(R"(300,null,)"), std::string::npos);
   EXPECT_NE(json.find(R"("spills":true)"), std::string::npos);
   // The other byte of a rescaling rule is shown as it passes.
-  EXPECT_NE(json.find(R"("rule":1,"byte":1,"sourceByte":1,"sourceName":"controller","outName":"controller","sourceTypedOffset":0,"outTypedOffset":0,"sourceLow":1,"sourceHigh":1,"outLow":null,"outHigh":null,"scaled":false)"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find(
+          R"("rule":1,"byte":1,"sourceByte":1,"sourceName":"controller","outName":"controller","sourceTypedOffset":0,"outTypedOffset":0,"sourceLow":1,"sourceHigh":1,"outLow":null,"outHigh":null,"scaled":false)"),
+      std::string::npos)
       << json;
   // A discarding rule and one without a real output range are no plot.
   EXPECT_EQ(json.find(R"("rule":3)"), std::string::npos);
@@ -155,15 +173,18 @@ TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
 
 TEST(Recipes, TheBuiltInCookbookReadsAndFillsInAsTheCookbookTestDoes) {
   const std::string book = workbench::RecipesJson();
-  EXPECT_NE(book.find(R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channel","low":1,"high":16,"default":1,)"),
-            std::string::npos)
+  EXPECT_NE(
+      book.find(
+          R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channel","low":1,"high":16,"default":1,)"),
+      std::string::npos)
       << book;
   EXPECT_NE(book.find(R"("error":""})"), std::string::npos);
   EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "from=3\nto=16\n"),
             R"({"rules":["3,*,*,*,*,*,n,16,*,*,*,*,*"],"error":""})");
   EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "to=17\n"),
             R"({"rules":[],"error":"channel they go to: a channel from 1 to 16"})");
-  EXPECT_EQ(workbench::FillRecipeJson("No such", ""), R"({"rules":[],"error":"no recipe is called No such"})");
+  EXPECT_EQ(workbench::FillRecipeJson("No such", ""),
+            R"({"rules":[],"error":"no recipe is called No such"})");
 }
 
 // The demo scenario's inputs, as the page's demo button sets them.
@@ -184,7 +205,8 @@ std::vector<std::string> ExpectedDemoMessages() {
 
 std::vector<std::string> RunMessages(const std::string& json) {
   std::vector<std::string> found;
-  for (size_t at = json.find(R"({"time":)"); at != std::string::npos; at = json.find(R"({"time":)", at + 1)) {
+  for (size_t at = json.find(R"({"time":)"); at != std::string::npos;
+       at = json.find(R"({"time":)", at + 1)) {
     const size_t time = at + 8;
     const size_t bytes = json.find(R"("bytes":")", at) + 9;
     found.push_back(json.substr(time, json.find(',', time) - time) + " " + json.substr(bytes, 11));
@@ -201,18 +223,24 @@ TEST(PelwickRun, TheDemoInputsSendWhatTheDemoScenarioExpects) {
 
 TEST(PelwickRun, ValuesOutsideTheMidiRangeAreMarkedWithTheirConvertedValue) {
   const std::string json = workbench::PelwickJson(
-      "mode=CV\nchannel=1\nblocksize=64\nlength=128\ngate=steps 0:1\nvalue=values 1.5 -0.1\ncontrollercv=steps 0:2.1\n");
-  EXPECT_NE(json.find(R"("time":0,"bytes":"B0 0A BF 00","channel":1,"controller":266,"value":190,"outside":true)"),
-            std::string::npos)
+      "mode=CV\nchannel=1\nblocksize=64\nlength=128\ngate=steps 0:1\nvalue=values 1.5 "
+      "-0.1\ncontrollercv=steps 0:2.1\n");
+  EXPECT_NE(
+      json.find(
+          R"("time":0,"bytes":"B0 0A BF 00","channel":1,"controller":266,"value":190,"outside":true)"),
+      std::string::npos)
       << json;
-  EXPECT_NE(json.find(R"("time":64,"bytes":"B0 0A F5 FF","channel":1,"controller":266,"value":-12,"outside":true)"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find(
+          R"("time":64,"bytes":"B0 0A F5 FF","channel":1,"controller":266,"value":-12,"outside":true)"),
+      std::string::npos)
       << json;
 }
 
 TEST(PelwickRun, WrongSettingsAreNamedAndRunNothing) {
-  for (const char* wrong : {"mode=Both\n", "channel=17\n", "controller=128\n", "blocksize=0\n", "gate=ramp 0 1\n",
-                            "gate=steps 5:1 2:0\n", "value=sine x 0 1\n", "speed=3\n"}) {
+  for (const char* wrong :
+       {"mode=Both\n", "channel=17\n", "controller=128\n", "blocksize=0\n", "gate=ramp 0 1\n",
+        "gate=steps 5:1 2:0\n", "value=sine x 0 1\n", "speed=3\n"}) {
     SCOPED_TRACE(wrong);
     const std::string json = workbench::PelwickJson(wrong);
     EXPECT_EQ(json.rfind(R"({"error":")", 0), 0u) << json;

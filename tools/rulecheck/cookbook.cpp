@@ -13,7 +13,8 @@ struct Kind {
 };
 
 constexpr Kind kKinds[] = {
-    {"channel", 1, 16}, {"note", 0, 127}, {"controller", 0, 127}, {"value", 0, 127}, {"program", 1, 128},
+    {"channel", 1, 16}, {"note", 0, 127},    {"controller", 0, 127},
+    {"value", 0, 127},  {"program", 1, 128},
 };
 
 const Kind* FindKind(const std::string& name) {
@@ -26,7 +27,8 @@ const Kind* FindKind(const std::string& name) {
 std::optional<int> ReadNumber(const std::string& text) {
   if (text.empty() || text.size() > 6) return std::nullopt;
   size_t start = text[0] == '-' ? 1 : 0;
-  if (start == text.size() || text.find_first_not_of("0123456789", start) != std::string::npos) return std::nullopt;
+  if (start == text.size() || text.find_first_not_of("0123456789", start) != std::string::npos)
+    return std::nullopt;
   return std::stoi(text);
 }
 
@@ -35,7 +37,8 @@ bool IsName(const std::string& text) {
 }
 
 // "{name}", "{name+N}", "{name-N}" or "{N-name}" between the braces.
-std::optional<int> Evaluate(const std::string& expression, const std::map<std::string, int>& values) {
+std::optional<int> Evaluate(const std::string& expression,
+                            const std::map<std::string, int>& values) {
   const size_t op = expression.find_first_of("+-", 1);
   const auto term = [&values](const std::string& text) -> std::optional<int> {
     if (const auto found = values.find(text); found != values.end()) return found->second;
@@ -53,7 +56,8 @@ std::optional<int> Evaluate(const std::string& expression, const std::map<std::s
   return expression[op] == '+' ? *a + *b : *a - *b;
 }
 
-std::optional<std::string> Expand(const std::string& templ, const std::map<std::string, int>& values) {
+std::optional<std::string> Expand(const std::string& templ,
+                                  const std::map<std::string, int>& values) {
   std::string text;
   for (size_t at = 0; at < templ.size();) {
     const size_t open = templ.find('{', at);
@@ -139,7 +143,8 @@ FilledRecipe FillRecipe(const Recipe& recipe, const std::map<std::string, std::s
     if (found == given.end()) continue;
     const auto value = ReadNumber(found->second);
     if (!value || *value < p.low || *value > p.high) {
-      filled.error = p.label + ": a " + p.kind + " from " + std::to_string(p.low) + " to " + std::to_string(p.high);
+      filled.error = p.label + ": a " + p.kind + " from " + std::to_string(p.low) + " to " +
+                     std::to_string(p.high);
       return filled;
     }
     values[p.name] = *value;

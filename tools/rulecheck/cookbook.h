@@ -51,6 +51,7 @@ struct FilledRecipe {
   std::vector<std::string> rules;
   std::string error;
 };
-FilledRecipe FillRecipe(const Recipe& recipe, const std::map<std::string, std::string>& values = {});
+FilledRecipe FillRecipe(const Recipe& recipe,
+                        const std::map<std::string, std::string>& values = {});
 
 }  // namespace rulecheck

@@ -45,11 +45,21 @@ void JsonWriter::AppendString(const std::string& value) {
   for (const char c : value) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': m_text += "\\\""; break;
-      case '\\': m_text += "\\\\"; break;
-      case '\n': m_text += "\\n"; break;
-      case '\r': m_text += "\\r"; break;
-      case '\t': m_text += "\\t"; break;
+      case '"':
+        m_text += "\\\"";
+        break;
+      case '\\':
+        m_text += "\\\\";
+        break;
+      case '\n':
+        m_text += "\\n";
+        break;
+      case '\r':
+        m_text += "\\r";
+        break;
+      case '\t':
+        m_text += "\\t";
+        break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
           char escaped[8];

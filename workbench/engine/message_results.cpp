@@ -57,7 +57,8 @@ std::string MapJson(const std::vector<std::string>& texts, const std::string& me
         .Member("line", mapped.line)
         .Member("time", mapped.time)
         .Member("in", rulecheck::MessageBytes(mapped.message))
-        .Member("inWords", rulecheck::DescribeStatus(static_cast<uint32_t>(SeMidiByte(mapped.message, 0))))
+        .Member("inWords",
+                rulecheck::DescribeStatus(static_cast<uint32_t>(SeMidiByte(mapped.message, 0))))
         .Member("text", rulecheck::MappedLine(mapped));
     json.Key("sent").BeginArray();
     for (const PackedMidi sent : mapped.sent) WriteMessage(json, sent);

@@ -9,8 +9,8 @@
 #include "converter_module.h"
 #include "fpu_control.h"
 #include "host.h"
-#include "midi_hex.h"
 #include "json_writer.h"
+#include "midi_hex.h"
 #include "plugin_entry.h"
 #include "se_midi.h"
 
@@ -40,7 +40,8 @@ std::optional<float> ReadFloat(const std::string& text) {
 }
 
 std::optional<uint32_t> ReadCount(const std::string& text) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
   }
   return static_cast<uint32_t>(std::stoul(text));
@@ -55,8 +56,8 @@ std::vector<std::string> Words(const std::string& text) {
 
 // "T:V" pairs, times rising.
 template <typename Value, typename Read>
-std::optional<std::vector<std::pair<uint32_t, Value>>> ReadSteps(const std::vector<std::string>& words,
-                                                                 Read read) {
+std::optional<std::vector<std::pair<uint32_t, Value>>> ReadSteps(
+    const std::vector<std::string>& words, Read read) {
   std::vector<std::pair<uint32_t, Value>> steps;
   for (const std::string& word : words) {
     const size_t colon = word.find(':');
@@ -92,7 +93,8 @@ float ValueAt(const Signal& signal, uint32_t clock, const PelwickSettings& setti
       return static_cast<float>(n[1] + (n[2] - n[1]) * 0.5 * (1.0 + std::sin(phase)));
     }
     case Signal::Kind::kValues: {
-      const size_t index = std::min<size_t>(clock / static_cast<uint32_t>(settings.blockSize), n.size() - 1);
+      const size_t index =
+          std::min<size_t>(clock / static_cast<uint32_t>(settings.blockSize), n.size() - 1);
       return n[index];
     }
   }
@@ -118,7 +120,8 @@ std::optional<Signal> ReadSignal(const std::string& text) {
     if (!number || !std::isfinite(*number)) return std::nullopt;
     signal.numbers.push_back(*number);
   }
-  if (kind == "ramp" && signal.numbers.size() == 4 && signal.numbers[2] >= 0 && signal.numbers[3] > 0) {
+  if (kind == "ramp" && signal.numbers.size() == 4 && signal.numbers[2] >= 0 &&
+      signal.numbers[3] > 0) {
     signal.kind = Signal::Kind::kRamp;
   } else if (kind == "sine" && signal.numbers.size() == 3 && signal.numbers[0] >= 0) {
     signal.kind = Signal::Kind::kSine;
@@ -138,7 +141,9 @@ SettingsReading ReadPelwickSettings(const std::string& text) {
     const size_t equals = line.find('=');
     const std::string key = line.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);
-    const auto wrong = [&key](const std::string& why) { return SettingsReading{std::nullopt, key + ": " + why}; };
+    const auto wrong = [&key](const std::string& why) {
+      return SettingsReading{std::nullopt, key + ": " + why};
+    };
     if (key == "mode") {
       if (value != "List" && value != "CV") return wrong("List or CV");
       settings.cvMode = value == "CV";
@@ -157,7 +162,8 @@ SettingsReading ReadPelwickSettings(const std::string& text) {
         settings.controller = {{0, *readNumber(words[0])}};
       } else {
         auto steps = ReadSteps<int32_t>(words, readNumber);
-        if (!steps || steps->empty()) return wrong("a controller from 0 to 127, or steps such as 0:7 700:10");
+        if (!steps || steps->empty())
+          return wrong("a controller from 0 to 127, or steps such as 0:7 700:10");
         settings.controller = std::move(*steps);
       }
     } else if (key == "blocksize") {
@@ -168,7 +174,8 @@ SettingsReading ReadPelwickSettings(const std::string& text) {
       settings.blockSize = static_cast<int32_t>(*size);
     } else if (key == "samplerate") {
       const auto rate = ReadFloat(value);
-      if (!rate || !(*rate >= 1000.0f && *rate <= 384000.0f)) return wrong("a sample rate from 1000 to 384000");
+      if (!rate || !(*rate >= 1000.0f && *rate <= 384000.0f))
+        return wrong("a sample rate from 1000 to 384000");
       settings.sampleRate = *rate;
     } else if (key == "length") {
       const auto length = ReadCount(value);
@@ -179,7 +186,9 @@ SettingsReading ReadPelwickSettings(const std::string& text) {
     } else if (key == "gate" || key == "value" || key == "controllercv") {
       const auto signal = ReadSignal(value);
       if (!signal) return wrong("steps, ramp, sine or values, with their numbers");
-      (key == "gate" ? settings.gate : key == "value" ? settings.value : settings.controllerCV) = *signal;
+      (key == "gate"    ? settings.gate
+       : key == "value" ? settings.value
+                        : settings.controllerCV) = *signal;
     } else {
       return wrong("no such setting");
     }
@@ -217,7 +226,8 @@ std::string PelwickJson(const std::string& settingsText) {
 
   std::vector<uint32_t> sleeps;
   for (uint32_t start = 0; start < s.length; start += static_cast<uint32_t>(s.blockSize)) {
-    const int32_t frames = static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(s.blockSize), s.length - start));
+    const int32_t frames = static_cast<int32_t>(
+        std::min<uint32_t>(static_cast<uint32_t>(s.blockSize), s.length - start));
     for (int32_t i = 0; i < frames; ++i) {
       const uint32_t clock = start + static_cast<uint32_t>(i);
       host.Audio(kGate)[static_cast<size_t>(i)] = ValueAt(s.gate, clock, s);
@@ -238,7 +248,8 @@ std::string PelwickJson(const std::string& settingsText) {
       .Member("cvMode", s.cvMode);
   const auto writeSignal = [&](const char* name, const Signal& signal) {
     json.Key(name).BeginArray();
-    for (uint32_t clock = 0; clock < s.length; clock += stride) json.Number(double{ValueAt(signal, clock, s)});
+    for (uint32_t clock = 0; clock < s.length; clock += stride)
+      json.Number(double{ValueAt(signal, clock, s)});
     json.EndArray();
   };
   writeSignal("gate", s.gate);

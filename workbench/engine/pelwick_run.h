@@ -11,9 +11,10 @@ namespace workbench {
 
 // A voltage over time, one value per sample clock from 0. Written as text:
 //   "steps T:V T:V ..."         V from sample T on (0 before the first step)
-//   "ramp FROM TO START LENGTH" FROM until START, then a straight line to TO over LENGTH samples, then TO
-//   "sine RATE LOW HIGH"        a sine of RATE Hz between LOW and HIGH, starting at the middle and rising
-//   "values V V V ... "         pasted values, each held for one block, the last one held on
+//   "ramp FROM TO START LENGTH" FROM until START, then a straight line to TO over LENGTH samples,
+//   then TO "sine RATE LOW HIGH"        a sine of RATE Hz between LOW and HIGH, starting at the
+//   middle and rising "values V V V ... "         pasted values, each held for one block, the last
+//   one held on
 struct Signal {
   enum class Kind { kSteps, kRamp, kSine, kValues } kind = Kind::kSteps;
   std::vector<std::pair<uint32_t, float>> steps;  // steps: in time order

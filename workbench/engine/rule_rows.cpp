@@ -5,10 +5,10 @@
 #include "json_writer.h"
 #include "mapping_rule.h"
 #include "message_types.h"
-#include "rule_fields.h"
-#include "rule_file.h"
 #include "midi_text.h"
 #include "rule_analysis.h"
+#include "rule_fields.h"
+#include "rule_file.h"
 #include "rule_report.h"
 
 namespace workbench {
@@ -34,8 +34,9 @@ std::string WithField(const std::string& text, int field, const std::string& val
     const rulecheck::FieldSpan& span = spans[static_cast<size_t>(field - 1)];
     if (value.empty() && field == count) {
       // The last field goes with the commas before it.
-      const size_t start = field == 1 ? 0 : spans[static_cast<size_t>(field - 2)].offset +
-                                                spans[static_cast<size_t>(field - 2)].length;
+      const size_t start = field == 1 ? 0
+                                      : spans[static_cast<size_t>(field - 2)].offset +
+                                            spans[static_cast<size_t>(field - 2)].length;
       return text.substr(0, start) + text.substr(span.offset + span.length);
     }
     return text.substr(0, span.offset) + value + text.substr(span.offset + span.length);
@@ -104,18 +105,24 @@ void WriteBox(JsonWriter& json, const rulecheck::MessageBox& box) {
 
 const char* TroubleName(rulecheck::NoteTrouble trouble) {
   switch (trouble) {
-    case rulecheck::NoteTrouble::NoteOffMissing: return "a Note Off does not end it";
-    case rulecheck::NoteTrouble::NeverEnded: return "started by a message that is no Note On, and never ended";
-    case rulecheck::NoteTrouble::NoteOffSounds: return "a Note Off makes it sound";
-    case rulecheck::NoteTrouble::None: break;
+    case rulecheck::NoteTrouble::NoteOffMissing:
+      return "a Note Off does not end it";
+    case rulecheck::NoteTrouble::NeverEnded:
+      return "started by a message that is no Note On, and never ended";
+    case rulecheck::NoteTrouble::NoteOffSounds:
+      return "a Note Off makes it sound";
+    case rulecheck::NoteTrouble::None:
+      break;
   }
   return "";
 }
 
-void WriteSends(JsonWriter& json, const char* name, PackedMidi message, const std::vector<PackedMidi>& sends) {
+void WriteSends(JsonWriter& json, const char* name, PackedMidi message,
+                const std::vector<PackedMidi>& sends) {
   std::string line = rulecheck::MessageBytes(message) + " ->";
   if (sends.empty()) line += " nothing";
-  for (size_t i = 0; i < sends.size(); ++i) line += (i ? ", " : " ") + rulecheck::MessageBytes(sends[i]);
+  for (size_t i = 0; i < sends.size(); ++i)
+    line += (i ? ", " : " ") + rulecheck::MessageBytes(sends[i]);
   json.Member(name, line);
 }
 
@@ -125,12 +132,18 @@ void WriteAnalysis(JsonWriter& json, const rulecheck::RuleAnalysis& analysis) {
   json.Key("reach").BeginArray();
   for (size_t k = 0; k < analysis.rules.size(); ++k) {
     const rulecheck::RuleReach& reach = analysis.rules[k];
-    json.BeginObject().Member("number", static_cast<int>(k) + 1).Member("catchesAny", reach.catchesAny);
+    json.BeginObject()
+        .Member("number", static_cast<int>(k) + 1)
+        .Member("catchesAny", reach.catchesAny);
     json.Key("fires").BeginArray();
     for (const rulecheck::MessageBox& box : reach.fires) WriteBox(json, box);
     json.EndArray().Key("taken").BeginArray();
     for (const rulecheck::TakenPart& part : reach.taken) {
-      json.BeginObject().Member("byRule", part.byRule + 1).Member("exception", part.exception).Key("boxes").BeginArray();
+      json.BeginObject()
+          .Member("byRule", part.byRule + 1)
+          .Member("exception", part.exception)
+          .Key("boxes")
+          .BeginArray();
       for (const rulecheck::MessageBox& box : part.boxes) WriteBox(json, box);
       json.EndArray().EndObject();
     }
@@ -147,7 +160,8 @@ void WriteAnalysis(JsonWriter& json, const rulecheck::RuleAnalysis& analysis) {
         .Member("rule", note.rule + 1)
         .Member("field", note.field);
     WriteSends(json, "example", note.example, note.exampleSends);
-    if (note.trouble == rulecheck::NoteTrouble::NoteOffMissing) WriteSends(json, "ending", note.ending, note.endingSends);
+    if (note.trouble == rulecheck::NoteTrouble::NoteOffMissing)
+      WriteSends(json, "ending", note.ending, note.endingSends);
     json.EndObject();
   }
   json.EndArray();

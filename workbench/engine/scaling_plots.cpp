@@ -12,7 +12,9 @@ namespace {
 
 using mapper::kWildcard;
 
-const char* ByteName(int32_t type, bool second) { return mapper::NameOfDataByte(type, second ? 2 : 1).one; }
+const char* ByteName(int32_t type, bool second) {
+  return mapper::NameOfDataByte(type, second ? 2 : 1).one;
+}
 
 void Bound(JsonWriter& json, const char* name, int32_t value) {
   json.Key(name);
@@ -36,7 +38,8 @@ void WritePlot(JsonWriter& json, int number, const mapper::MappingRule& rule, in
       .Member("outName", ByteName(outType, byte == 2))
       // Programs are typed and spoken of from 1 and sent from 0: what a shown
       // byte is to the user, on either side.
-      .Member("sourceTypedOffset", int64_t{mapper::TypedOffset(rule.inType, plan.fromSecond ? 2 : 1)})
+      .Member("sourceTypedOffset",
+              int64_t{mapper::TypedOffset(rule.inType, plan.fromSecond ? 2 : 1)})
       .Member("outTypedOffset", int64_t{mapper::TypedOffset(outType, byte)});
   Bound(json, "sourceLow", srcLow);
   Bound(json, "sourceHigh", srcHigh);

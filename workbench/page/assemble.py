@@ -21,13 +21,14 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("html")
     parser.add_argument("css")
-    parser.add_argument("js")
+    parser.add_argument("scripts", nargs="+", help="the page's scripts, in the order they run")
     args = parser.parse_args()
     html = pathlib.Path(args.html).read_text(encoding="utf-8")
     style = "\n" + pathlib.Path(args.css).read_text(encoding="utf-8")
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
     script = "\n" + pathlib.Path(args.engine).read_text(encoding="utf-8") + \
-        "\nconst WORKBENCH_WASM = \"" + wasm + "\";\n" + pathlib.Path(args.js).read_text(encoding="utf-8")
+        "\nconst WORKBENCH_WASM = \"" + wasm + "\";\n" + \
+        "\n".join(pathlib.Path(js).read_text(encoding="utf-8") for js in args.scripts)
     # A script may not end its own element early.
     if "</script" in script.lower() or "</style" in style.lower():
         raise SystemExit("assemble: a closing tag inside the script or the styles")

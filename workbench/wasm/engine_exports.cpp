@@ -40,11 +40,17 @@ EMSCRIPTEN_KEEPALIVE const char* wb_scaling(const char* rules) {
   return Answer(workbench::ScalingJson(workbench::RuleLines(rules)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* file) { return Answer(workbench::RuleFileJson(file)); }
+EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* file) {
+  return Answer(workbench::RuleFileJson(file));
+}
 
-EMSCRIPTEN_KEEPALIVE const char* wb_read_link(const char* lines) { return Answer(workbench::RuleLinkJson(lines)); }
+EMSCRIPTEN_KEEPALIVE const char* wb_read_link(const char* lines) {
+  return Answer(workbench::RuleLinkJson(lines));
+}
 
-EMSCRIPTEN_KEEPALIVE const char* wb_pelwick(const char* settings) { return Answer(workbench::PelwickJson(settings)); }
+EMSCRIPTEN_KEEPALIVE const char* wb_pelwick(const char* settings) {
+  return Answer(workbench::PelwickJson(settings));
+}
 
 EMSCRIPTEN_KEEPALIVE const char* wb_recipes() { return Answer(workbench::RecipesJson()); }
 

@@ -1,0 +1,73 @@
+// Messages typed, pasted or played on the on-screen keyboard, and what the
+// module sends for each.
+function hex(n) { return n.toString(16).toUpperCase().padStart(2, "0"); }
+
+function appendMessageLine(line) {
+  const area = $("messages");
+  area.value = area.value.replace(/\n*$/, "") + (area.value.trim() ? "\n" : "") + line;
+  mapMessages();
+}
+
+function sentCell(sent) {
+  const cell = el("td");
+  if (sent.length === 0) {
+    cell.append(el("span", { className: "nothing", text: "nothing" }));
+    return cell;
+  }
+  for (const s of sent) {
+    const words = s.wire.length ? s.words : s.words + "; no valid MIDI message: no port can send it";
+    cell.append(el("div", { className: s.wire.length ? "" : "invalid" },
+      el("span", { className: "bytes", text: s.bytes }), el("span", { className: "words", text: words })));
+  }
+  return cell;
+}
+
+function mapMessages() {
+  if (!engine) return;
+  const result = Engine.map(state.rules, $("messages").value);
+  const body = $("map-table").tBodies[0];
+  body.replaceChildren(...result.messages.map((m) => el("tr", { "data-text": m.text },
+    el("td", { text: String(m.time) }),
+    el("td", {}, el("span", { className: "bytes", text: m.in }), el("span", { className: "words", text: m.inWords })),
+    sentCell(m.sent))));
+  const error = $("map-error");
+  error.textContent = result.error;
+  error.hidden = !result.error;
+}
+
+const NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"];
+function setupMessages() {
+  $("messages").addEventListener("input", mapMessages);
+  $("msg-clear").addEventListener("click", () => { $("messages").value = ""; mapMessages(); });
+  $("msg-add").addEventListener("click", () => {
+    const type = parseInt($("msg-type").value, 16);
+    const channel = Math.min(16, Math.max(1, Number($("msg-channel").value) || 1));
+    const d1 = Math.min(127, Math.max(0, Number($("msg-data1").value) || 0));
+    const d2 = Math.min(127, Math.max(0, Number($("msg-data2").value) || 0));
+    const twoBytes = type === 0xC0 || type === 0xD0;
+    appendMessageLine([type + channel - 1, d1].concat(twoBytes ? [] : [d2]).map(hex).join(" "));
+  });
+  const octave = $("kb-octave");
+  for (let o = -1; o <= 9; ++o) octave.append(el("option", { value: String(o), text: `C${o} to B${o}` }));
+  octave.value = "4";
+  const drawKeys = () => {
+    const keyboard = $("keyboard");
+    keyboard.replaceChildren();
+    const base = (Number(octave.value) + 1) * 12;
+    for (let i = 0; i < 12 && base + i < 128; ++i) {
+      const note = base + i;
+      const name = NOTE_NAMES[i] + octave.value;
+      const key = el("button", { type: "button", className: NOTE_NAMES[i].includes("#") ? "black" : "white",
+        "aria-label": `${name} (note ${note})`, text: name });
+      key.addEventListener("click", () => {
+        const channel = Math.min(16, Math.max(1, Number($("msg-channel").value) || 1)) - 1;
+        const velocity = Math.min(127, Math.max(1, Number($("kb-velocity").value) || 100));
+        appendMessageLine([0x90 + channel, note, velocity].map(hex).join(" "));
+        appendMessageLine([0x80 + channel, note, 0].map(hex).join(" "));
+      });
+      keyboard.append(key);
+    }
+  };
+  octave.addEventListener("change", drawKeys);
+  drawKeys();
+}

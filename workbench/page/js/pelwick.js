@@ -1,0 +1,133 @@
+// Pelwick: settings and voltages in, the plot and list of what it sends out.
+const SIGNAL_HELP = {
+  steps: "T:V pairs, V from sample T on, e.g. 0:0 64:1",
+  ramp: "FROM TO START LENGTH, e.g. 0 1 0 512",
+  sine: "RATE LOW HIGH (Hz, volts), e.g. 5 0 1",
+  values: "pasted values, one held per block, e.g. 0.1 0.5 0.9",
+};
+const SIGNALS = [
+  { key: "gate", name: "Gate", kind: "steps", params: "0:1" },
+  { key: "value", name: "Value CV", kind: "sine", params: "20 0 1" },
+  { key: "controllercv", name: "Controller CV (CV mode)", kind: "ramp", params: "0 0.1 0 4096" },
+];
+
+function setupPelwick() {
+  const box = $("pw-signals");
+  for (const s of SIGNALS) {
+    const kind = el("select", { id: `pw-${s.key}-kind` });
+    for (const k of Object.keys(SIGNAL_HELP)) kind.append(el("option", { value: k, text: k }));
+    kind.value = s.kind;
+    const params = el("input", { id: `pw-${s.key}-params`, value: s.params, spellcheck: "false" });
+    const help = el("span", { className: "hint", id: `pw-${s.key}-help`, text: SIGNAL_HELP[s.kind] });
+    params.setAttribute("aria-describedby", help.id);
+    kind.addEventListener("change", () => { help.textContent = SIGNAL_HELP[kind.value]; });
+    box.append(el("div", { className: "signal" },
+      el("span", { className: "name", text: s.name }),
+      el("label", {}, "shape ", kind),
+      el("label", {}, "numbers ", params, help)));
+  }
+  $("pelwick-form").addEventListener("input", runPelwick);
+  $("pelwick-form").addEventListener("change", runPelwick);
+  $("pelwick-form").addEventListener("submit", (e) => e.preventDefault());
+  $("pw-demo").addEventListener("click", loadPelwickDemo);
+}
+
+// The inputs of scenarios/demo-converter.txt: channel 3, controller 7 and from
+// clock 700 controller 10, a gate that opens, closes and opens again, a ramp
+// over 512 samples, blocks of 64.
+function loadPelwickDemo() {
+  const set = (id, v) => { $(id).value = v; };
+  set("pw-mode", "List"); set("pw-channel", "3"); set("pw-controller", "0:7 700:10");
+  set("pw-blocksize", "64"); set("pw-samplerate", "44100"); set("pw-length", "768");
+  set("pw-gate-kind", "steps"); set("pw-gate-params", "0:0 64:1 256:0 384:1");
+  set("pw-value-kind", "ramp"); set("pw-value-params", "0 1 0 512");
+  for (const s of SIGNALS) $(`pw-${s.key}-help`).textContent = SIGNAL_HELP[$(`pw-${s.key}-kind`).value];
+  runPelwick();
+}
+
+function pelwickSettings() {
+  const lines = [
+    `mode=${$("pw-mode").value}`, `channel=${$("pw-channel").value}`, `controller=${$("pw-controller").value.trim()}`,
+    `blocksize=${$("pw-blocksize").value}`, `samplerate=${$("pw-samplerate").value}`, `length=${$("pw-length").value}`,
+  ];
+  for (const s of SIGNALS) lines.push(`${s.key}=${$(`pw-${s.key}-kind`).value} ${$(`pw-${s.key}-params`).value.trim()}`);
+  return lines.join("\n");
+}
+
+function runPelwick() {
+  if (!engine) return;
+  const run = Engine.pelwick(pelwickSettings());
+  const error = $("pw-error");
+  error.hidden = !run.error;
+  error.textContent = run.error ? "Not run: " + run.error : "";
+  if (run.error) return;
+  drawPelwickPlot(run);
+  const body = $("pw-table").tBodies[0];
+  body.replaceChildren(...run.messages.map((m) => el("tr", { className: m.outside ? "outside" : "" },
+    el("td", { text: String(m.time) }), el("td", { className: "bytes", text: m.bytes }),
+    el("td", { text: String(m.channel) }), el("td", { text: String(m.controller) + (m.controller < 0 || m.controller > 127 ? " (outside 0 to 127)" : "") }),
+    el("td", { text: String(m.value) + (m.value < 0 || m.value > 127 ? " (outside 0 to 127)" : "") }))));
+  if (run.messages.length === 0) body.append(el("tr", {}, el("td", { colspan: "5", className: "nothing", text: "no message sent" })));
+}
+
+function drawPelwickPlot(run) {
+  const W = 1000, H = 320, left = 50, right = 50, top = 16, bottom = 44;
+  const signals = [run.value].concat(run.cvMode ? [run.controllerCV] : []);
+  const all = signals.flat().filter((v) => v !== null);
+  const messageValues = run.messages.map((m) => m.value / 127);
+  const lowV = Math.min(0, ...all, ...messageValues);
+  const highV = Math.max(1, ...all, ...messageValues);
+  const x = (t) => left + (t / Math.max(1, run.length - 1)) * (W - left - right);
+  const y = (v) => top + (1 - (v - lowV) / (highV - lowV)) * (H - top - bottom);
+  const title = `Pelwick over ${run.length} samples: Value CV, the gate, and the ${run.messages.length} Control Change messages sent`;
+  const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: "100%", role: "img", "aria-label": title, preserveAspectRatio: "xMinYMin meet" });
+  picture.append(svg("title", {}, title));
+  // The gate: shaded where it is open (above zero).
+  for (let i = 0; i < run.gate.length;) {
+    if (!(run.gate[i] > 0)) { ++i; continue; }
+    let end = i;
+    while (end < run.gate.length && run.gate[end] > 0) ++end;
+    const x0 = x(i * run.stride), x1 = x(Math.min(run.length - 1, end * run.stride));
+    picture.append(svg("rect", { x: x0, y: top, width: Math.max(1, x1 - x0), height: H - top - bottom, fill: "#e3f3e7" }));
+    i = end;
+  }
+  picture.append(svg("rect", { x: left, y: y(1), width: W - left - right, height: y(0) - y(1), fill: "none", stroke: "#c9ced6" }));
+  const marks = [0, 0.25, 0.5, 0.75, 1];
+  if (highV > 1.05) marks.push(Math.round(highV * 100) / 100);
+  if (lowV < -0.05) marks.push(Math.round(lowV * 100) / 100);
+  for (const v of marks) {
+    picture.append(svg("text", { x: left - 4, y: y(v) + 3, "text-anchor": "end", "font-size": 11 }, v.toFixed(2)));
+    picture.append(svg("text", { x: W - right + 4, y: y(v) + 3, "font-size": 11 }, String(Math.round(v * 127))));
+  }
+  const ticks = 8;
+  for (let i = 0; i <= ticks; ++i) {
+    const t = Math.round((run.length - 1) * i / ticks);
+    picture.append(svg("text", { x: x(t), y: H - bottom + 14, "text-anchor": "middle", "font-size": 11 }, String(t)));
+  }
+  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 }, "sample clock (green band: gate open; ticks: the frames the module looks at)"));
+  picture.append(svg("text", { x: 12, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 12, transform: `rotate(-90 12 ${(top + H - bottom) / 2})` }, "volts"));
+  picture.append(svg("text", { x: W - 10, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 12, transform: `rotate(90 ${W - 10} ${(top + H - bottom) / 2})` }, "value sent"));
+  // The frames the module looked at: the first of each block and each event's.
+  for (const t of run.examined) {
+    picture.append(svg("line", { x1: x(t), x2: x(t), y1: H - bottom, y2: H - bottom + 5, stroke: "#58606b" }));
+  }
+  const line = (values, colour) => {
+    const points = values.map((v, i) => `${x(i * run.stride).toFixed(1)},${y(v).toFixed(1)}`).join(" ");
+    picture.append(svg("polyline", { points, fill: "none", stroke: colour, "stroke-width": 1.5 }));
+  };
+  line(run.value, "#1f5fbf");
+  if (run.cvMode) line(run.controllerCV, "#8e44ad");
+  for (const m of run.messages) {
+    const v = m.value / 127;
+    const outside = m.outside;
+    const cx = x(m.time), cy = y(v);
+    picture.append(svg("line", { x1: cx, x2: cx, y1: y(lowV), y2: cy, stroke: outside ? "#b3261e" : "#e08a00", "stroke-width": 1 }));
+    picture.append(svg(outside ? "rect" : "circle", outside ? { x: cx - 4, y: cy - 4, width: 8, height: 8, fill: "#b3261e" } : { cx, cy, r: 4, fill: "#e08a00" }));
+  }
+  const legend = el("p", { className: "legend" },
+    el("span", { text: "blue line: Value CV" }),
+    el("span", { text: "orange dots: Control Change sent (value on the right scale)" }),
+    el("span", { text: "red squares: a data value outside 0 to 127" }));
+  if (run.cvMode) legend.append(el("span", { text: "purple line: Controller CV" }));
+  $("pw-plot").replaceChildren(picture, legend);
+}

@@ -1,0 +1,58 @@
+// The map of which rule fires on which messages, by type, channel and data
+// range, and which of them earlier rules take, from the checker's analysis.
+const MAP_TYPES = [[0x80, "Note Off"], [0x90, "Note On"], [0xA0, "Poly Pressure"], [0xB0, "Control Change"],
+  [0xC0, "Program Change"], [0xD0, "Channel Pressure"], [0xE0, "Pitch Bend"]];
+
+function drawRuleMap(report) {
+  const box = $("rule-map");
+  const channel = Number(($("map-channel") || { value: "0" }).value);
+  const reach = report.reach.filter((r, k) => !report.rules[k].empty);
+  const onChannel = (b) => channel === 0 || (b.channelLow <= channel && channel <= b.channelHigh);
+  const used = MAP_TYPES.filter(([type]) => reach.some((r) => r.fires.concat(...r.taken.map((t) => t.boxes)).some((b) => b.type === type)));
+  const controls = el("p", { className: "toolbar" });
+  const select = el("select", { id: "map-channel" });
+  select.append(el("option", { value: "0", text: "every channel" }));
+  for (let c = 1; c <= 16; ++c) select.append(el("option", { value: String(c), text: `channel ${c}` }));
+  select.value = String(channel);
+  select.addEventListener("change", () => drawRuleMap(state.report));
+  controls.append(el("label", {}, "Show messages on ", select));
+  if (reach.length === 0) {
+    box.replaceChildren(el("p", { className: "hint", text: "No rules yet." }));
+    return;
+  }
+  const table = el("table", { className: "rule-map" });
+  const head = el("tr", {}, el("th", { scope: "col", text: "rule" }));
+  for (const [, name] of used) head.append(el("th", { scope: "col", text: name }));
+  head.append(el("th", { scope: "col", text: "in words" }));
+  table.append(el("thead", {}, head));
+  const body = el("tbody");
+  const W = 128, H = 48;
+  for (const r of reach) {
+    const row = el("tr", { "data-rule": String(r.number) }, el("th", { scope: "row", text: `Rule ${r.number}` }));
+    for (const [type, name] of used) {
+      const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img",
+        "aria-label": `Rule ${r.number}, ${name}: data byte 1 left to right, data byte 2 bottom to top` });
+      picture.append(svg("rect", { x: 0, y: 0, width: W, height: H, fill: "#fafbfc", stroke: "#c9ced6" }));
+      const draw = (b, fill, label) => {
+        if (b.type !== type || !onChannel(b)) return;
+        const rect = svg("rect", { x: b.data1Low, y: H - (b.data2High + 1) * H / 128, width: b.data1High - b.data1Low + 1,
+          height: (b.data2High - b.data2Low + 1) * H / 128, fill, "fill-opacity": 0.75, class: label ? "taken" : "fires" });
+        rect.append(svg("title", {}, `${label || "fires"}: channels ${b.channelLow} to ${b.channelHigh}, data 1 ${b.data1Low} to ${b.data1High}, data 2 ${b.data2Low} to ${b.data2High}`));
+        picture.append(rect);
+      };
+      for (const b of r.fires) draw(b, "#1f5fbf");
+      for (const t of r.taken) for (const b of t.boxes) draw(b, "#b3261e", `taken by Rule ${t.byRule}`);
+      row.append(el("td", {}, picture));
+    }
+    const words = [];
+    if (!r.catchesAny) words.push("catches no message");
+    else if (r.fires.length === 0) words.push("never fires: " + r.taken.map((t) => `Rule ${t.byRule}`).join(", ") + " takes all it catches");
+    else if (r.taken.length) words.push("fires (blue); earlier rules take part (red): " + r.taken.map((t) => `Rule ${t.byRule}` + (t.exception ? " (an exception before it, as it should be)" : "")).join(", "));
+    else words.push("fires on all it catches");
+    row.append(el("td", { text: words.join("; ") }));
+    body.append(row);
+  }
+  table.append(body);
+  box.replaceChildren(controls, el("div", { className: "map-wrap" }, table),
+    el("p", { className: "legend", text: "Each cell: one message type; data byte 1 from 0 (left) to 127 (right), data byte 2 from 0 (bottom) to 127 (top). Blue: messages that reach the rule and fire it. Red: messages the rule catches but an earlier rule stops first. Where both show, they differ by channel: choose one above. Hover a block for its channels and ranges." }));
+}

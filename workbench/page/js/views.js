@@ -1,0 +1,24 @@
+// The views, as tabs that the arrow keys, Home and End move between.
+function setupTabs() {
+  const tabs = Array.from(document.querySelectorAll('[role="tab"]'));
+  const select = (tab, focus) => {
+    for (const t of tabs) {
+      const chosen = t === tab;
+      t.setAttribute("aria-selected", String(chosen));
+      t.tabIndex = chosen ? 0 : -1;
+      $(t.getAttribute("aria-controls")).hidden = !chosen;
+    }
+    if (focus) tab.focus();
+    if (tab.id === "tab-pictures") drawPictures();
+    if (tab.id === "tab-pelwick") runPelwick();
+  };
+  tabs.forEach((tab, i) => {
+    tab.addEventListener("click", () => select(tab, false));
+    tab.addEventListener("keydown", (event) => {
+      const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+      if (step) select(tabs[(i + step + tabs.length) % tabs.length], true);
+      if (event.key === "Home") select(tabs[0], true);
+      if (event.key === "End") select(tabs[tabs.length - 1], true);
+    });
+  });
+}
