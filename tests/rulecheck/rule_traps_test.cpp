@@ -70,6 +70,9 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "0 gives 12, 60 gives 66 (a shift of 6), 127 gives 127"},
       {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 0,115 in fields 3 and 4 and 12,127"},
       {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 24,127 in fields 3 and 4 and 12,115"},
+      // With * in field 9 the typed numbers are bytes: the parser counts no program from 1.
+      {"1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", Trap::ProgramAsByte, 9, "11 sends program 12, 18 sends program 19; write ProgChg in field 9"},
+      {"*,ProgChg,*,*,*,*,n,*,*,5,*,*,*", Trap::NumberBesideWildcard, 10, "5 is ignored: with * in field 11"},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -96,6 +99,7 @@ TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
       "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>",
       "*,Ctrl, *,x,7a,*60,n,*,*,*,*,*,*", "1,Discard,*,*,*,*,n,*,*,*,*,*,*", "+1,NoteOn,*,*,*,*,n,*,*,+12,*,*,100",
       "*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(120, ' '),
+      "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*",
   };
   for (const std::string& text : texts) {
     for (const rulecheck::Warning& w : OnlyRule(text).warnings) {
@@ -148,6 +152,7 @@ TEST(RuleCheckTraps, TextsThatOnlyLookOddAreFine) {
       "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",            // a range from high to low inverts
       "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,<,<",    // program 128 is the last; a mark twice
       "16,PitchB,*,*,*,*,y,1,*,*,*,*,*",
+      "1,ProgChg,*,*,*,*,n,10,*,*,*,*,*",             // programs moved to another channel as they are
       "*,NoteOn,*,*,*,*,n,*,Ctrl,1,1,0,127,>",       // notes become controller values
       "*,Ctrl,-0,7,*,*,n,*,*,*,*,*,*",                // a minus sign is no plus
   };

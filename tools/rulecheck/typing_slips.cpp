@@ -67,7 +67,8 @@ void FindNumbersBesideWildcards(const MappingRule& r, std::vector<Warning>& foun
     const int starField = lowIsNumber ? range.lowField + 1 : range.lowField;
     const std::string byte = mapper::NameOfDataByte(SentType(r), range.position).one;
     const int32_t number = lowIsNumber ? range.low : range.high;
-    const int32_t offset = mapper::TypedOffset(SentType(r), range.position);
+    // The number as typed: with * in field 9 the parser counts no byte from 1.
+    const int32_t offset = mapper::TypedOffset(r.outType, range.position);
     const int32_t shown = number + offset;
     found.push_back({Trap::NumberBesideWildcard, numberField,
                      std::to_string(shown) + " is ignored: with * in field " +
@@ -115,6 +116,26 @@ void FindNoteRescales(const MappingRule& r, std::vector<Warning>& found) {
   found.push_back({Trap::NoteRescale, 10, text});
 }
 
+// With * in field 9 the module sends the incoming type but reads fields 10 and
+// 11 as bytes, not counted from 1 the way the caught programs are: typed 11
+// sends program 12.
+void FindProgramsAsBytes(const MappingRule& r, std::vector<Warning>& found) {
+  if (r.outType != kWildcard || mapper::TypedOffset(r.inType, 1) == 0) return;
+  if (r.outData1Low == kWildcard || r.outData1High == kWildcard) return;
+  const mapper::MessageType* type = mapper::FindMessageType(r.inType);
+  if (!type || !type->keyword) return;
+  const auto sends = [&](int32_t typed) {
+    return std::to_string(typed) + " sends " + type->first.one + " " + std::to_string(typed + 1);
+  };
+  std::string text = "with * here the module takes fields 10 and 11 as data bytes, not as " +
+                     std::string(type->first.many) + " numbered from 1: " + sends(r.outData1Low);
+  if (r.outData1High != r.outData1Low) text += ", " + sends(r.outData1High);
+  text += std::string("; write ") + type->keyword + " in field 9, so that " +
+          std::to_string(r.outData1Low) + " sends " + type->first.one + " " +
+          std::to_string(r.outData1Low);
+  found.push_back({Trap::ProgramAsByte, 9, text});
+}
+
 }  // namespace
 
 std::vector<Warning> FindTypingSlips(const std::vector<std::string>& fields,
@@ -123,6 +144,7 @@ std::vector<Warning> FindTypingSlips(const std::vector<std::string>& fields,
   FindPlusSigns(fields, rule, found);
   FindNumbersBesideWildcards(rule, found);
   FindNoteRescales(rule, found);
+  FindProgramsAsBytes(rule, found);
   return found;
 }
 
