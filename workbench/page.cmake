@@ -1,7 +1,7 @@
 # The page: the engine compiled to WebAssembly, embedded in its script, and
 # the script, the styles and the markup assembled into one file,
 # ${CMAKE_BINARY_DIR}/workbench/index.html, that works when opened from disk.
-set(exports _wb_check _wb_with_field _wb_map _wb_scaling _wb_read_rules _wb_read_link _wb_pelwick _wb_recipes _wb_fill_recipe)
+set(exports _malloc _free _wb_check _wb_with_field _wb_map _wb_scaling _wb_read_rules _wb_read_link _wb_pelwick _wb_recipes _wb_fill_recipe)
 list(JOIN exports "," export_list)
 
 add_executable(workbench_engine_js wasm/engine_exports.cpp)
@@ -14,7 +14,7 @@ set_target_properties(workbench_engine_js PROPERTIES OUTPUT_NAME workbench_engin
 target_link_options(workbench_engine_js PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createWorkbenchEngine -sENVIRONMENT=web
   -sDYNAMIC_EXECUTION=0 -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=${export_list} -sEXPORTED_RUNTIME_METHODS=ccall)
+  -sEXPORTED_FUNCTIONS=${export_list} -sEXPORTED_RUNTIME_METHODS=lengthBytesUTF8,stringToUTF8,UTF8ToString)
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page_dir ${CMAKE_BINARY_DIR}/workbench)

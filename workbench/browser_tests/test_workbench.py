@@ -371,7 +371,8 @@ class WorkbenchPage(unittest.TestCase):
     def test_a_bad_link_says_so_and_changes_no_rule(self):
         mine = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]
         self.open(rules_link(mine))
-        for fragment in ["#rules=" + urllib.parse.quote("\n".join(["*"] * 11), safe=""), "#rules=%E0%A4%A", "#other"]:
+        for fragment in ["#rules=" + urllib.parse.quote("\n".join(["*"] * 11), safe=""), "#rules=%E0%A4%A", "#other",
+                         "#rules=" + "x" * 200000]:
             with self.subTest(fragment=fragment):
                 self.driver.execute_script("location.hash = arguments[0]", fragment)
                 time.sleep(0.1)

@@ -1,7 +1,23 @@
 // The engine: the modules' own code in WebAssembly, called with texts and
 // answering JSON.
+//
+// Texts go to the engine on its heap, not on its small stack, so that a long
+// pasted list or a long link cannot overrun it.
 function call(name, types, args) {
-  return engine.ccall(name, "string", types, args);
+  const held = [];
+  try {
+    const passed = args.map((arg, i) => {
+      if (types[i] !== "string") return arg;
+      const size = engine.lengthBytesUTF8(arg) + 1;
+      const at = engine._malloc(size);
+      held.push(at);
+      engine.stringToUTF8(arg, at, size);
+      return at;
+    });
+    return engine.UTF8ToString(engine["_" + name](...passed));
+  } finally {
+    for (const at of held) engine._free(at);
+  }
 }
 const Engine = {
   check: (rules) => JSON.parse(call("wb_check", ["string"], [rules.join("\n")])),

@@ -14,8 +14,10 @@ function writeFragment() {
   if (url !== location.href) history.replaceState(null, "", fragment || location.pathname + location.search);
 }
 
-// A link is someone else's input: its rules are read as text only, and one
-// that cannot be read changes nothing.
+// Ten rules are a few hundred characters; a link or a file far longer is no
+// rules file, and is refused before anything reads it.
+const RULES_TEXT_LIMIT = 65536;
+
 // True when it loaded rules.
 function readFragment() {
   const hash = location.hash;
@@ -29,6 +31,10 @@ function readFragment() {
     text = decodeURIComponent(hash.slice("#rules=".length));
   } catch (e) {
     showNotice("The rules in this link are damaged (a broken %-escape). Your rules are unchanged.");
+    return false;
+  }
+  if (text.length > RULES_TEXT_LIMIT) {
+    showNotice(`This link holds ${text.length} characters, far too many for ten rules. Your rules are unchanged.`);
     return false;
   }
   return loadRules(Engine.readLink(text), "link");
@@ -66,6 +72,11 @@ function setupSharing() {
   $("load-file").addEventListener("change", (event) => {
     const file = event.target.files[0];
     if (!file) return;
+    if (file.size > RULES_TEXT_LIMIT) {
+      showNotice(`The file ${file.name} holds ${file.size} bytes, far too many for ten rules. Your rules are unchanged.`);
+      event.target.value = "";
+      return;
+    }
     const reader = new FileReader();
     reader.onload = () => loadRules(Engine.readRules(String(reader.result)), `file ${file.name}`);
     reader.readAsText(file);
