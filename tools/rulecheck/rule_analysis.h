@@ -91,7 +91,8 @@ RuleAnalysis AnalyseRules(const std::vector<mapper::MappingRule>& rules, int32_t
 // The same for rule texts, "Rule k+1" being texts[k], read by the module itself.
 RuleAnalysis AnalyseRuleTexts(const std::vector<std::string>& texts);
 
-// The rules that fire on `message`: bit k for rule k. Nothing for a system message.
+// The rules that fire on `message`: bit k for rule k. Nothing for a system message,
+// nor for a first byte below 80, which is no status byte and no channel message.
 uint16_t FiringRules(const std::vector<mapper::MappingRule>& rules, int32_t highestRule,
                      PackedMidi message);
 
