@@ -101,12 +101,13 @@ TEST(RuleCheckExamples, EachRuleIsExplainedAsTheModuleReadsIt) {
        kStops},
       {"program typed 0", "*,Ctrl,1,1,*,*,n,*,ProgChg,0,0,*,*", "Control Change on any channel; controller 1, any value",
        "Program Change on the same channel; program always 0 (stored as -1, sent as the byte FF, which borrows "
-       "from the byte after it), second byte from the incoming value, unchanged; the module sends "
-       "B0 01 40 -> C0 FF 3F",
+       "from the byte after it), second byte from the incoming value, but the byte before it spills into "
+       "it: 40 is sent as 3F; the module sends B0 01 40 -> C0 FF 3F",
        kStops},
       {"status byte beyond its byte", "*,NoteOn,*,*,*,*,n,300,*,*,*,*,*", "Note On on any channel; any note, any velocity",
        "Note On (the same type) on channel 300 (outside 1 to 16), which makes the status byte BB with the rest "
-       "spilling into the data bytes; note unchanged, velocity unchanged; the module sends 90 40 40 -> BB 41 40",
+       "spilling into the data bytes; note as it comes, but the status byte spills into it: 40 is sent as 41, "
+       "velocity unchanged; the module sends 90 40 40 -> BB 41 40",
        kStops},
       {"open range", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,63", "Control Change on any channel; controller 1, any value",
        "Control Change (the same type) on the same channel; controller unchanged, value from the incoming "

@@ -95,6 +95,18 @@ class SentValues {
     return {computed, SeMidiByte(played->second, position)};
   }
 
+  // For a byte sent unchanged: the incoming byte and the byte the module sends
+  // for it, when a spill from the byte before makes them differ.
+  std::optional<std::pair<int32_t, int32_t>> Changed(int position, int sourcePosition) const {
+    if (!m_base) return std::nullopt;
+    const auto played = Play(*m_base);
+    if (!played) return std::nullopt;
+    const int32_t in = sourcePosition == 1 ? m_base->data1 : m_base->data2;
+    const int32_t out = SeMidiByte(played->second, position);
+    if (in == out) return std::nullopt;
+    return std::pair{in, out};
+  }
+
   // A status byte beyond its byte spills too: the base message shows it.
   void NoteSpill() {
     if (m_base && !m_spill) m_spill = Play(*m_base);
@@ -127,7 +139,6 @@ class SentValues {
   std::optional<std::pair<PackedMidi, PackedMidi>> m_spill;
 };
 
-
 // A value as the module sends it: the byte itself while it is MIDI data, and
 // for a value outside 0 to 127 the byte it becomes and where the rest goes.
 std::string ValueWords(const SentValues::Value& v, int32_t offset) {
@@ -159,8 +170,19 @@ std::string ByteWords(const OutgoingByte& b, SentValues& sent) {
   const std::string fromSource = std::string(" from the incoming ") + source.one;
 
   if (b.outLow == kWildcard || b.outHigh == kWildcard) {
-    if (b.position == b.sourcePosition && outName == source.one) return outName + " unchanged";
-    std::string words = outName + fromSource + ", unchanged";
+    std::string words =
+        b.position == b.sourcePosition && outName == source.one ? outName : outName + fromSource;
+    if (const auto changed = sent.Changed(b.position, b.sourcePosition)) {
+      // The byte before it spilled into it: say what the module really sends.
+      if (b.position == b.sourcePosition && outName == source.one) words += " as it comes";
+      words += b.position == 1 ? ", but the status byte spills into it: "
+                               : ", but the byte before it spills into it: ";
+      words += sehost::HexByte(static_cast<uint32_t>(changed->first));
+      words += " is sent as ";
+      words += sehost::HexByte(static_cast<uint32_t>(changed->second));
+      return words;
+    }
+    words += b.position == b.sourcePosition && outName == source.one ? " unchanged" : ", unchanged";
     if (outOffset != sourceOffset) {
       words += outOffset > sourceOffset
                    ? " (" + std::string(source.one) + " 0 gives " + outName + " 1)"
