@@ -35,8 +35,8 @@ function drawRuleMap(report) {
       picture.append(svg("rect", { x: 0, y: 0, width: W, height: H, fill: "#fafbfc", stroke: "#c9ced6" }));
       const draw = (b, fill, label) => {
         if (b.type !== type || !onChannel(b)) return;
-        const rect = svg("rect", { x: b.data1Low, y: H - (b.data2High + 1) * H / 128, width: b.data1High - b.data1Low + 1,
-          height: (b.data2High - b.data2Low + 1) * H / 128, fill, "fill-opacity": 0.75, class: label ? "taken" : "fires" });
+        const rect = svg("rect", { x: b.data1Low, y: H - (b.data2High + 1) * H / 128, width: Math.max(2, b.data1High - b.data1Low + 1),
+          height: Math.max(2, (b.data2High - b.data2Low + 1) * H / 128), fill, "fill-opacity": 0.75, class: label ? "taken" : "fires" });
         rect.append(svg("title", {}, `${label || "fires"}: channels ${b.channelLow} to ${b.channelHigh}, data 1 ${b.data1Low} to ${b.data1High}, data 2 ${b.data2Low} to ${b.data2High}`));
         picture.append(rect);
       };

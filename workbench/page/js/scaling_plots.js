@@ -33,7 +33,7 @@ function scalingFigure(plot) {
     picture.append(svg("text", { x: left - 4, y: y(high) + 3, "text-anchor": "end", "font-size": 10, fill: "#b3261e" }, String(high)));
     picture.append(svg("text", { x: left - 4, y: y(low) + 3, "text-anchor": "end", "font-size": 10, fill: "#b3261e" }, String(low)));
   }
-  const asByte = (offset) => (offset ? " byte, program less 1" : "");
+  const asByte = (offset) => (offset ? " (its byte: the program less 1)" : "");
   picture.append(svg("text", { x: (left + W - right) / 2, y: H - 6, "text-anchor": "middle", "font-size": 11 }, `incoming ${plot.sourceName}${asByte(plot.sourceTypedOffset)} (data byte ${plot.sourceByte})`));
   picture.append(svg("text", { x: 11, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 11, transform: `rotate(-90 11 ${(top + H - bottom) / 2})` }, `sent ${plot.outName}${asByte(plot.outTypedOffset)}`));
   values.forEach((v, i) => {
