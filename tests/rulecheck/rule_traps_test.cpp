@@ -73,6 +73,10 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       // With * in field 9 the typed numbers are bytes: the parser counts no program from 1.
       {"1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", Trap::ProgramAsByte, 9, "11 sends program 12, 18 sends program 19; write ProgChg in field 9"},
       {"*,ProgChg,*,*,*,*,n,*,*,5,*,*,*", Trap::NumberBesideWildcard, 10, "5 is ignored: with * in field 11"},
+      // A Program Change has no second byte: what is sent from it is 0.
+      {"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*", Trap::MissingSecondByte, 12, "velocity 0 ends a note and sounds none"},
+      {"*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,<", Trap::MissingSecondByte, 14, "write > instead of < in field 14"},
+      {"*,ProgChg,*,*,*,*,n,*,*,*,*,*,*,<", Trap::MissingSecondByte, 14, "always program 1"},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -99,7 +103,8 @@ TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
       "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>",
       "*,Ctrl, *,x,7a,*60,n,*,*,*,*,*,*", "1,Discard,*,*,*,*,n,*,*,*,*,*,*", "+1,NoteOn,*,*,*,*,n,*,*,+12,*,*,100",
       "*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(120, ' '),
-      "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*",
+      "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", "*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*",
+      "*,ProgChg,*,*,*,*,n,*,Ctrl,*,*,*,*,<", "*,ProgChg,*,*,*,*,n,*,PitchB,0,0,*,*",
   };
   for (const std::string& text : texts) {
     for (const rulecheck::Warning& w : OnlyRule(text).warnings) {
@@ -150,9 +155,10 @@ TEST(RuleCheckTraps, TextsThatOnlyLookOddAreFine) {
       "*,progchg,1,10,*,*,N,*,PROGCHG,11,20,*,*",  // letter case does not matter
       "*,Ctrl, 7, 7,*,*,n,*,*,*,*,100,100",         // spaces before digits do not matter
       "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",            // a range from high to low inverts
-      "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,<,<",    // program 128 is the last; a mark twice
+      "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,>,>",    // program 128 is the last; a mark twice
       "16,PitchB,*,*,*,*,y,1,*,*,*,*,*",
       "1,ProgChg,*,*,*,*,n,10,*,*,*,*,*",             // programs moved to another channel as they are
+      "*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,>",          // the program as a controller value
       "*,NoteOn,*,*,*,*,n,*,Ctrl,1,1,0,127,>",       // notes become controller values
       "*,Ctrl,-0,7,*,*,n,*,*,*,*,*,*",                // a minus sign is no plus
   };

@@ -279,6 +279,53 @@ void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& 
   }
 }
 
+// A Program Change has no second byte: the module reads it as 0, so a byte
+// sent from it unscaled is always 0. As the velocity of a Note On that sounds
+// no note at all; most often the routing mark points the wrong way.
+void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
+  const mapper::MessageType* in = mapper::FindMessageType(r.inType);
+  if (!in || in->hasSecondByte || r.outType == mapper::kTypeDiscard) return;
+  const int32_t sentType = r.outType == kWildcard ? r.inType : r.outType;
+  const mapper::MessageType* sent = mapper::FindMessageType(sentType);
+  if (!sent) return;
+  const auto marked = [&](char mark) { return r.routeMark1 == mark || r.routeMark2 == mark; };
+  const int markField = r.routeMark1 == mapper::kRouteSecondToFirst ? 14 : 15;
+  const std::string none =
+      std::string("a ") + in->words + " has no second byte (the module reads 0)";
+  if (marked(mapper::kRouteSecondToFirst) &&
+      (r.outData1Low == kWildcard || r.outData1High == kWildcard)) {
+    std::string text = "< takes the " + std::string(sent->first.one) +
+                       " sent from the incoming second byte, and " + none + ", so it is always " +
+                       sent->first.one + " " + std::to_string(mapper::TypedOffset(sentType, 1)) +
+                       "; write ";
+    if (sent->hasSecondByte)
+      text += std::string("> instead to send the ") + in->first.one + " as the " +
+              sent->second.one + ", or ";
+    text +=
+        "no mark in field " + std::to_string(markField) + " to pass the " + in->first.one + " on";
+    traps.Add(Trap::MissingSecondByte, markField, text);
+  }
+  if (!sent->hasSecondByte || marked(mapper::kRouteFirstToSecond)) return;
+  if (r.outData2Low != kWildcard && r.outData2High != kWildcard) return;
+  std::string text = std::string("the ") + sent->second.one +
+                     " sent is the incoming second byte, and " + none + ", so it is always 0";
+  if (sentType == mapper::kTypeNoteOn)
+    text += ": a Note On with velocity 0 ends a note and sounds none";
+  // A < that feeds nothing but this byte's loss was most likely meant as >.
+  const bool markPointsBack = marked(mapper::kRouteSecondToFirst);
+  const std::string example = sentType == mapper::kTypeNoteOn ? " (as 100,100)" : "";
+  if (markPointsBack) {
+    text += "; write > instead of < in field " + std::to_string(markField) + " to send the " +
+            in->first.one + " as the " + sent->second.one + ", or a " + sent->second.one +
+            " in fields 12 and 13" + example;
+  } else {
+    text += std::string("; write a ") + sent->second.one + " in fields 12 and 13" + example +
+            ", or > in field 14 to send the " + in->first.one + " as the " + sent->second.one;
+  }
+  const int field = markPointsBack ? markField : r.outData2Low == kWildcard ? 12 : 13;
+  traps.Add(Trap::MissingSecondByte, field, text);
+}
+
 }  // namespace
 
 RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
@@ -317,6 +364,7 @@ RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
   FindDataOutside(fields, parsed, traps);
   FindEmptyRanges(fields, parsed, traps);
   FindOtherFields(fields, parsed, traps);
+  FindMissingSecondByte(parsed, traps);
   for (Warning& slip : FindTypingSlips(fields, parsed)) found.warnings.push_back(std::move(slip));
   return found;
 }

@@ -24,6 +24,7 @@ enum class Trap {
   NumberBesideWildcard,  // in an output range, where * at the other end passes the byte on
   NoteRescale,           // an output note range of another size than the input range
   ProgramAsByte,         // * in field 9 sends the programs of fields 10 and 11 one higher
+  MissingSecondByte,     // a byte sent from the second byte of a type that has none
   NeverReached,          // no message reaches the rule and fires it
   PartlyTaken,           // earlier rules stop some of the messages it catches
   HangingNotes,
