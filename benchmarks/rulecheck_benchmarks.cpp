@@ -40,6 +40,16 @@ const Texts kEverythingEnded = {
     "*,*,*,*,*,*,y,*,NoteOff,*,*,*,*,<,>", "*,*,*,*,*,*,n,*,NoteOff,*,*,*,*,<,>",
 };
 
+// As kEverythingEnded, but the notes land on half of each channel's keys only,
+// so no channel is ever done with and every message of every type is played.
+const Texts kHalfTheKeysEnded = {
+    "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>",  "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>",
+    "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>",  "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>",
+    "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>",  "*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>",
+    "*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>", "*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>",
+    "*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>", "*,*,*,*,*,*,n,*,NoteOff,0,63,*,*,<,>",
+};
+
 std::vector<mapper::MappingRule> Parsed(const Texts& texts, int32_t& highest) {
   const rulecheck::LoadedMapper module(texts);
   std::vector<mapper::MappingRule> rules;
@@ -58,6 +68,8 @@ BENCHMARK_CAPTURE(BM_AnalyseTenRules, everything_sounds, &kEverythingSounds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AnalyseTenRules, everything_ended, &kEverythingEnded)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AnalyseTenRules, half_the_keys_ended, &kHalfTheKeysEnded)
+    ->Unit(benchmark::kMillisecond);
 
 // All that rulecheck does before it prints: the module reads the rules, the
 // analysis, the words and their examples played through the module.
@@ -68,6 +80,8 @@ BENCHMARK_CAPTURE(BM_CheckTenRules, everyday, &kEveryday)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(BM_CheckTenRules, everything_sounds, &kEverythingSounds)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CheckTenRules, everything_ended, &kEverythingEnded)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CheckTenRules, half_the_keys_ended, &kHalfTheKeysEnded)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -44,6 +44,15 @@ const SweptSet kSets[] = {
     {"odd_values",
      {"*,Ctrl,1,1,*,*,n,*,ProgChg,0,0,*,*", "1,NoteOff,*,*,*,*,n,17,*,*,*,*,*",
       "*,NoteOn,*,*,10,20,y,0,*,200,300,-5,400,<", "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>,>"}},
+    // Notes started and ended on half the keys only, and on every key: channels
+    // done with early and never.
+    {"half_the_keys",
+     {"*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>", "*,Ctrl,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>",
+      "*,PitchB,*,*,*,*,y,*,NoteOff,0,62,*,*,<,>", "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>",
+      "*,ProgChg,*,*,*,*,n,*,NoteOff,*,*,*,*,<,>"}},
+    // Controllers start notes by controller number; only some are ended.
+    {"controllers_sound_notes",
+     {"*,Ctrl,*,*,1,127,n,*,NoteOn,*,*,*,*", "*,Ctrl,100,*,0,0,n,*,NoteOff,*,*,*,*"}},
     // Every type, stopping and going-on rules, a cleared rule and an empty pin between.
     {"every_type",
      {"*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>", "", "*,Ctrl,*,*,*,*,n,*,Discard",

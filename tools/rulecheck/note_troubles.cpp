@@ -126,8 +126,14 @@ class TroubleFinder {
 
   std::vector<NoteFinding> Run() {
     for (int channel = 0; channel < kChannels; ++channel) {
+      const uint16_t reached = ChannelsReached(channel);
       // From middle C up and round, so that the first example found is a usual note.
-      for (int step = 0; step < kDataValues; ++step) CheckKey(channel, (60 + step) % kDataValues);
+      for (int step = 0; step < kDataValues; ++step) {
+        // A key can only tell of places on the channels its messages reach;
+        // once all of them have a finding, the rest of the keys are skipped.
+        if (!AnyFree(reached)) break;
+        CheckKey(channel, (60 + step) % kDataValues);
+      }
     }
     CheckOtherMessages();
     return std::move(m_found);
@@ -140,6 +146,27 @@ class TroubleFinder {
   };
 
   bool Free(int place) const { return !m_found[place].Hangs(); }
+
+  bool AnyFree(uint16_t channels) const {
+    for (int c = 0; c < kChannels; ++c) {
+      if ((channels & (1u << c)) && m_freeOnChannel[c] > 0) return true;
+    }
+    return false;
+  }
+
+  // The channels that Note Ons and Note Offs of `channel` can sound or end a
+  // note on: their own (passed on) and those of every rule's note status.
+  uint16_t ChannelsReached(int channel) const {
+    auto reached = static_cast<uint16_t>(1u << channel);
+    for (int k = 0; k < m_table.Tried(); ++k) {
+      for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+        const uint32_t status = m_table.SentStatus(k, type, channel);
+        if ((status & 0xE0) == 0x80)
+          reached = static_cast<uint16_t>(reached | 1u << (status & 0x0F));
+      }
+    }
+    return reached;
+  }
 
   // The scans of one key's messages of one type: the same within a cut of the second byte.
   class KeyScans {
@@ -231,15 +258,29 @@ class TroubleFinder {
     if (!mayStart) return;
     std::vector<FirstStart> started(kPlaces);
     std::vector<bool> ended(kPlaces);
+    // Places still open on each channel: free, and not ended by a message of this
+    // type and channel. A row of a block whose channels have none left changes nothing.
+    std::array<int, kChannels> open = m_freeOnChannel;
     for (size_t b = 0; b < blocks.size(); ++b) {
       const auto [r1, r2] = blocks[b];
+      uint16_t reached = 0;
+      for (int i = 0; i < scans[b].senders; ++i) {
+        const uint32_t status = m_table.SentStatus(scans[b].sender[i], type, channel);
+        if ((status & 0xE0) == 0x80)
+          reached = static_cast<uint16_t>(reached | 1u << (status & 0x0F));
+      }
       for (int data1 = r1.low; data1 <= r1.high; ++data1) {
+        bool anyOpen = false;
+        for (int c = 0; c < kChannels; ++c)
+          anyOpen = anyOpen || ((reached & (1u << c)) && open[c] > 0);
+        if (!anyOpen) break;
         for (int data2 = r2.low; data2 <= r2.high; ++data2) {
           const ChannelMessage m{type, channel, data1, data2};
           const NoteEvents events = EventsOf(m_table.Run(scans[b], m));
           for (int i = 0; i < events.count; ++i) {
             const int place = events.place[i];
             if (events.effect[i] == Effect::Ends) {
+              if (!ended[place] && Free(place)) --open[place / kDataValues];
               ended[place] = true;
             } else if (started[place].sender < 0 && Free(place)) {
               started[place] = {m, events.sender[i]};
