@@ -61,6 +61,15 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {"1,Discard,*,*,*,*,n,*,*,*,*,*,*", Trap::InputDiscard, 2, "never fires"},
       {longText, Trap::TextTooLong, 0, "at most 127"},
       {"*,Ctrl,*60,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "reads it as 0 and ignores the rest"},
+      // What people type from habit: a range in one field, note names, semicolons.
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,64-127,*", Trap::NotANumber, 12, "write 64 in field 12 and 127 in field 13"},
+      {"*,NoteOn,0..59,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "write 0 in field 3 and 59 in field 4"},
+      {"1-4,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 1, "takes one channel"},
+      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "write 48 if your keyboard calls middle C C4, or 60 if"},
+      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 4, "write 66"},
+      {"*,Ctrl,7,7,*,*,n,*,NoteOn,Bb-1,Bb-1,*,*", Trap::NotANumber, 10, "write 10"},
+      {"*,Ctrl,C3,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3, "\"C3\" is not a number"},  // a controller has no name
+      {"1;NoteOn;*;*;*;*;n;2;*;*;*;*;*", Trap::TooFewFields, 2, "not semicolons"},
       {"+2,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::PlusSign, 1, "write 2"},
       {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10, "see the recipe \"Transpose an octave"},
       {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Trap::NumberBesideWildcard, 13, "100 is ignored"},
@@ -105,6 +114,7 @@ TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
       "*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(120, ' '),
       "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", "*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*",
       "*,ProgChg,*,*,*,*,n,*,Ctrl,*,*,*,*,<", "*,ProgChg,*,*,*,*,n,*,PitchB,0,0,*,*",
+      "1-4,NoteOn,C3,G9,*,*,n,*,*,*,*,64-127,*", "1;NoteOn;*;*;*;*;n;2;*;*;*;*;*",
   };
   for (const std::string& text : texts) {
     for (const rulecheck::Warning& w : OnlyRule(text).warnings) {
