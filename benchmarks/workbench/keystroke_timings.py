@@ -28,9 +28,10 @@ TEN_RULES = [
     "*,NoteOn,*,*,1,127,y,*,*,*,*,64,127", "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",
 ]
 
-# The analysis' hardest case: every rule catches every message and sends a
-# note that depends on both data bytes.
-EVERYTHING_SOUNDS = ["*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"] * 10
+# The heaviest set the analysis knows (benchmarks/rulecheck_benchmarks.cpp):
+# every rule catches every message, sends notes on half of each channel's keys
+# and ends them, so every message of every type is played.
+HEAVIEST = ["*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>"] * 5 + ["*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>"] * 4
 
 KEYSTROKE = """
 const [id, text, done] = arguments;
@@ -107,11 +108,11 @@ def main():
             print(f"{name}: median {median:.1f} ms, max {worst:.1f} ms")
 
         driver.get("about:blank")
-        driver.get(page + "#rules=" + urllib.parse.quote("\n".join(EVERYTHING_SOUNDS[:9]), safe=""))
+        driver.get(page + "#rules=" + urllib.parse.quote("\n".join(HEAVIEST), safe=""))
         driver.execute_async_script("""const done = arguments[0];
             const wait = () => document.body.dataset.ready === 'true' ? done() : setTimeout(wait, 5); wait();""")
-        median, worst = measure("rules", "rule-10", [EVERYTHING_SOUNDS[0].replace("y,", f"{c},") for c in "yn"])
-        print(f"a rule typed, ten rules that all catch everything and sound notes (the analysis' hardest case): "
+        median, worst = measure("rules", "rule-10", [f"*,*,*,*,*,*,n,*,NoteOff,0,{h},*,*,<,>" for h in (63, 62)])
+        print(f"a rule typed into the heaviest set the analysis knows: "
               f"median {median:.1f} ms, max {worst:.1f} ms")
     finally:
         driver.quit()
