@@ -166,6 +166,26 @@ TEST(RuleCheckSet, NotesThatWouldHangAreFoundOverEveryVelocityAndNoteOffForm) {
       {"blamed on the rule that moves",
        {kVolumeFixed, kOnToTwo},
        {{2, Trap::HangingNotes, 2, {"channel 2, note 60"}}}},
+      // The Note Off rule is there but wrong: its advice must mend it where it stands.
+      {"a copied note's Note Off stopped",
+       {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", kOffToTwo},
+       {{2, Trap::HangingNotes, 7, {"90 3C 64 -> 91 3C 64, 90 3C 64", "write y in field 7"}}}},
+      {"Note Offs of every channel moved, Note Ons of one",
+       {kOnToTwo, "*,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},
+       {{2, Trap::HangingNotes, 1, {"82 3C 00 -> 81 3C 00", "write their channel in field 1"}}}},
+      {"Note Offs caught by the transposed range but sent untransposed",
+       {"*,NoteOn,0,115,*,*,n,*,*,12,127,*,*", "*,NoteOff,0,115,*,*,n,*,*,0,115,*,*"},
+       {{2,
+         Trap::HangingNotes,
+         10,
+         {"80 30 00 -> 80 30 00",
+          "write the note range the Note On goes to in fields 10 and 11"}}}},
+      {"Note Offs caught and kept on their channel",
+       {kOnToTwo, "1,NoteOff,*,*,*,*,n,*,*,*,*,*,*"},
+       {{2,
+         Trap::HangingNotes,
+         8,
+         {"80 3C 00 -> 80 3C 00", "the channel the Note On goes to in field 8"}}}},
   });
 }
 

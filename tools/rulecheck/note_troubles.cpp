@@ -384,14 +384,22 @@ class TroubleFinder {
     const bool changes = stopping && (stopping->outType == mapper::kTypeDiscard ||
                                       m_table.Rewrite(stopper, off) != Packed(off));
     const bool hides = ender >= 0 && ender > stopper && m_table.Catches(ender, off);
-    if (stopping && stopper != sender && (changes || hides)) {
+    // A stopping rule that tests for the Note Off's own type was written to
+    // follow the Note On, even when what it sends is the Note Off unchanged.
+    const bool meant = stopping && stopping->inType == off.type;
+    if (stopping && stopper != sender && (changes || hides || meant)) {
       const mapper::MappingRule& r = *stopping;
       const auto sent = static_cast<uint32_t>(m_table.Rewrite(stopper, off));
       f.rule = stopper;
       if (r.outType == mapper::kTypeDiscard) {
         f.field = 9;
-      } else if (r.outChannel != kWildcard &&
-                 static_cast<int>(sent & 0x0F) != place / kDataValues) {
+      } else if (sender < 0 && changes) {
+        // The note is the incoming Note On passed on. After a rule with y it
+        // went on beside its copy, so the Note Off must go on as well; with no
+        // rule fired, this rule catches Note Offs whose Note Ons no rule moves.
+        const bool copied = m_table.Play(on).fired != 0;
+        f.field = copied ? 7 : r.inChannel == kWildcard ? 1 : 3;
+      } else if (static_cast<int>(sent & 0x0F) != place / kDataValues) {
         f.field = 8;
       } else if (HasMark(r, mapper::kRouteSecondToFirst)) {
         f.field = MarkField(r, mapper::kRouteSecondToFirst);

@@ -53,7 +53,17 @@ std::string ChoiceByVelocityWords(const NoteFinding& f, const std::string& start
          "and send the Note Offs the same way";
 }
 
-std::string MissingWords(const NoteFinding& f, int place, const Examples& e) {
+// Whether `r` catches `message` by channel and first data byte, the tests of fields 1, 3 and 4.
+bool CatchesChannelAndNote(const MappingRule& r, PackedMidi message) {
+  const auto bits = static_cast<uint32_t>(message);
+  const auto channel = static_cast<int32_t>(bits & 0x0F);
+  const auto note = static_cast<int32_t>((bits >> 8) & 0x7F);
+  return (r.inChannel == kWildcard || r.inChannel == channel) &&
+         (r.inData1Low == kWildcard || note >= r.inData1Low) &&
+         (r.inData1High == kWildcard || note <= r.inData1High);
+}
+
+std::string MissingWords(const NoteFinding& f, const MappingRule& r, int place, const Examples& e) {
   const std::string start =
       "notes would hang: " + e.start + " starts a note on " + PlaceWords(place) + ", but ";
   if (f.other != 0) return ChoiceByVelocityWords(f, start, e);
@@ -78,17 +88,26 @@ std::string MissingWords(const NoteFinding& f, int place, const Examples& e) {
     case 1:
     case 3:
     case 4:
+      if (CatchesChannelAndNote(r, f.ending)) {
+        return words + ": this rule moves it, while its Note On goes on unmoved (no rule " +
+               "changes it); catch only the Note Offs whose Note Ons a rule moves: write their " +
+               "channel in field 1 and their notes in fields 3 and 4";
+      }
       return words + ": it lies outside what this rule catches (field " + std::to_string(f.field) +
              "); write the channels and notes of the rule that sends " + "the Note On";
+    case 7:
+      return words + ": the Note On also goes on as it came (the rule that copies it has y in " +
+             "field 7), and this rule stops the Note Off; write y in field 7, so that the Note " +
+             "Off goes on as well";
     case 8:
-      return words + ": this rule sends it to another channel first; write the channel the " +
-             "Note On goes to in field 8";
+      return words + ": this rule sends it to another channel than the Note On's; write the " +
+             "channel the Note On goes to in field 8";
     case 9:
       return words + ": this rule drops it, while the Note On still goes there; write * in " +
              "field 2 to drop the Note Ons too, or let the Note Offs pass";
     case 10:
-      return words + ": this rule sends it to another note first; write the note range the " +
-             "Note On goes to in fields 10 and 11";
+      return words + ": this rule sends it to another note than the Note On's; write the note " +
+             "range the Note On goes to in fields 10 and 11";
     case 14:
     case 15:
       return words + ": the < makes the note sent from the velocity; write no < in field " +
@@ -162,7 +181,7 @@ std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
       std::string text;
       switch (f.trouble) {
         case NoteTrouble::NoteOffMissing:
-          text = MissingWords(f, place, e);
+          text = MissingWords(f, r, place, e);
           break;
         case NoteTrouble::NeverEnded:
           text = NeverEndedWords(f, r, place, e);
