@@ -62,6 +62,11 @@ TEST(ControlChange, FramesAgainstTheLastMessageSent) {
       {24, true, kCV, 0, 1, 0.5001f, 0.5f, 1.0f, Bytes(0xB0, 0x3F, 0x3F, 0x00)},
       // A NaN controller sample counts as equal to the remembered one, as values do.
       {25, true, kCV, 0, 1, kNaN, 0.5f, 1.0f, std::nullopt},
+      // A NaN value, once sent (first of all, or with another change), is remembered, and
+      // every later value then counts as equal too: only the controller or channel moves it on.
+      {26, false, kList, 0, 1, 0.0f, kNaN, 1.0f, Bytes(0xB0, 0x01, 0x00, 0x00)},
+      {27, true, kList, 0, 1, 0.0f, 0.7f, 1.0f, std::nullopt},
+      {28, true, kList, 0, 2, 0.0f, 0.7f, 1.0f, Bytes(0xB0, 0x02, 0x58, 0x00)},
   };
   std::optional<ConverterHost> converter;
   for (const Frame& f : frames) {
