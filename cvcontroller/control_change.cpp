@@ -34,8 +34,8 @@ void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
   if (!std::isgreater(gate, 0.0f)) return;  // closed, negative or not a number
   const float value = m_valueCV[bufferOffset];
   // The list number compared as a number with the float remembered in either mode.
-  const bool send = NumberDiffers(m_controller, m_lastController) ||
-                    Differs(value, m_lastValue) || m_channel != m_lastChannel ||
+  const bool send = NumberDiffers(m_controller, m_lastController) || Differs(value, m_lastValue) ||
+                    m_channel != m_lastChannel ||
                     m_lastGate == 0.0f;  // nothing sent since construction
   if (send) SendFromList(gate, value);
 }

@@ -11,11 +11,9 @@ namespace {
 constexpr const char* kName = "Pelwick";
 constexpr const char* kUniqueId = "velquor Pelwick";
 constexpr const char* kAbout =
-    "Pelwick V1.2\n"
-    "Made by velquor.\n"
-    "A velquor module that turns control voltages into MIDI Control Change messages.\n"
-    "For help, read the documentation that came with this module;\n"
-    "questions and fault reports go to velquor, through the place you obtained it from.";
+    "Pelwick V1.2\nMade by velquor.\nA velquor module that turns control voltages into MIDI "
+    "Control Change messages.\nFor help, read the documentation that came with this "
+    "module;\nquestions and fault reports go to velquor, through the place you obtained it from.";
 
 constexpr int32_t kAudioInputFlags = 512;
 
@@ -110,7 +108,7 @@ void* Module::VariableOf(PinIndex pin) noexcept {
 void Module::OnPinUpdate(SEPin*) noexcept {
   if (AnInputStreams()) {
     SetProcessRoutine(m_selectMode == kList ? static_cast<ProcessRoutine>(&Module::ProcessList)
-                                        : static_cast<ProcessRoutine>(&Module::ProcessCV));
+                                            : static_cast<ProcessRoutine>(&Module::ProcessCV));
     return;
   }
   m_sleepCountdown = BlockSize();

@@ -24,14 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   validator::TakeReports();
   std::vector<std::unique_ptr<validator::CheckedInstance>> instances;
   for (int i = 0; i < count; ++i) {
-    instances.push_back(std::make_unique<validator::CheckedInstance>(kind, validator::Exactness::kExact));
+    instances.push_back(
+        std::make_unique<validator::CheckedInstance>(kind, validator::Exactness::kExact));
   }
   validator::Figures figures;
   for (int calls = 0; calls < 400 && !choices.Exhausted(); ++calls) {
     const validator::HostCall call = validator::NextCall(choices, instances);
-    if (validator::Finding f = instances[static_cast<size_t>(call.instance)]->Apply(call, figures)) {
-      std::fprintf(stderr, "FINDING in %s: %s: %s\n  at call %s\n", kind.name.c_str(), f.check.c_str(),
-                   f.detail.c_str(), validator::Describe(call).c_str());
+    if (validator::Finding f =
+            instances[static_cast<size_t>(call.instance)]->Apply(call, figures)) {
+      std::fprintf(stderr, "FINDING in %s: %s: %s\n  at call %s\n", kind.name.c_str(),
+                   f.check.c_str(), f.detail.c_str(), validator::Describe(call).c_str());
       std::abort();
     }
   }

@@ -21,7 +21,9 @@ class GuardedText {
 
   const char* Get() const { return m_text; }
   // False once anything wrote to the text, which belongs to the host.
-  bool Unchanged() const { return m_copy.size() == m_size && std::memcmp(m_copy.data(), m_text, m_size + 1) == 0; }
+  bool Unchanged() const {
+    return m_copy.size() == m_size && std::memcmp(m_copy.data(), m_text, m_size + 1) == 0;
+  }
 
  private:
   size_t m_size;

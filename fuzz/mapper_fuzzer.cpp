@@ -25,11 +25,12 @@ struct Message {
   bool cutBefore;  // the cut play starts a new block at this message
 };
 
-std::vector<sehost::SentMidi> Play(const std::vector<std::string>& rules, const std::vector<Message>& stream,
-                                   uint32_t span, bool cut) {
+std::vector<sehost::SentMidi> Play(const std::vector<std::string>& rules,
+                                   const std::vector<Message>& stream, uint32_t span, bool cut) {
   sehost::Host host(&MIDITovrelMain);
   host.Open();
-  for (size_t i = 0; i < rules.size(); ++i) host.Text(0, mapper::kFirstRulePin + static_cast<int32_t>(i), rules[i]);
+  for (size_t i = 0; i < rules.size(); ++i)
+    host.Text(0, mapper::kFirstRulePin + static_cast<int32_t>(i), rules[i]);
   for (const Message& m : stream) host.Midi(m.at, m.midi);
   uint32_t clock = 0;
   if (cut) {
@@ -70,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Message& m : stream) allowance[m.at] += 11;
   for (const auto& sent : whole) {
     FUZZ_CHECK(sent.pin == mapper::kMidiOutPin, "a message on another pin than MIDI Out");
-    FUZZ_CHECK(--allowance[sent.time] >= 0, "a message at a time without a mapped message, or too many");
+    FUZZ_CHECK(--allowance[sent.time] >= 0,
+               "a message at a time without a mapped message, or too many");
   }
   FUZZ_CHECK(Play(rules, stream, span, true) == whole, "cutting the block changed what was sent");
   return 0;

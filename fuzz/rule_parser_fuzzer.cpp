@@ -26,10 +26,13 @@ const char* const kRulesInPlace[] = {
 };
 
 bool Plausible(const mapper::MappingRule& rule, char passBefore) {
-  auto mark = [](char m) { return m == 0 || m == mapper::kRouteFirstToSecond || m == mapper::kRouteSecondToFirst; };
+  auto mark = [](char m) {
+    return m == 0 || m == mapper::kRouteFirstToSecond || m == mapper::kRouteSecondToFirst;
+  };
   const bool pass = rule.passThrough == mapper::kPassYes || rule.passThrough == mapper::kPassNo ||
                     rule.passThrough == passBefore;
-  return pass && mark(rule.routeMark1) && mark(rule.routeMark2) && (rule.routeMark1 != 0 || rule.routeMark2 == 0);
+  return pass && mark(rule.routeMark1) && mark(rule.routeMark2) &&
+         (rule.routeMark1 != 0 || rule.routeMark2 == 0);
 }
 
 // Answers the text requests itself, with the guarded text for the pin under test
@@ -43,7 +46,8 @@ class TextHost : public validator::RequestObserver {
 
   bool OnRequest(SEModDescriptor*, int32_t opcode, int32_t index, int32_t, void*) override {
     if (opcode != kHostRefreshText) return false;
-    *static_cast<const char**>((*pins)[static_cast<size_t>(index)].variable) = index == pin ? text : others;
+    *static_cast<const char**>((*pins)[static_cast<size_t>(index)].variable) =
+        index == pin ? text : others;
     return true;
   }
 };
@@ -62,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mapper::MappingRule first = before;
   const bool read = mapper::ReadRuleText(text.Get(), first);
   if (!read) FUZZ_CHECK(first == before, "a text that gives no rule wrote to the rule");
-  if (read) FUZZ_CHECK(Plausible(first, before.passThrough), "the rule holds a flag or a mark no text can give");
+  if (read)
+    FUZZ_CHECK(Plausible(first, before.passThrough),
+               "the rule holds a flag or a mark no text can give");
   mapper::MappingRule second = first;
-  FUZZ_CHECK(mapper::ReadRuleText(text.Get(), second) == read, "the same text read twice: once a rule, once not");
+  FUZZ_CHECK(mapper::ReadRuleText(text.Get(), second) == read,
+             "the same text read twice: once a rule, once not");
   FUZZ_CHECK(second == first, "the same text read twice gives two rules");
   FUZZ_CHECK(text.Unchanged(), "the parser wrote to the host's text");
 
@@ -74,9 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host->Open();
   observer.pins = &host->Pins();
   observer.others = inPlace;
-  for (int32_t pin = mapper::kFirstRulePin; pin < mapper::kMapperPinCount; ++pin) host->PinUpdate(0, pin, 0, 0);
+  for (int32_t pin = mapper::kFirstRulePin; pin < mapper::kMapperPinCount; ++pin)
+    host->PinUpdate(0, pin, 0, 0);
   host->Process(1);
-  auto& module = *static_cast<mapper::Module*>(static_cast<SEModule_base*>(host->Descriptor()->object));
+  auto& module =
+      *static_cast<mapper::Module*>(static_cast<SEModule_base*>(host->Descriptor()->object));
   mapper::MappingRule rules[mapper::kRuleCount];
   for (int32_t i = 0; i < mapper::kRuleCount; ++i) rules[i] = module.Rule(i);
   const int32_t highest = module.HighestRule();
@@ -90,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   mapper::MappingRule expected = rules[ruleIndex];
   if (!mapper::ReadRuleText(text.Get(), expected)) expected = mapper::MappingRule{};
-  FUZZ_CHECK(module.Rule(ruleIndex) == expected, "the module's rule is not the one the parser reads");
-  FUZZ_CHECK(module.HighestRule() == (read ? std::max(highest, ruleIndex) : highest), "the highest rule moved wrongly");
+  FUZZ_CHECK(module.Rule(ruleIndex) == expected,
+             "the module's rule is not the one the parser reads");
+  FUZZ_CHECK(module.HighestRule() == (read ? std::max(highest, ruleIndex) : highest),
+             "the highest rule moved wrongly");
   FUZZ_CHECK(text.Unchanged(), "the module wrote to the host's text");
   validator::CloseTappedHost(*host);
   return 0;

@@ -82,7 +82,8 @@ void Host::LearnPins() {
 void* Host::VariableOf(int32_t pin) const {
   if (pin < 0 || m_pins.empty()) return nullptr;
   // Further pins share the variable of the last declared one.
-  const size_t i = static_cast<size_t>(pin) < m_pins.size() ? static_cast<size_t>(pin) : m_pins.size() - 1;
+  const size_t i =
+      static_cast<size_t>(pin) < m_pins.size() ? static_cast<size_t>(pin) : m_pins.size() - 1;
   return m_pins[i].variable;
 }
 
@@ -143,7 +144,8 @@ std::ostream& operator<<(std::ostream& out, const SentMidi& sent) {
 std::vector<SentMidi> Host::Sent() const {
   std::vector<SentMidi> sent;
   for (const auto& r : m_requests) {
-    if (r.opcode == kHostSendMidi) sent.push_back({static_cast<uint32_t>(r.pointer), r.index, r.value});
+    if (r.opcode == kHostSendMidi)
+      sent.push_back({static_cast<uint32_t>(r.pointer), r.index, r.value});
   }
   return sent;
 }

@@ -54,7 +54,7 @@ class Host {
   // Dispatcher calls.
   int32_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
                    float option = 0.0f);
-  void Open();  // also learns the pins' variables, as a host does before opening
+  void Open();      // also learns the pins' variables, as a host does before opening
   int32_t Close();  // the dispatcher's answer (1), or 0 when already closed
   void Resume() { Dispatch(kOpResume); }
   void SetSampleRate(float rate) { Dispatch(kOpSetSampleRate, 0, 0, nullptr, rate); }
@@ -97,7 +97,7 @@ class Host {
   int32_t m_pinCount = 0;
   int32_t m_maxFrames = 4096;
   std::vector<SEPinProperties> m_pins;
-  std::deque<std::string> m_texts;  // every text handed out stays valid for the host's life
+  std::deque<std::string> m_texts;          // every text handed out stays valid for the host's life
   std::vector<std::vector<float>> m_audio;  // by pin index
   std::vector<HostRequest> m_requests;
 };

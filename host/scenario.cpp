@@ -37,9 +37,15 @@ class Player {
     if (action == "open") return Open();
     if (!m_host && !MakeHost()) return false;
     Host& host = *m_host;
-    if (action == "pins") return Read(words, [&](int64_t n) { m_pinCount = static_cast<int32_t>(n); host.SetPinCount(m_pinCount); });
-    if (action == "clock") return Read(words, [&](int64_t t) { host.SetClock(static_cast<uint32_t>(t)); });
-    if (action == "blocksize") return Read(words, [&](int64_t n) { host.SetBlockSize(static_cast<int32_t>(n)); });
+    if (action == "pins")
+      return Read(words, [&](int64_t n) {
+        m_pinCount = static_cast<int32_t>(n);
+        host.SetPinCount(m_pinCount);
+      });
+    if (action == "clock")
+      return Read(words, [&](int64_t t) { host.SetClock(static_cast<uint32_t>(t)); });
+    if (action == "blocksize")
+      return Read(words, [&](int64_t n) { host.SetBlockSize(static_cast<int32_t>(n)); });
     if (action == "samplerate") {
       float rate = 0;
       if (!(words >> rate)) return false;
@@ -50,8 +56,8 @@ class Player {
     if (action == "pin") {
       int64_t time, pin, status, value;
       if (!(words >> time >> pin >> status >> value) || !PinExists(pin)) return false;
-      host.PinUpdate(static_cast<uint32_t>(time), static_cast<int32_t>(pin), static_cast<int32_t>(status),
-                     static_cast<int32_t>(value));
+      host.PinUpdate(static_cast<uint32_t>(time), static_cast<int32_t>(pin),
+                     static_cast<int32_t>(status), static_cast<int32_t>(value));
       return true;
     }
     if (action == "text") {
@@ -132,8 +138,8 @@ class Player {
   // The pins the module declares, asked as a host asks before it opens a module.
   std::vector<SEPinProperties> DeclaredPins() {
     std::vector<SEPinProperties> pins;
-    for (SEPinProperties properties{}; m_host->PinProperties(static_cast<int32_t>(pins.size()), &properties);
-         properties = {}) {
+    for (SEPinProperties properties{};
+         m_host->PinProperties(static_cast<int32_t>(pins.size()), &properties); properties = {}) {
       pins.push_back(properties);
     }
     return pins;
@@ -157,12 +163,14 @@ class Player {
       return false;
     }
     const std::vector<SEPinProperties> pins = DeclaredPins();
-    if (pin >= 0 && pin < static_cast<int64_t>(pins.size()) && pins[static_cast<size_t>(pin)].dataType == kAudio) {
+    if (pin >= 0 && pin < static_cast<int64_t>(pins.size()) &&
+        pins[static_cast<size_t>(pin)].dataType == kAudio) {
       return true;
     }
     if (pin >= 0 && pin < static_cast<int64_t>(pins.size())) {
       const char* name = pins[static_cast<size_t>(pin)].name;
-      m_error = "pin " + std::to_string(pin) + " (" + (name ? name : "unnamed") + ") is not an audio pin";
+      m_error =
+          "pin " + std::to_string(pin) + " (" + (name ? name : "unnamed") + ") is not an audio pin";
     } else {
       m_error = "the module has no audio pin " + std::to_string(pin);
     }
@@ -182,7 +190,9 @@ class Player {
       int64_t frames;
       if (!(words >> from >> to >> frames) || frames < 1) return false;
       for (size_t i = 0; i < buffer.size(); ++i) {
-        const double t = i < static_cast<size_t>(frames) ? static_cast<double>(i) / static_cast<double>(frames) : 1.0;
+        const double t = i < static_cast<size_t>(frames)
+                             ? static_cast<double>(i) / static_cast<double>(frames)
+                             : 1.0;
         buffer[i] = static_cast<float>(from + (to - from) * t);
       }
       return true;
@@ -190,7 +200,8 @@ class Player {
     std::vector<float> values{ParseFloat(first)};
     std::string word;
     while (words >> word) values.push_back(ParseFloat(word));
-    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = values[i < values.size() ? i : values.size() - 1];
+    for (size_t i = 0; i < buffer.size(); ++i)
+      buffer[i] = values[i < values.size() ? i : values.size() - 1];
     return true;
   }
 
@@ -200,7 +211,8 @@ class Player {
     bool slept = false;
     for (const HostRequest& r : m_host->Requests()) {
       if (r.opcode == kHostSendMidi) {
-        m_out << static_cast<uint32_t>(r.pointer) << " pin " << r.index << ": " << MidiHex(r.value) << "\n";
+        m_out << static_cast<uint32_t>(r.pointer) << " pin " << r.index << ": " << MidiHex(r.value)
+              << "\n";
       } else if (r.opcode == kHostSleep) {
         slept = true;
       }
@@ -217,7 +229,8 @@ class Player {
 
 }  // namespace
 
-int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out, std::ostream& errors) {
+int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out,
+                 std::ostream& errors) {
   Player player(entry, out);
   std::string line;
   int number = 0;
@@ -226,7 +239,8 @@ int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out, 
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!player.Play(line)) {
       errors << "scenario line " << number
-             << (player.Error().empty() ? " not understood" : ": " + player.Error()) << ": " << line << "\n";
+             << (player.Error().empty() ? " not understood" : ": " + player.Error()) << ": " << line
+             << "\n";
       return 2;
     }
   }

@@ -9,6 +9,7 @@
 namespace sehost {
 
 // Returns 0 when every line was played, 2 at the first line that is not understood.
-int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out, std::ostream& errors);
+int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out,
+                 std::ostream& errors);
 
 }  // namespace sehost

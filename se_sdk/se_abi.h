@@ -71,8 +71,8 @@ enum SeOpcode : int32_t {
   kOpSetBlockSize = 3,   // value: size
   kOpQuery4 = 4,
   kOpQuery5 = 5,
-  kOpGetPinProperties = 6,     // index, ptr: SEPinProperties
-  kOpAddEvent = 7,             // ptr: SeEvent, copied
+  kOpGetPinProperties = 6,  // index, ptr: SEPinProperties
+  kOpAddEvent = 7,          // ptr: SeEvent, copied
   kOpResume = 8,
   kOpGetModuleProperties = 9,  // ptr: SEModuleProperties
   kOpQueueEmpty = 10,
@@ -134,10 +134,10 @@ enum SeEventKind : int32_t { kPinUpdateEvent = 0, kMidiEvent = 2, kCallEvent = 3
 struct SeEvent {
   uint32_t time_stamp;
   int32_t kind;
-  int32_t int1;      // pin: status; MIDI: PackedMidi
-  int32_t int2;      // pin: value; MIDI: 16-bit value in the low half
-  intptr_t data;     // pin: index; call: SeDeferredCall*
-  SeEvent* next;     // queue link, never read from the host's record
+  int32_t int1;   // pin: status; MIDI: PackedMidi
+  int32_t int2;   // pin: value; MIDI: 16-bit value in the low half
+  intptr_t data;  // pin: index; call: SeDeferredCall*
+  SeEvent* next;  // queue link, never read from the host's record
 };
 
 // A CallEvent's record belongs to the host until the event is added; from then

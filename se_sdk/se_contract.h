@@ -18,5 +18,4 @@ void SeReportBrokenContract(const char* expression) noexcept;
 inline constexpr char kUnknownOpcodeReport[] = "opcode >= 0 && opcode < kOpcodeCount";
 
 // True when the condition holds; otherwise reports its text and yields false.
-#define SE_EXPECT(condition) \
-  ((condition) ? true : (SeReportBrokenContract(#condition), false))
+#define SE_EXPECT(condition) ((condition) ? true : (SeReportBrokenContract(#condition), false))

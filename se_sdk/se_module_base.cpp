@@ -124,7 +124,8 @@ void SEModule_base::BuildPins() noexcept {
   m_pinCount = size;
 
   int32_t i = 0;
-  for (; i < size && GetPinProperties(i, &scratch); ++i) m_pins[i].Init(this, i, scratch.dataType, scratch.variable);
+  for (; i < size && GetPinProperties(i, &scratch); ++i)
+    m_pins[i].Init(this, i, scratch.dataType, scratch.variable);
   GetPinProperties(i - 1, &scratch);
   for (int32_t further = i; further < size; ++further) {
     const int32_t reported = m_furtherPins == SeFurtherPins::kLastDeclaredIndex ? i - 1 : further;

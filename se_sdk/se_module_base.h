@@ -158,12 +158,12 @@ class SEModule_base {
                                    int32_t sampleFrames);
 
   const SeFurtherPins m_furtherPins;
-  int32_t m_pinCount = 0;          // entries of m_pins
+  int32_t m_pinCount = 0;  // entries of m_pins
   bool m_isOpen = false;
   // End of the empty block in progress. A member, not a local, so that only
   // `this` lives across the routine call and the block's entry saves one register.
   uint32_t m_blockEnd = 0;
-  SeEvent* m_lastEvent = nullptr;  // queue tail: most events arrive in time order
+  SeEvent* m_lastEvent = nullptr;    // queue tail: most events arrive in time order
   SeEvent* m_spareEvents = nullptr;  // handled records, reused before allocating
 };
 

@@ -53,7 +53,8 @@ int32_t Midi(Choices& choices) {
   if (choices.OneIn(10)) return static_cast<int32_t>(choices.Any32());
   // Any status, system messages and stray data bytes included; data bytes up to 255.
   const uint32_t status = choices.OneIn(3) ? 0x80 + choices.Below(0x80) : choices.Below(256);
-  return SePackMidi(status, static_cast<int32_t>(choices.Below(256)), static_cast<int32_t>(choices.Below(256)));
+  return SePackMidi(status, static_cast<int32_t>(choices.Below(256)),
+                    static_cast<int32_t>(choices.Below(256)));
 }
 
 HostCall Broken(Choices& choices, const CheckedInstance& instance) {
@@ -89,9 +90,15 @@ HostCall Broken(Choices& choices, const CheckedInstance& instance) {
     case 3:
     case 4: {
       const uint32_t kind = choices.Below(3);
-      call.kind = kind == 0 ? CallKind::kMidi : kind == 1 ? CallKind::kDeferred : CallKind::kPinUpdate;
-      call.a = kind == 0 ? Midi(choices) : static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instance.PinCount())));
-      call.delta = -1 - static_cast<int64_t>(choices.Below(std::max<uint32_t>(1, std::min(instance.ModuleClock(), 5000u))));
+      call.kind = kind == 0   ? CallKind::kMidi
+                  : kind == 1 ? CallKind::kDeferred
+                              : CallKind::kPinUpdate;
+      call.a =
+          kind == 0
+              ? Midi(choices)
+              : static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instance.PinCount())));
+      call.delta = -1 - static_cast<int64_t>(choices.Below(
+                            std::max<uint32_t>(1, std::min(instance.ModuleClock(), 5000u))));
       break;
     }
     default: {
@@ -175,7 +182,8 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
     call.b = choices.OneIn(4) ? static_cast<int32_t>(choices.Any32()) : 0;
     call.delta = EventDelta(choices);
   } else if (roll < 480) {
-    const auto pin = static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instance.PinCount())));
+    const auto pin =
+        static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instance.PinCount())));
     call.a = pin;
     call.b = static_cast<int32_t>(choices.Below(3));
     call.delta = EventDelta(choices);
@@ -200,7 +208,8 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
   } else if (roll < 960) {
     call.kind = CallKind::kQuery;
     call.a = QueryOpcode(choices);
-    call.b = choices.OneIn(10) ? static_cast<int32_t>(choices.Any32()) : static_cast<int32_t>(choices.Between(-2, 14));
+    call.b = choices.OneIn(10) ? static_cast<int32_t>(choices.Any32())
+                               : static_cast<int32_t>(choices.Between(-2, 14));
   } else if (roll < 980) {
     call.kind = CallKind::kBlockSize;
     call.a = static_cast<int32_t>(choices.Between(1, 8192));

@@ -12,7 +12,9 @@ class Choices {
  public:
   virtual ~Choices() = default;
   // A value in [0, n); 0 when n is 0.
-  uint32_t Below(uint32_t n) { return n == 0 ? 0 : static_cast<uint32_t>(Bits(n <= 256 ? 1 : 4) % n); }
+  uint32_t Below(uint32_t n) {
+    return n == 0 ? 0 : static_cast<uint32_t>(Bits(n <= 256 ? 1 : 4) % n);
+  }
   bool OneIn(uint32_t n) { return Below(n) == 0; }
   int64_t Between(int64_t low, int64_t high) {  // both included
     return low + static_cast<int64_t>(Bits(8) % static_cast<uint64_t>(high - low + 1));

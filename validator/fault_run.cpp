@@ -29,12 +29,13 @@ namespace {
 // Plays the scenario on tolerant instances, each call with the allocation it
 // marks failing; with `check`, also asks every instance afterwards whether it
 // still works. `failAtStart` fails one of the instances' first `main` calls.
-Replayed Play(const ModuleKind& kind, int count, const std::vector<HostCall>& calls, Figures& figures, bool check,
-              int failAtStart = -1) {
+Replayed Play(const ModuleKind& kind, int count, const std::vector<HostCall>& calls,
+              Figures& figures, bool check, int failAtStart = -1) {
   TakeReports();
   if (failAtStart >= 0) allocation_faults::FailNext(1, failAtStart);
   std::vector<std::unique_ptr<CheckedInstance>> instances;
-  for (int i = 0; i < count; ++i) instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kTolerant));
+  for (int i = 0; i < count; ++i)
+    instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kTolerant));
   allocation_faults::FailNext(0);
   for (size_t i = 0; i < calls.size(); ++i) {
     auto& instance = *instances[static_cast<size_t>(calls[i].instance)];
@@ -70,7 +71,8 @@ Replayed Isolated(const std::function<Replayed(Figures&)>& play, Figures& figure
   static_cast<void>(quiet);
   return play(figures);
 #else
-  void* shared = mmap(nullptr, sizeof(Outcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  void* shared =
+      mmap(nullptr, sizeof(Outcome), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   auto* outcome = new (shared) Outcome{};
   outcome->found = 2;
   std::cout.flush();
@@ -90,7 +92,8 @@ Replayed Isolated(const std::function<Replayed(Figures&)>& play, Figures& figure
   Replayed r;
   figures.Add(outcome->figures);
   if (outcome->found == 1) r = {{outcome->check, outcome->detail}, outcome->failingCall};
-  if (outcome->found == 2) r = {{"crash", "the play did not come back (status " + std::to_string(status) + ")"}, 0};
+  if (outcome->found == 2)
+    r = {{"crash", "the play did not come back (status " + std::to_string(status) + ")"}, 0};
   munmap(shared, sizeof(Outcome));
   return r;
 #endif
@@ -107,7 +110,8 @@ Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostr
   {
     TakeReports();
     std::vector<std::unique_ptr<CheckedInstance>> instances;
-    for (int i = 0; i < count; ++i) instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kTolerant));
+    for (int i = 0; i < count; ++i)
+      instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kTolerant));
     Figures ignored;
     for (int i = 0; i < callCount; ++i) {
       calls.push_back(NextCall(choices, instances));
@@ -121,7 +125,8 @@ Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostr
   std::vector<long> firstAllocation;
   {
     std::vector<std::unique_ptr<CheckedInstance>> instances;
-    for (int i = 0; i < count; ++i) instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kTolerant));
+    for (int i = 0; i < count; ++i)
+      instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kTolerant));
     for (const HostCall& call : calls) {
       firstAllocation.push_back(allocation_faults::Count());
       instances[static_cast<size_t>(call.instance)]->Apply(call, counting);
@@ -158,12 +163,14 @@ Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostr
     if (played.finding) {
       ++figures.findings;
       Figures ignored;
-      const auto shown = Shrink(scenario, played.finding, [&](const std::vector<HostCall>& candidate) {
-        return Isolated(playWithFault(candidate), ignored, true);
-      });
-      PrintFinding(out, kind.name + " fault run, allocation " + std::to_string(point) + " of " + std::to_string(points) +
-                            " failing (" + std::to_string(count) + " instances" +
-                            (failAtStart >= 0 ? ", while they are made" : "") + ")",
+      const auto shown =
+          Shrink(scenario, played.finding, [&](const std::vector<HostCall>& candidate) {
+            return Isolated(playWithFault(candidate), ignored, true);
+          });
+      PrintFinding(out,
+                   kind.name + " fault run, allocation " + std::to_string(point) + " of " +
+                       std::to_string(points) + " failing (" + std::to_string(count) +
+                       " instances" + (failAtStart >= 0 ? ", while they are made" : "") + ")",
                    seed, played.finding, shown, calls.size());
       break;  // one finding is enough to act on; later points would mostly repeat it
     }

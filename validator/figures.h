@@ -8,9 +8,9 @@ namespace validator {
 
 struct Figures {
   uint64_t runs = 0;
-  uint64_t hostCalls = 0;      // dispatcher and process calls into the instances under test
-  uint64_t brokenCalls = 0;    // of those, calls that broke the host contract on purpose
-  uint64_t faultsInjected = 0; // allocations made to fail
+  uint64_t hostCalls = 0;       // dispatcher and process calls into the instances under test
+  uint64_t brokenCalls = 0;     // of those, calls that broke the host contract on purpose
+  uint64_t faultsInjected = 0;  // allocations made to fail
   uint64_t findings = 0;
 
   void Add(const Figures& other) {

@@ -17,10 +17,12 @@ std::string At(int64_t delta) {
 
 std::string Describe(const HostCall& call) {
   std::string line = "#" + std::to_string(call.instance) + " ";
-  if (call.failAllocation > 0) line += "[allocation " + std::to_string(call.failAllocation) + " of this call fails] ";
+  if (call.failAllocation > 0)
+    line += "[allocation " + std::to_string(call.failAllocation) + " of this call fails] ";
   switch (call.kind) {
     case CallKind::kRecreate:
-      return line + "new instance: pins " + std::to_string(call.a) + ", host clock " + std::to_string(call.delta);
+      return line + "new instance: pins " + std::to_string(call.a) + ", host clock " +
+             std::to_string(call.delta);
     case CallKind::kOpen:
       return line + "open";
     case CallKind::kSampleRate:
@@ -36,7 +38,8 @@ std::string Describe(const HostCall& call) {
       return line + "text pin " + std::to_string(call.a) + " at " + At(call.delta) + ": status " +
              std::to_string(call.b) + " \"" + call.text + "\"";
     case CallKind::kMidi:
-      return line + "midi at " + At(call.delta) + ": " + sehost::MidiHex(call.a) + " (value " + std::to_string(call.b) + ")";
+      return line + "midi at " + At(call.delta) + ": " + sehost::MidiHex(call.a) + " (value " +
+             std::to_string(call.b) + ")";
     case CallKind::kDeferred:
       return line + "deferred call at " + At(call.delta);
     case CallKind::kUnknownKind:
@@ -44,8 +47,8 @@ std::string Describe(const HostCall& call) {
     case CallKind::kResume:
       return line + "resume after the host clock moved " + std::to_string(call.delta);
     case CallKind::kProcess:
-      return line + "process " + std::to_string(call.a) + " frames at offset " + std::to_string(call.b) +
-             " (audio pattern " + std::to_string(call.c) + ")";
+      return line + "process " + std::to_string(call.a) + " frames at offset " +
+             std::to_string(call.b) + " (audio pattern " + std::to_string(call.c) + ")";
     case CallKind::kBadOpcode:
       return line + "opcode " + std::to_string(call.a);
   }

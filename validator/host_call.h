@@ -8,7 +8,7 @@
 namespace validator {
 
 enum class CallKind : uint8_t {
-  kRecreate,     // close the instance (if alive) and make a new one through `main`
+  kRecreate,  // close the instance (if alive) and make a new one through `main`
   kOpen,
   kSampleRate,   // f
   kBlockSize,    // a
@@ -32,7 +32,8 @@ struct HostCall {
   int32_t c = 0;
   float f = 0.0f;
   std::string text;
-  int32_t failAllocation = 0;  // fault runs: the n-th allocation during this call fails (1-based; 0: none)
+  int32_t failAllocation =
+      0;  // fault runs: the n-th allocation during this call fails (1-based; 0: none)
 };
 
 // One line, e.g. "#1 midi at clock+12: 90 3C 64 00 (value 0)".

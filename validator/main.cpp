@@ -31,8 +31,8 @@ struct Options {
 };
 
 int Usage() {
-  std::cerr << "usage: validator random|split|faults|threads [--module NAME] [--seed S] [--runs N] [--calls N]"
-               " [--host-calls N] [--seconds T]\nmodules:";
+  std::cerr << "usage: validator random|split|faults|threads [--module NAME] [--seed S] [--runs N] "
+               "[--calls N] [--host-calls N] [--seconds T]\nmodules:";
   for (const auto& kind : validator::ModuleKinds()) std::cerr << " " << kind.name;
   std::cerr << "\n";
   return 2;
@@ -54,15 +54,23 @@ int main(int argc, char** argv) {
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
     const char* value = argv[i + 1];
-    if (flag == "--module") o.module = value;
-    else if (flag == "--seed") o.seed = std::strtoull(value, nullptr, 10);
-    else if (flag == "--runs") o.runs = std::strtoull(value, nullptr, 10);
-    else if (flag == "--calls") o.calls = std::atoi(value);
-    else if (flag == "--host-calls") o.hostCalls = std::strtoull(value, nullptr, 10);
-    else if (flag == "--seconds") o.seconds = std::atof(value);
-    else return Usage();
+    if (flag == "--module")
+      o.module = value;
+    else if (flag == "--seed")
+      o.seed = std::strtoull(value, nullptr, 10);
+    else if (flag == "--runs")
+      o.runs = std::strtoull(value, nullptr, 10);
+    else if (flag == "--calls")
+      o.calls = std::atoi(value);
+    else if (flag == "--host-calls")
+      o.hostCalls = std::strtoull(value, nullptr, 10);
+    else if (flag == "--seconds")
+      o.seconds = std::atof(value);
+    else
+      return Usage();
   }
-  if (o.mode != "random" && o.mode != "split" && o.mode != "faults" && o.mode != "threads") return Usage();
+  if (o.mode != "random" && o.mode != "split" && o.mode != "faults" && o.mode != "threads")
+    return Usage();
   const validator::ModuleKind* kind = nullptr;
   if (o.mode != "threads") {
     kind = validator::FindModuleKind(o.module);
@@ -78,7 +86,8 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   auto more = [&](uint64_t run, const validator::Figures& f) {
     if (o.seconds > 0) {
-      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < o.seconds;
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+             o.seconds;
     }
     if (o.hostCalls > 0) return f.hostCalls < o.hostCalls;
     return run < o.runs;

@@ -14,7 +14,8 @@ namespace validator {
 namespace {
 
 std::string Text(const probe::Call& c) {
-  return c.what + " clock " + std::to_string(c.clock) + " (" + std::to_string(c.a) + ", " + std::to_string(c.b) + ")";
+  return c.what + " clock " + std::to_string(c.clock) + " (" + std::to_string(c.a) + ", " +
+         std::to_string(c.b) + ")";
 }
 
 // The probe records every routine call and handled event: in an exact run they
@@ -69,7 +70,8 @@ int SleepRequests(const CallView& view) {
   }
   for (uint32_t time : SentTimes(view)) {
     if (--allowance[time] < 0) {
-      return {"mapper send", "message at " + std::to_string(time) + " beyond what the MIDI events at that time allow"};
+      return {"mapper send", "message at " + std::to_string(time) +
+                                 " beyond what the MIDI events at that time allow"};
     }
   }
   if (view.exact && view.queueEmptyAfter && SleepRequests(view) == 0) {
@@ -88,7 +90,8 @@ int SleepRequests(const CallView& view) {
   }
   for (uint32_t time : SentTimes(view)) {
     if (--allowance[time] < 0) {
-      return {"converter send", "message at " + std::to_string(time) + " is not the first of a stretch, or a second one"};
+      return {"converter send", "message at " + std::to_string(time) +
+                                    " is not the first of a stretch, or a second one"};
     }
   }
   return {};
@@ -98,12 +101,12 @@ int SleepRequests(const CallView& view) {
 
 const std::vector<ModuleKind>& ModuleKinds() {
   static const std::vector<ModuleKind> kinds = {
-      {"probe", &probe::ProbeMain, &CheckProbe},
+    {"probe", &probe::ProbeMain, &CheckProbe},
 #if SE_VALIDATE_MAPPER
-      {"mapper", &MIDITovrelMain, &CheckMapper},
+    {"mapper", &MIDITovrelMain, &CheckMapper},
 #endif
 #if SE_VALIDATE_CONVERTER
-      {"converter", &PelwickMain, &CheckConverter},
+    {"converter", &PelwickMain, &CheckConverter},
 #endif
   };
   return kinds;

@@ -13,11 +13,11 @@ namespace validator {
 
 // What one call did, as a module-specific check sees it.
 struct CallView {
-  bool exact = true;                 // false in fault runs, where the model may hold dropped events
+  bool exact = true;  // false in fault runs, where the model may hold dropped events
   bool isProcess = false;
   const std::vector<BlockStep>* steps = nullptr;  // process calls: what the model expects
   const std::vector<sehost::HostRequest>* requests = nullptr;
-  bool queueEmptyAfter = false;      // process calls, exact runs: the model's queue after the block
+  bool queueEmptyAfter = false;  // process calls, exact runs: the model's queue after the block
 };
 
 struct ModuleKind {

@@ -13,20 +13,25 @@ namespace {
 std::vector<std::unique_ptr<CheckedInstance>> MakeInstances(const ModuleKind& kind, int count) {
   TakeReports();  // installs the report hook before any module runs
   std::vector<std::unique_ptr<CheckedInstance>> instances;
-  for (int i = 0; i < count; ++i) instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kExact));
+  for (int i = 0; i < count; ++i)
+    instances.push_back(std::make_unique<CheckedInstance>(kind, Exactness::kExact));
   return instances;
 }
 
-int InstanceCount(uint64_t seed) { return 1 + static_cast<int>(SeededChoices(seed ^ 0x5EEDu).Below(6)); }
+int InstanceCount(uint64_t seed) {
+  return 1 + static_cast<int>(SeededChoices(seed ^ 0x5EEDu).Below(6));
+}
 
 }  // namespace
 
-Replayed Replay(const ModuleKind& kind, int count, const std::vector<HostCall>& calls, Figures& figures) {
+Replayed Replay(const ModuleKind& kind, int count, const std::vector<HostCall>& calls,
+                Figures& figures) {
   auto instances = MakeInstances(kind, count);
   for (size_t i = 0; i < calls.size(); ++i) {
     const HostCall& call = calls[i];
     if (call.instance < 0 || call.instance >= count) continue;
-    if (Finding f = instances[static_cast<size_t>(call.instance)]->Apply(call, figures)) return {f, i};
+    if (Finding f = instances[static_cast<size_t>(call.instance)]->Apply(call, figures))
+      return {f, i};
   }
   return {};
 }
@@ -38,7 +43,8 @@ std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding
     bool removed = false;
     for (size_t at = 0; at < calls.size() && budget > 0;) {
       std::vector<HostCall> candidate(calls.begin(), calls.begin() + static_cast<ptrdiff_t>(at));
-      candidate.insert(candidate.end(), calls.begin() + static_cast<ptrdiff_t>(std::min(calls.size(), at + chunk)),
+      candidate.insert(candidate.end(),
+                       calls.begin() + static_cast<ptrdiff_t>(std::min(calls.size(), at + chunk)),
                        calls.end());
       --budget;
       const Replayed r = replay(candidate);
@@ -58,8 +64,10 @@ std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding
 
 void PrintFinding(std::ostream& out, const std::string& what, uint64_t seed, const Finding& finding,
                   const std::vector<HostCall>& shortest, size_t original) {
-  out << "FINDING in " << what << ", seed " << seed << ": " << finding.check << ": " << finding.detail << "\n"
-      << "shortest call sequence that shows it (" << shortest.size() << " of " << original << " calls):\n";
+  out << "FINDING in " << what << ", seed " << seed << ": " << finding.check << ": "
+      << finding.detail << "\n"
+      << "shortest call sequence that shows it (" << shortest.size() << " of " << original
+      << " calls):\n";
   for (const HostCall& call : shortest) out << "  " << Describe(call) << "\n";
 }
 
@@ -74,7 +82,8 @@ Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream
     auto instances = MakeInstances(kind, count);
     for (int i = 0; i < calls && !finding; ++i) {
       played.push_back(NextCall(choices, instances));
-      finding = instances[static_cast<size_t>(played.back().instance)]->Apply(played.back(), figures);
+      finding =
+          instances[static_cast<size_t>(played.back().instance)]->Apply(played.back(), figures);
     }
   }  // every instance closes here, most with events still queued
   if (finding) {

@@ -21,7 +21,8 @@ struct Replayed {
 };
 
 // Plays `calls` on `instances` fresh instances, stopping at the first finding.
-Replayed Replay(const ModuleKind& kind, int instances, const std::vector<HostCall>& calls, Figures& figures);
+Replayed Replay(const ModuleKind& kind, int instances, const std::vector<HostCall>& calls,
+                Figures& figures);
 
 // The shortest sequence found (by removing ever smaller runs of calls) that
 // still gives the same finding, the same check with the same detail, when

@@ -25,8 +25,8 @@ RequestObserver* Find(const SEModDescriptor* descriptor) {
   return it == Observers().end() ? nullptr : it->second;
 }
 
-int32_t SE_CALL TapCallback(SEModDescriptor* descriptor, int32_t opcode, int32_t index, int32_t value,
-                            void* ptr, float option) {
+int32_t SE_CALL TapCallback(SEModDescriptor* descriptor, int32_t opcode, int32_t index,
+                            int32_t value, void* ptr, float option) {
   if (RequestObserver* observer = Find(descriptor)) {
     if (observer->OnRequest(descriptor, opcode, index, value, ptr)) return 0;
   }

@@ -11,7 +11,8 @@ namespace {
 std::string Cased(Choices& choices, std::string word) {
   const uint32_t how = choices.Below(6);
   for (char& c : word) {
-    if (how == 1 || (how == 3 && choices.OneIn(2))) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (how == 1 || (how == 3 && choices.OneIn(2)))
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (how == 2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return word;
@@ -22,7 +23,8 @@ std::string Cased(Choices& choices, std::string word) {
 std::vector<const char*> Keywords(bool output) {
   std::vector<const char*> keywords;
   for (const mapper::MessageType& row : mapper::typeKeywords) {
-    if (row.keyword && (output || row.value != mapper::kTypeDiscard)) keywords.push_back(row.keyword);
+    if (row.keyword && (output || row.value != mapper::kTypeDiscard))
+      keywords.push_back(row.keyword);
   }
   return keywords;
 }
@@ -30,7 +32,8 @@ std::vector<const char*> Keywords(bool output) {
 std::string Keyword(Choices& choices, bool output) {
   static const std::vector<const char*> kInputKeywords = Keywords(false);
   static const std::vector<const char*> kOutputKeywords = Keywords(true);
-  static const char* const kNearMisses[] = {"Note On", "NoteOnn", "Aftertouch", "PolyAT", " Ctrl", "Ctrl ", "", "0x90"};
+  static const char* const kNearMisses[] = {"Note On", "NoteOnn", "Aftertouch", "PolyAT",
+                                            " Ctrl",   "Ctrl ",   "",           "0x90"};
   if (choices.OneIn(12)) return kNearMisses[choices.Below(8)];
   const std::vector<const char*>& keywords = output ? kOutputKeywords : kInputKeywords;
   return Cased(choices, keywords[choices.Below(static_cast<uint32_t>(keywords.size()))]);
@@ -45,8 +48,8 @@ std::string Number(Choices& choices, int32_t low, int32_t high) {
     case 3:
       return std::to_string(choices.Between(-300, 300));
     case 4: {
-      static const char* const kOdd[] = {" 12", "+5", "-0", "12abc", "x", "99999999999", "129", "130",
-                                         " *", "* ", "\t7", "0"};
+      static const char* const kOdd[] = {" 12", "+5",  "-0", "12abc", "x",   "99999999999",
+                                         "129", "130", " *", "* ",    "\t7", "0"};
       return kOdd[choices.Below(12)];
     }
     default:
@@ -69,13 +72,15 @@ std::string Mark(Choices& choices) {
 std::string RuleText(Choices& choices) {
   if (choices.OneIn(20)) return "";
   std::vector<std::string> fields = {
-      Number(choices, 1, 16),  Keyword(choices, false), Number(choices, 0, 127), Number(choices, 0, 127),
-      Number(choices, 0, 127), Number(choices, 0, 127), Flag(choices),          Number(choices, 1, 16),
-      Keyword(choices, true),  Number(choices, 0, 127), Number(choices, 0, 127), Number(choices, 0, 127),
+      Number(choices, 1, 16),  Keyword(choices, false), Number(choices, 0, 127),
+      Number(choices, 0, 127), Number(choices, 0, 127), Number(choices, 0, 127),
+      Flag(choices),           Number(choices, 1, 16),  Keyword(choices, true),
+      Number(choices, 0, 127), Number(choices, 0, 127), Number(choices, 0, 127),
       Number(choices, 0, 127)};
   const uint32_t marks = choices.Below(4);
   for (uint32_t i = 0; i < marks; ++i) fields.push_back(Mark(choices));
-  if (choices.OneIn(8)) fields.erase(fields.begin() + choices.Below(static_cast<uint32_t>(fields.size())));
+  if (choices.OneIn(8))
+    fields.erase(fields.begin() + choices.Below(static_cast<uint32_t>(fields.size())));
   if (choices.OneIn(10)) fields.resize(choices.Below(static_cast<uint32_t>(fields.size())));
 
   std::string text = choices.OneIn(10) ? "," : "";
@@ -85,7 +90,8 @@ std::string RuleText(Choices& choices) {
   }
   if (choices.OneIn(10)) text += ",";
   if (choices.OneIn(25)) text += std::string(120 + choices.Below(40), choices.OneIn(2) ? ',' : '7');
-  if (choices.OneIn(30) && !text.empty()) text.resize(choices.Below(static_cast<uint32_t>(text.size())));
+  if (choices.OneIn(30) && !text.empty())
+    text.resize(choices.Below(static_cast<uint32_t>(text.size())));
   return text;
 }
 

@@ -18,15 +18,16 @@ namespace validator {
 namespace {
 
 // The converter's audio inputs.
-constexpr int32_t kAudioPins[] = {cvcontroller::kGate, cvcontroller::kControllerCV, cvcontroller::kValueCV};
+constexpr int32_t kAudioPins[] = {cvcontroller::kGate, cvcontroller::kControllerCV,
+                                  cvcontroller::kValueCV};
 
 struct StreamEvent {
   uint32_t at = 0;  // samples after the stream's start
   bool isMidi = false;
   int32_t pin = 0;
   int32_t status = 0;
-  int32_t value = 0;  // pin update: its value; MIDI: the message
-  std::string text;   // mapper rule pins
+  int32_t value = 0;    // pin update: its value; MIDI: the message
+  std::string text;     // mapper rule pins
   bool sets[3] = {};    // converter: which audio inputs change at this event
   float audio[3] = {};  // and to what
 };
@@ -44,8 +45,17 @@ struct Stream {
 };
 
 float Sample(Choices& choices) {
-  static const float kValues[] = {0.0f, 1.0f, 0.5f, 0.25f, -0.3f, 1.7f, -0.0f, 1e30f, -1e30f,
-                                  std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+  static const float kValues[] = {0.0f,
+                                  1.0f,
+                                  0.5f,
+                                  0.25f,
+                                  -0.3f,
+                                  1.7f,
+                                  -0.0f,
+                                  1e30f,
+                                  -1e30f,
+                                  std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
                                   std::numeric_limits<float>::denorm_min()};
   if (choices.OneIn(3)) return static_cast<float>(choices.Between(-1000, 2000)) / 1000.0f;
   return kValues[choices.Below(sizeof kValues / sizeof kValues[0])];
@@ -67,7 +77,9 @@ Stream MakeStream(bool converter, uint64_t seed) {
     if (converter) {
       e.pin = static_cast<int32_t>(choices.Below(cvcontroller::kPinCount));
       e.status = static_cast<int32_t>(choices.Below(3));
-      e.value = static_cast<int32_t>(choices.OneIn(10) ? choices.Any32() : choices.Below(e.pin == cvcontroller::kController ? 128 : 16));
+      e.value = static_cast<int32_t>(
+          choices.OneIn(10) ? choices.Any32()
+                            : choices.Below(e.pin == cvcontroller::kController ? 128 : 16));
       for (int k = 0; k < 3; ++k) {
         e.sets[k] = choices.OneIn(2);
         e.audio[k] = Sample(choices);
@@ -79,7 +91,8 @@ Stream MakeStream(bool converter, uint64_t seed) {
     } else {
       e.isMidi = true;
       const uint32_t status = choices.OneIn(4) ? choices.Below(256) : 0x80 + choices.Below(0x80);
-      e.value = SePackMidi(status, static_cast<int32_t>(choices.Below(256)), static_cast<int32_t>(choices.Below(256)));
+      e.value = SePackMidi(status, static_cast<int32_t>(choices.Below(256)),
+                           static_cast<int32_t>(choices.Below(256)));
     }
     s.events.push_back(e);
   }
@@ -87,7 +100,8 @@ Stream MakeStream(bool converter, uint64_t seed) {
   for (int i = 0; i < cuts && s.span > 1; ++i) s.cuts.push_back(1 + choices.Below(s.span - 1));
   std::sort(s.cuts.begin(), s.cuts.end());
   s.cuts.erase(std::unique(s.cuts.begin(), s.cuts.end()), s.cuts.end());
-  for (size_t i = 0; i <= s.cuts.size(); ++i) s.offsets.push_back(static_cast<int32_t>(choices.Below(4097)));
+  for (size_t i = 0; i <= s.cuts.size(); ++i)
+    s.offsets.push_back(static_cast<int32_t>(choices.Below(4097)));
   return s;
 }
 
@@ -96,7 +110,8 @@ Stream MakeStream(bool converter, uint64_t seed) {
 std::vector<std::vector<float>> Signals(const Stream& s) {
   std::vector<std::vector<float>> signals(3, std::vector<float>(s.span));
   std::vector<StreamEvent> byTime = s.events;
-  std::stable_sort(byTime.begin(), byTime.end(), [](const auto& x, const auto& y) { return x.at < y.at; });
+  std::stable_sort(byTime.begin(), byTime.end(),
+                   [](const auto& x, const auto& y) { return x.at < y.at; });
   float current[3] = {s.initialAudio[0], s.initialAudio[1], s.initialAudio[2]};
   size_t next = 0;
   for (uint32_t t = 0; t < s.span; ++t) {
@@ -110,7 +125,8 @@ std::vector<std::vector<float>> Signals(const Stream& s) {
   return signals;
 }
 
-std::vector<sehost::SentMidi> Play(const ModuleKind& kind, const Stream& s, bool cut, uint64_t& hostCalls) {
+std::vector<sehost::SentMidi> Play(const ModuleKind& kind, const Stream& s, bool cut,
+                                   uint64_t& hostCalls) {
   sehost::Host host(kind.entry);
   host.SetMaxFrames(8192);
   host.SetPinCount(s.hostPins);
@@ -142,12 +158,13 @@ std::vector<sehost::SentMidi> Play(const ModuleKind& kind, const Stream& s, bool
         if (e.at >= from && e.at < to) add(e);
       }
     }
-    const int32_t offset = cut ? std::min(s.offsets[b], static_cast<int32_t>(8192 - (to - from))) : 0;
+    const int32_t offset =
+        cut ? std::min(s.offsets[b], static_cast<int32_t>(8192 - (to - from))) : 0;
     if (s.converter) {
       for (int k = 0; k < 3; ++k) {
         auto& buffer = host.Audio(kAudioPins[k]);
-        std::copy(signals[static_cast<size_t>(k)].begin() + from, signals[static_cast<size_t>(k)].begin() + to,
-                  buffer.begin() + offset);
+        std::copy(signals[static_cast<size_t>(k)].begin() + from,
+                  signals[static_cast<size_t>(k)].begin() + to, buffer.begin() + offset);
       }
     }
     host.Process(static_cast<int32_t>(to - from), offset);
@@ -158,12 +175,12 @@ std::vector<sehost::SentMidi> Play(const ModuleKind& kind, const Stream& s, bool
 }
 
 std::string Describe(const Stream& s) {
-  std::string text = "  start clock " + std::to_string(s.clock) + ", " + std::to_string(s.span) + " samples, host pins " +
-                     std::to_string(s.hostPins) + (s.addAhead ? ", events added ahead" : ", events added block by block") +
-                     "\n";
+  std::string text = "  start clock " + std::to_string(s.clock) + ", " + std::to_string(s.span) +
+                     " samples, host pins " + std::to_string(s.hostPins) +
+                     (s.addAhead ? ", events added ahead" : ", events added block by block") + "\n";
   if (s.converter) {
-    text += "  audio at the start: " + std::to_string(s.initialAudio[0]) + " " + std::to_string(s.initialAudio[1]) + " " +
-            std::to_string(s.initialAudio[2]) + "\n";
+    text += "  audio at the start: " + std::to_string(s.initialAudio[0]) + " " +
+            std::to_string(s.initialAudio[1]) + " " + std::to_string(s.initialAudio[2]) + "\n";
   }
   for (const auto& e : s.events) {
     text += "  +" + std::to_string(e.at) + ": ";
@@ -218,7 +235,9 @@ Stream Shrink(const ModuleKind& kind, Stream s) {
 
 }  // namespace
 
-bool SplitRunsFor(const ModuleKind& kind) { return kind.name == "mapper" || kind.name == "converter"; }
+bool SplitRunsFor(const ModuleKind& kind) {
+  return kind.name == "mapper" || kind.name == "converter";
+}
 
 Figures SplitRun(const ModuleKind& kind, uint64_t seed, std::ostream& out) {
   Figures figures;
@@ -232,13 +251,16 @@ Figures SplitRun(const ModuleKind& kind, uint64_t seed, std::ostream& out) {
   uint64_t ignored = 0;
   const auto shortWhole = Play(kind, shortest, false, ignored);
   const auto shortCut = Play(kind, shortest, true, ignored);
-  out << "FINDING in " << kind.name << " split run, seed " << seed << ": split invariance: " << shortWhole.size()
-      << " messages in one block, " << shortCut.size() << " when cut\n";
+  out << "FINDING in " << kind.name << " split run, seed " << seed
+      << ": split invariance: " << shortWhole.size() << " messages in one block, "
+      << shortCut.size() << " when cut\n";
   for (size_t i = 0; i < std::max(shortWhole.size(), shortCut.size()); ++i) {
     auto show = [&](const std::vector<sehost::SentMidi>& sent) {
-      return i < sent.size() ? std::to_string(sent[i].time) + ":" + std::to_string(sent[i].message) : std::string("-");
+      return i < sent.size() ? std::to_string(sent[i].time) + ":" + std::to_string(sent[i].message)
+                             : std::string("-");
     };
-    out << "  message " << i << ": one block " << show(shortWhole) << ", cut " << show(shortCut) << "\n";
+    out << "  message " << i << ": one block " << show(shortWhole) << ", cut " << show(shortCut)
+        << "\n";
   }
   out << "shortest stream that shows it:\n" << Describe(shortest);
   return figures;

@@ -21,8 +21,9 @@ Figures ThreadRun(uint64_t seed, int calls, std::ostream& out) {
       // The converter first on every thread, so that its constructions and
       // conversions certainly overlap; then the modules in a rotated order.
       for (size_t k = 0; k < kinds.size(); ++k) {
-        const ModuleKind& kind = k == 0 && FindModuleKind("converter") ? *FindModuleKind("converter")
-                                                                       : kinds[(static_cast<size_t>(t) + k) % kinds.size()];
+        const ModuleKind& kind = k == 0 && FindModuleKind("converter")
+                                     ? *FindModuleKind("converter")
+                                     : kinds[(static_cast<size_t>(t) + k) % kinds.size()];
         const uint64_t runSeed = seed * 1000 + static_cast<uint64_t>(t) * 10 + k;
         Figures f = RandomRun(kind, runSeed, calls, outputs[static_cast<size_t>(t)]);
         f.runs = 1;

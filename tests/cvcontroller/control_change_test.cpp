@@ -6,9 +6,9 @@
 namespace {
 
 using cvcontroller::kChannel;
+using cvcontroller::kController;
 using cvcontroller::kCV;
 using cvcontroller::kList;
-using cvcontroller::kController;
 using cvcontroller::kMidiOut;
 using cvcontroller::kSelectMode;
 using cvtest::Bytes;

@@ -210,12 +210,11 @@ TEST(Mapping, ScaleDataByte) {
 // The engine scales through the prepared form; it must give ScaleDataByte's
 // result for every bound and byte, on both sides of each of its limits.
 TEST(Mapping, PreparedScalingAgreesWithScaleDataByte) {
-  const int32_t bounds[] = {INT32_MIN, -16777217, -1,    0,        1,        2,
-                            63,        127,       128,   129,      255,      32767,
-                            32768,     65535,     65536, 16777215, 16777216, 16777217,
-                            INT32_MAX};
-  const int32_t bytes[] = {INT32_MIN, -1,    0,     1,     63,       64,       127,      128,
-                           129,       255,   32767, 32768, 65535, 65536, 16777216, INT32_MAX};
+  const int32_t bounds[] = {INT32_MIN, -16777217, -1,       0,        1,        2,     63,
+                            127,       128,       129,      255,      32767,    32768, 65535,
+                            65536,     16777215,  16777216, 16777217, INT32_MAX};
+  const int32_t bytes[] = {INT32_MIN, -1,  0,     1,     63,    64,    127,      128,
+                           129,       255, 32767, 32768, 65535, 65536, 16777216, INT32_MAX};
   int failures = 0;
   for (int32_t srcLow : bounds) {
     for (int32_t srcHigh : bounds) {

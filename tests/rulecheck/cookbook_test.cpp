@@ -1,6 +1,8 @@
 // The README's cookbook: every recipe of cookbook.txt passes the checker
 // without a trap and makes the module send what it says, and the README's
 // cookbook table shows exactly these recipes, rules and examples.
+#include "cookbook.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "cookbook.h"
 #include "loaded_mapper.h"
 #include "markdown_table.h"
 #include "midi_hex.h"
@@ -52,7 +53,8 @@ std::vector<Recipe> ReadReadmeCookbook() {
       ADD_FAILURE() << "cookbook row without four cells: " << cells.front();
       continue;
     }
-    recipes.push_back({cells[0], test_support::CodeSpans(cells[1]), test_support::CodeSpans(cells[3])});
+    recipes.push_back(
+        {cells[0], test_support::CodeSpans(cells[1]), test_support::CodeSpans(cells[3])});
   }
   return recipes;
 }
@@ -61,7 +63,8 @@ std::string Mapped(rulecheck::LoadedMapper& module, const std::string& incoming)
   const auto message = sehost::ReadMidiHex(incoming);
   if (!message) return "not a message: " + incoming;
   std::string sent;
-  for (const PackedMidi out : module.Map(*message)) sent += (sent.empty() ? "" : ", ") + rulecheck::MessageBytes(out);
+  for (const PackedMidi out : module.Map(*message))
+    sent += (sent.empty() ? "" : ", ") + rulecheck::MessageBytes(out);
   return incoming + " -> " + (sent.empty() ? "nothing" : sent);
 }
 
@@ -73,13 +76,17 @@ TEST(RuleCheckCookbook, HasItsRecipesAndTheReadmeShowsExactlyThem) {
 
 TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTheirKind) {
   const rulecheck::Cookbook book = ReadTemplates();
-  const auto recipe = std::find_if(book.recipes.begin(), book.recipes.end(),
-                                   [](const auto& r) { return r.name == "Note range split to two channels"; });
+  const auto recipe = std::find_if(book.recipes.begin(), book.recipes.end(), [](const auto& r) {
+    return r.name == "Note range split to two channels";
+  });
   ASSERT_NE(recipe, book.recipes.end());
-  const rulecheck::FilledRecipe split = rulecheck::FillRecipe(*recipe, {{"split", "48"}, {"upper", "16"}});
+  const rulecheck::FilledRecipe split =
+      rulecheck::FillRecipe(*recipe, {{"split", "48"}, {"upper", "16"}});
   EXPECT_EQ(split.error, "");
-  EXPECT_EQ(split.rules, (std::vector<std::string>{"1,NoteOn,*,47,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,47,*,*,n,2,*,*,*,*,*",
-                                                   "1,NoteOn,48,*,*,*,n,16,*,*,*,*,*", "1,NoteOff,48,*,*,*,n,16,*,*,*,*,*"}));
+  EXPECT_EQ(split.rules,
+            (std::vector<std::string>{
+                "1,NoteOn,*,47,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,47,*,*,n,2,*,*,*,*,*",
+                "1,NoteOn,48,*,*,*,n,16,*,*,*,*,*", "1,NoteOff,48,*,*,*,n,16,*,*,*,*,*"}));
   for (const char* wrong : {"17", "0", "x", ""}) {
     SCOPED_TRACE(wrong);
     const rulecheck::FilledRecipe filled = rulecheck::FillRecipe(*recipe, {{"upper", wrong}});
@@ -89,8 +96,9 @@ TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTh
 }
 
 TEST(RuleCheckCookbook, AFileWithAnUnknownParameterOrStatementIsNotUnderstood) {
-  for (const char* text : {"recipe A\nrule {x},*\n", "recipe A\nparam x tone 1 what\n", "recipe A\nrule 1\nparam x note 1 late\n",
-                           "rule 1\n", "recipe A\nmake 1\n", "recipe A\nparam x note 200 too high\n"}) {
+  for (const char* text : {"recipe A\nrule {x},*\n", "recipe A\nparam x tone 1 what\n",
+                           "recipe A\nrule 1\nparam x note 1 late\n", "rule 1\n",
+                           "recipe A\nmake 1\n", "recipe A\nparam x note 200 too high\n"}) {
     SCOPED_TRACE(text);
     std::istringstream file(text);
     EXPECT_NE(rulecheck::ReadCookbook(file).error, "");
@@ -99,7 +107,8 @@ TEST(RuleCheckCookbook, AFileWithAnUnknownParameterOrStatementIsNotUnderstood) {
 
 TEST(RuleCheckCookbook, HoldsTheRecipeThatTheCheckerPointsTo) {
   bool found = false;
-  for (const Recipe& recipe : ReadCookbook()) found = found || recipe.name == rulecheck::kTransposeRecipe;
+  for (const Recipe& recipe : ReadCookbook())
+    found = found || recipe.name == rulecheck::kTransposeRecipe;
   EXPECT_TRUE(found) << rulecheck::kTransposeRecipe;
 }
 

@@ -62,29 +62,41 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {longText, Trap::TextTooLong, 0, "at most 127"},
       {"*,Ctrl,*60,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "reads it as 0 and ignores the rest"},
       // What people type from habit: a range in one field, note names, semicolons.
-      {"*,NoteOn,*,*,*,*,n,*,*,*,*,64-127,*", Trap::NotANumber, 12, "write 64 in field 12 and 127 in field 13"},
-      {"*,NoteOn,0..59,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "write 0 in field 3 and 59 in field 4"},
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,64-127,*", Trap::NotANumber, 12,
+       "write 64 in field 12 and 127 in field 13"},
+      {"*,NoteOn,0..59,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3,
+       "write 0 in field 3 and 59 in field 4"},
       {"1-4,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 1, "takes one channel"},
-      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "write 48 if your keyboard calls middle C C4, or 60 if"},
+      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3,
+       "write 48 if your keyboard calls middle C C4, or 60 if"},
       {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 4, "write 66"},
       {"*,Ctrl,7,7,*,*,n,*,NoteOn,Bb-1,Bb-1,*,*", Trap::NotANumber, 10, "write 10"},
-      {"*,Ctrl,C3,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3, "\"C3\" is not a number"},  // a controller has no name
+      {"*,Ctrl,C3,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3,
+       "\"C3\" is not a number"},  // a controller has no name
       {"1;NoteOn;*;*;*;*;n;2;*;*;*;*;*", Trap::TooFewFields, 2, "not semicolons"},
       {"+2,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::PlusSign, 1, "write 2"},
-      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10, "see the recipe \"Transpose an octave"},
+      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10,
+       "see the recipe \"Transpose an octave"},
       {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Trap::NumberBesideWildcard, 13, "100 is ignored"},
       {"*,Ctrl,7,7,*,*,n,*,*,*,*,64,*", Trap::NumberBesideWildcard, 12, "value unscaled"},
       {"*,Ctrl,7,7,*,*,n,*,ProgChg,5,*,*,*,<", Trap::NumberBesideWildcard, 10, "5 is ignored"},
       {"*,Ctrl,7,7,*,*,n,*,ProgChg,*,9,*,*,<", Trap::NumberBesideWildcard, 11, "(as 1,9)"},
-      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "0 gives 12, 60 gives 66 (a shift of 6), 127 gives 127"},
-      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 0,115 in fields 3 and 4 and 12,127"},
-      {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10, "write 24,127 in fields 3 and 4 and 12,115"},
+      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10,
+       "0 gives 12, 60 gives 66 (a shift of 6), 127 gives 127"},
+      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10,
+       "write 0,115 in fields 3 and 4 and 12,127"},
+      {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10,
+       "write 24,127 in fields 3 and 4 and 12,115"},
       // With * in field 9 the typed numbers are bytes: the parser counts no program from 1.
-      {"1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", Trap::ProgramAsByte, 9, "11 sends program 12, 18 sends program 19; write ProgChg in field 9"},
-      {"*,ProgChg,*,*,*,*,n,*,*,5,*,*,*", Trap::NumberBesideWildcard, 10, "5 is ignored: with * in field 11"},
+      {"1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", Trap::ProgramAsByte, 9,
+       "11 sends program 12, 18 sends program 19; write ProgChg in field 9"},
+      {"*,ProgChg,*,*,*,*,n,*,*,5,*,*,*", Trap::NumberBesideWildcard, 10,
+       "5 is ignored: with * in field 11"},
       // A Program Change has no second byte: what is sent from it is 0.
-      {"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*", Trap::MissingSecondByte, 12, "velocity 0 ends a note and sounds none"},
-      {"*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,<", Trap::MissingSecondByte, 14, "write > instead of < in field 14"},
+      {"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*", Trap::MissingSecondByte, 12,
+       "velocity 0 ends a note and sounds none"},
+      {"*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,<", Trap::MissingSecondByte, 14,
+       "write > instead of < in field 14"},
       {"*,ProgChg,*,*,*,*,n,*,*,*,*,*,*,<", Trap::MissingSecondByte, 14, "always program 1"},
   };
   for (const TrapCase& c : cases) {
@@ -103,18 +115,37 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
 // Each warning of the texts above, theirs and the analyses', tells what to write instead.
 TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
   const std::string texts[] = {
-      "*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", "*,Ctrl,7,7,*,*,n,*,Discard", "*,Ctrl,7,7,*,*,n,*,*,*,*",
-      "*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0", ",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0", "*,Ctrl,7,7,*,*,n,*,*,*,*,0,0,",
-      "*,Ctrl,7,7,*,*,yes,*,*,*,*,0,0", "*,Ctrl,7,7,*,*, n,*,*,*,*,0,0", "0,Ctrl,7,7,*,*,n,*,*,*,*,0,0",
-      "130,Ctrl,7,7,*,*,n,130,*,*,*,0,0", "*,NoteOn,*,*,*,*,n,17,*,*,*,*,*", "*,Ctrl,7,7,*,*,n,*,*,*,*,200,300",
-      "*,Ctrl,7,7,*,200,n,*,*,*,*,0,0", "*,Ctrl,129,7,*,*,n,*,*,*,*,0,0", "*,Ctrl,9,7,90,10,n,*,*,*,*,0,0",
-      "*,ProgChg,0,9,*,*,n,*,*,*,*,*,*", "*,Ctrl,1,1,*,*,n,*,ProgChg,0,127,0,0,<",
-      "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>",
-      "*,Ctrl, *,x,7a,*60,n,*,*,*,*,*,*", "1,Discard,*,*,*,*,n,*,*,*,*,*,*", "+1,NoteOn,*,*,*,*,n,*,*,+12,*,*,100",
-      "*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(120, ' '),
-      "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", "*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*",
-      "*,ProgChg,*,*,*,*,n,*,Ctrl,*,*,*,*,<", "*,ProgChg,*,*,*,*,n,*,PitchB,0,0,*,*",
-      "1-4,NoteOn,C3,G9,*,*,n,*,*,*,*,64-127,*", "1;NoteOn;*;*;*;*;n;2;*;*;*;*;*",
+      "*, NoteOn,*,*,*,*,n,*,*,*,*,*,*",
+      "*,Ctrl,7,7,*,*,n,*,Discard",
+      "*,Ctrl,7,7,*,*,n,*,*,*,*",
+      "*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0",
+      ",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0",
+      "*,Ctrl,7,7,*,*,n,*,*,*,*,0,0,",
+      "*,Ctrl,7,7,*,*,yes,*,*,*,*,0,0",
+      "*,Ctrl,7,7,*,*, n,*,*,*,*,0,0",
+      "0,Ctrl,7,7,*,*,n,*,*,*,*,0,0",
+      "130,Ctrl,7,7,*,*,n,130,*,*,*,0,0",
+      "*,NoteOn,*,*,*,*,n,17,*,*,*,*,*",
+      "*,Ctrl,7,7,*,*,n,*,*,*,*,200,300",
+      "*,Ctrl,7,7,*,200,n,*,*,*,*,0,0",
+      "*,Ctrl,129,7,*,*,n,*,*,*,*,0,0",
+      "*,Ctrl,9,7,90,10,n,*,*,*,*,0,0",
+      "*,ProgChg,0,9,*,*,n,*,*,*,*,*,*",
+      "*,Ctrl,1,1,*,*,n,*,ProgChg,0,127,0,0,<",
+      "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>",
+      "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*",
+      "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>",
+      "*,Ctrl, *,x,7a,*60,n,*,*,*,*,*,*",
+      "1,Discard,*,*,*,*,n,*,*,*,*,*,*",
+      "+1,NoteOn,*,*,*,*,n,*,*,+12,*,*,100",
+      "*,NoteOn,*,*,*,*,n,*,*,12,127,*,*",
+      "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(120, ' '),
+      "1,ProgChg,1,8,*,*,n,10,*,11,18,*,*",
+      "*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*",
+      "*,ProgChg,*,*,*,*,n,*,Ctrl,*,*,*,*,<",
+      "*,ProgChg,*,*,*,*,n,*,PitchB,0,0,*,*",
+      "1-4,NoteOn,C3,G9,*,*,n,*,*,*,*,64-127,*",
+      "1;NoteOn;*;*;*;*;n;2;*;*;*;*;*",
   };
   for (const std::string& text : texts) {
     for (const rulecheck::Warning& w : OnlyRule(text).warnings) {
@@ -122,13 +153,16 @@ TEST(RuleCheckTraps, EveryWarningSaysWhatToWriteInstead) {
     }
   }
   // Rules that earlier ones hide wholly or in part.
-  const std::vector<std::string> hidden = {"*,Ctrl,*,59,*,*,n,*,*,*,*,*,*", "*,Ctrl,60,*,*,*,n,2,*,*,*,*,*",
-                                           "*,Ctrl,50,70,*,*,n,*,Discard,*,*,*,*", "*,Ctrl,*,70,*,*,n,2,*,*,*,*,*"};
+  const std::vector<std::string> hidden = {
+      "*,Ctrl,*,59,*,*,n,*,*,*,*,*,*", "*,Ctrl,60,*,*,*,n,2,*,*,*,*,*",
+      "*,Ctrl,50,70,*,*,n,*,Discard,*,*,*,*", "*,Ctrl,*,70,*,*,n,2,*,*,*,*,*"};
   for (const RuleReport& rule : CheckRules(hidden).rules) {
     for (const rulecheck::Warning& w : rule.warnings) {
       // Here the cure is the rule's place rather than its text.
-      EXPECT_TRUE(w.text.find("write ") != std::string::npos || w.text.find("move this rule") != std::string::npos)
-          << rule.text << "\n" << w.text;
+      EXPECT_TRUE(w.text.find("write ") != std::string::npos ||
+                  w.text.find("move this rule") != std::string::npos)
+          << rule.text << "\n"
+          << w.text;
     }
   }
 }
@@ -163,25 +197,27 @@ TEST(RuleCheckTraps, InertRulesAreTheOnesTheModuleClearsAndSayWhy) {
 TEST(RuleCheckTraps, TextsThatOnlyLookOddAreFine) {
   const std::string fine[] = {
       "*,progchg,1,10,*,*,N,*,PROGCHG,11,20,*,*",  // letter case does not matter
-      "*,Ctrl, 7, 7,*,*,n,*,*,*,*,100,100",         // spaces before digits do not matter
-      "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",            // a range from high to low inverts
-      "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,>,>",    // program 128 is the last; a mark twice
+      "*,Ctrl, 7, 7,*,*,n,*,*,*,*,100,100",        // spaces before digits do not matter
+      "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",          // a range from high to low inverts
+      "*,ProgChg,1,128,*,*,n,*,Ctrl,0,0,*,*,>,>",  // program 128 is the last; a mark twice
       "16,PitchB,*,*,*,*,y,1,*,*,*,*,*",
-      "1,ProgChg,*,*,*,*,n,10,*,*,*,*,*",             // programs moved to another channel as they are
-      "*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,>",          // the program as a controller value
-      "*,NoteOn,*,*,*,*,n,*,Ctrl,1,1,0,127,>",       // notes become controller values
-      "*,Ctrl,-0,7,*,*,n,*,*,*,*,*,*",                // a minus sign is no plus
+      "1,ProgChg,*,*,*,*,n,10,*,*,*,*,*",       // programs moved to another channel as they are
+      "*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,>",   // the program as a controller value
+      "*,NoteOn,*,*,*,*,n,*,Ctrl,1,1,0,127,>",  // notes become controller values
+      "*,Ctrl,-0,7,*,*,n,*,*,*,*,*,*",          // a minus sign is no plus
   };
   for (const std::string& text : fine) {
     SCOPED_TRACE(text);
     const RuleReport rule = OnlyRule(text);
-    EXPECT_TRUE(rule.warnings.empty() && !rule.inert) << (rule.warnings.empty() ? "" : rule.warnings[0].text);
+    EXPECT_TRUE(rule.warnings.empty() && !rule.inert)
+        << (rule.warnings.empty() ? "" : rule.warnings[0].text);
     EXPECT_NE(rule.rule, mapper::MappingRule{});
   }
 }
 
 TEST(RuleCheckTraps, NoteRangesOfTheSameSizeOrInvertedAreNoRescale) {
-  for (const std::string range : {"0,115,*,*,n,*,*,12,127", "*,*,*,*,n,*,*,127,0", "12,127,*,*,n,*,*,0,115"}) {
+  for (const std::string range :
+       {"0,115,*,*,n,*,*,12,127", "*,*,*,*,n,*,*,127,0", "12,127,*,*,n,*,*,0,115"}) {
     SCOPED_TRACE(range);
     const Report report = CheckRules({"*,NoteOn," + range + ",*,*", "*,NoteOff," + range + ",*,*"});
     EXPECT_TRUE(report.Clean()) << report.rules[0].warnings.front().text;

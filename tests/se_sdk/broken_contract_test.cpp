@@ -39,8 +39,10 @@ TEST_F(BrokenContract, EventInThePastIsHandledAtTheNextSample) {
   host.PinUpdate(900, probe::kNumber, 0, 2);
   EXPECT_EQ(reports.Take(), Reports{"p_event->time_stamp >= SampleClock()"});
   host.Process(20);
-  EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"pin", 1000, probe::kNumber, 0}, {"routine", 1000, 0, 10},
-                                            {"pin", 1010, probe::kNumber, 0}, {"routine", 1010, 10, 10}}));
+  EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"pin", 1000, probe::kNumber, 0},
+                                            {"routine", 1000, 0, 10},
+                                            {"pin", 1010, probe::kNumber, 0},
+                                            {"routine", 1010, 10, 10}}));
   EXPECT_EQ(Module().number, 1);
   EXPECT_TRUE(reports.Take().empty());
 }
@@ -51,7 +53,8 @@ TEST_F(BrokenContract, PinEventBeforeOpenOrBeyondThePinsIsDropped) {
   host.Open();
   host.PinUpdate(0, 7, 0, 5);
   host.PinUpdate(0, -1, 0, 5);
-  EXPECT_EQ(reports.Take(), (Reports{"index >= 0 && index < m_pinCount", "index >= 0 && index < m_pinCount"}));
+  EXPECT_EQ(reports.Take(),
+            (Reports{"index >= 0 && index < m_pinCount", "index >= 0 && index < m_pinCount"}));
   EXPECT_TRUE(host.QueueEmpty());
   host.Process(4);
   EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"routine", 0, 0, 4}}));
@@ -64,7 +67,8 @@ TEST_F(BrokenContract, MidiEventAndResumeBeforeOpenAreReportedAndTheEventWaitsFo
   EXPECT_EQ(reports.Take(), (Reports{"m_isOpen", "m_isOpen"}));
   host.Open();
   host.Process(10);
-  EXPECT_EQ(TakeCalls(), (std::vector<Call>{{"routine", 0, 0, 5}, {"midi", 5, 0x90, 0}, {"routine", 5, 5, 5}}));
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<Call>{{"routine", 0, 0, 5}, {"midi", 5, 0x90, 0}, {"routine", 5, 5, 5}}));
   EXPECT_TRUE(reports.Take().empty());
 }
 

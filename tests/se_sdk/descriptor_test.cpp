@@ -3,10 +3,9 @@
 #include <memory>
 
 #include "allocation_faults.h"
+#include "probe_host.h"
 #include "report_recorder.h"
 #include "se_contract.h"
-
-#include "probe_host.h"
 
 namespace {
 
@@ -138,8 +137,8 @@ TEST(Entry, NullCallbackGivesAWorkingObjectWhoseRequestsAnswerZero) {
   host.SetPinCount(20);
   host.Open();
   probe::ProbeModule& module = ModuleOf(host);
-  EXPECT_EQ(module.SampleClock(), 0u);     // request 3 answered 0
-  EXPECT_EQ(module.PinCount(), 7);         // only the declared pins
+  EXPECT_EQ(module.SampleClock(), 0u);  // request 3 answered 0
+  EXPECT_EQ(module.PinCount(), 7);      // only the declared pins
   EXPECT_EQ(module.GetPin(6)->SendMidi(10, 0x90), 0);
   host.Text(0, probe::kTextPin, "never delivered");
   host.Process(4);

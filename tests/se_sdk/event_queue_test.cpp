@@ -11,9 +11,13 @@ class EventQueue : public ProbeTest {
     host.Open();
   }
   // A pin update on the number pin stands for "an event" whose handling is recorded.
-  void Event(uint32_t time, int32_t value) { host.PinUpdate(time, probe::kNumber, kPinStatic, value); }
+  void Event(uint32_t time, int32_t value) {
+    host.PinUpdate(time, probe::kNumber, kPinStatic, value);
+  }
   Call Handled(uint32_t time) { return {"pin", time, probe::kNumber, kPinStatic}; }
-  Call Routine(uint32_t clock, int32_t offset, int32_t frames) { return {"routine", clock, offset, frames}; }
+  Call Routine(uint32_t clock, int32_t offset, int32_t frames) {
+    return {"routine", clock, offset, frames};
+  }
 };
 
 TEST_F(EventQueue, EmptyQueueMakesOneRoutineCallAndAdvancesTheClock) {
@@ -28,12 +32,13 @@ TEST_F(EventQueue, WorkedExampleCutsBlocksAtEventTimes) {
   Event(110, 3);
   Event(170, 4);
   host.Process(64);
-  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Handled(100), Routine(100, 0, 10), Handled(110), Handled(110),
-                                            Routine(110, 10, 54)}));
+  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Handled(100), Routine(100, 0, 10), Handled(110),
+                                            Handled(110), Routine(110, 10, 54)}));
   EXPECT_EQ(Module().SampleClock(), 164u);
   EXPECT_FALSE(host.QueueEmpty());
   host.Process(64);
-  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Routine(164, 0, 6), Handled(170), Routine(170, 6, 58)}));
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<Call>{Routine(164, 0, 6), Handled(170), Routine(170, 6, 58)}));
   EXPECT_EQ(Module().SampleClock(), 228u);
   EXPECT_TRUE(host.QueueEmpty());
 }
@@ -90,8 +95,10 @@ TEST_F(EventQueue, MidiEventPassesItsMessageAndTheLow16BitsOfItsValue) {
   host.Midi(105, 0x643C90, 65536 + 3);
   host.Midi(105, 0x643C91, 0xFFFF);
   host.Process(10);
-  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Routine(100, 0, 5), {"midi", 105, 0x643C90, 3},
-                                            {"midi", 105, 0x643C91, -1}, Routine(105, 5, 5)}));
+  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Routine(100, 0, 5),
+                                            {"midi", 105, 0x643C90, 3},
+                                            {"midi", 105, 0x643C91, -1},
+                                            Routine(105, 5, 5)}));
 }
 
 struct DeferredLog {
@@ -109,14 +116,16 @@ TEST_F(EventQueue, DeferredCallRunsOnceAtItsSampleWithItsUserData) {
   host.DeferredCall(103, &Deferred, &log);
   host.Process(10);
   host.Process(10);
-  EXPECT_EQ(log.clocks, std::vector<uint32_t>{103});  // its record is freed (the leak checker sees it)
+  EXPECT_EQ(log.clocks,
+            std::vector<uint32_t>{103});  // its record is freed (the leak checker sees it)
 }
 
 TEST_F(EventQueue, RoutineChosenInsidePinUpdateRunsFromTheNextStretch) {
   Module().switchRoutineOnPin = probe::kList;
   host.PinUpdate(120, probe::kList, kPinOneOff, 1);
   host.Process(50);
-  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Routine(100, 0, 20), {"pin", 120, probe::kList, kPinOneOff},
+  EXPECT_EQ(TakeCalls(), (std::vector<Call>{Routine(100, 0, 20),
+                                            {"pin", 120, probe::kList, kPinOneOff},
                                             {"other routine", 120, 20, 30}}));
 }
 

@@ -7,7 +7,8 @@ using probe::PinDeclaration;
 using sehost::Host;
 
 std::vector<PinDeclaration> ThreePins() {
-  return {{kPinInput, kMidi, "MIDI In"}, {kPinOutput, kMidi, "MIDI Out"}, {kPinInput, kText, "Last"}};
+  return {
+      {kPinInput, kMidi, "MIDI In"}, {kPinOutput, kMidi, "MIDI Out"}, {kPinInput, kText, "Last"}};
 }
 
 struct FurtherPinCase {
@@ -146,9 +147,12 @@ TEST_F(PinUpdate, ModuleSeesTheNewValueAndStatusOnceAndOneOffGoesBackToStatic) {
   Update(probe::kNumber, kPinStreaming, 6);
   Update(probe::kFlag, 9, 1);
   const std::vector<probe::Call> expected = {
-      {"pin", 0, probe::kList, kPinOneOff},   {"routine", 0, 0, 1},
-      {"pin", 1, probe::kNumber, kPinStreaming}, {"routine", 1, 0, 1},
-      {"pin", 2, probe::kFlag, 9},             {"routine", 2, 0, 1},
+      {"pin", 0, probe::kList, kPinOneOff},
+      {"routine", 0, 0, 1},
+      {"pin", 1, probe::kNumber, kPinStreaming},
+      {"routine", 1, 0, 1},
+      {"pin", 2, probe::kFlag, 9},
+      {"routine", 2, 0, 1},
   };
   EXPECT_EQ(TakeCalls(), expected);
   EXPECT_EQ(Module().GetPin(probe::kList)->Status(), kPinStatic);

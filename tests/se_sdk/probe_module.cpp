@@ -1,12 +1,11 @@
 #include "probe_module.h"
 
-
 namespace probe {
 
 ProbeModule::ProbeModule(HostCallback callback, SeFurtherPins furtherPins)
     : SEModule_base(callback, furtherPins) {
   declarations = {
-      {kPinInput, kListValue, "List"}, {kPinInput, kText, "Text"},  {kPinInput, kMidi, "MIDI In"},
+      {kPinInput, kListValue, "List"}, {kPinInput, kText, "Text"},    {kPinInput, kMidi, "MIDI In"},
       {kPinInput, kBool, "Flag"},      {kPinInput, kInt32, "Number"}, {kPinInput, kAudio, "Audio"},
       {kPinOutput, kMidi, "MIDI Out"},
   };
@@ -17,12 +16,24 @@ bool ProbeModule::GetPinProperties(int32_t index, SEPinProperties* properties) n
   if (index < 0 || static_cast<size_t>(index) >= declarations.size()) return false;
   const PinDeclaration& pin = declarations[static_cast<size_t>(index)];
   switch (pin.dataType) {
-    case kListValue: properties->variable = &listValue; break;
-    case kText: properties->variable = &text; break;
-    case kBool: properties->variable = &flag; break;
-    case kInt32: properties->variable = &number; break;
-    case kAudio: properties->variable = &audio; break;
-    default: properties->variable = nullptr; break;
+    case kListValue:
+      properties->variable = &listValue;
+      break;
+    case kText:
+      properties->variable = &text;
+      break;
+    case kBool:
+      properties->variable = &flag;
+      break;
+    case kInt32:
+      properties->variable = &number;
+      break;
+    case kAudio:
+      properties->variable = &audio;
+      break;
+    default:
+      properties->variable = nullptr;
+      break;
   }
   properties->direction = pin.direction;
   properties->dataType = pin.dataType;

@@ -54,7 +54,15 @@ class ProbeModule : public SEModule_base {
 };
 
 // Pins of the default probe: one of each kind the framework stores differently.
-enum ProbePin : int32_t { kList = 0, kTextPin = 1, kMidiIn = 2, kFlag = 3, kNumber = 4, kAudioIn = 5, kMidiOut = 6 };
+enum ProbePin : int32_t {
+  kList = 0,
+  kTextPin = 1,
+  kMidiIn = 2,
+  kFlag = 3,
+  kNumber = 4,
+  kAudioIn = 5,
+  kMidiOut = 6
+};
 
 SEModDescriptor* SE_CALL ProbeMain(HostCallback callback);
 

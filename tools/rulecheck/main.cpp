@@ -24,13 +24,12 @@ constexpr int kTrapsFound = 1;
 constexpr int kBadInput = 2;
 
 constexpr char kUsage[] =
-    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n"
-    "       rulecheck --version\n"
-    "  RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n"
-    "  --file RULES   up to ten rules, one a line, the k-th being Rule k;\n"
-    "                 blank lines and lines starting with # are not rules\n"
-    "  --map MESSAGES play messages through the module (- for standard input):\n"
-    "                 one a line, hexadecimal bytes, optionally after \"TIME:\"\n";
+    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --version\n  "
+    "RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n  --file RULES   up "
+    "to ten rules, one a line, the k-th being Rule k;\n                 blank lines and lines "
+    "starting with # are not rules\n  --map MESSAGES play messages through the module (- for "
+    "standard input):\n                 one a line, hexadecimal bytes, optionally after "
+    "\"TIME:\"\n";
 
 bool ReadRuleFile(const std::string& path, std::vector<std::string>& texts) {
   std::ifstream file(path);
@@ -70,7 +69,8 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
   if (!rulePath.empty() && !ReadRuleFile(rulePath, texts)) return kBadInput;
-  if (std::all_of(texts.begin(), texts.end(), [](const std::string& text) { return text.empty(); })) {
+  if (std::all_of(texts.begin(), texts.end(),
+                  [](const std::string& text) { return text.empty(); })) {
     std::cerr << "rulecheck: no rules to check\n" << kUsage;
     return kBadInput;
   }
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
       }
     }
     std::cout << "mapping:\n";
-    if (!rulecheck::MapMessages(texts, messagePath == "-" ? std::cin : file, std::cout, std::cerr)) {
+    if (!rulecheck::MapMessages(texts, messagePath == "-" ? std::cin : file, std::cout,
+                                std::cerr)) {
       return kBadInput;
     }
   }

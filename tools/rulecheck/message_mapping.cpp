@@ -73,7 +73,8 @@ MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istrea
 std::string MappedLine(const MappedMessage& mapped) {
   std::string line = std::to_string(mapped.time) + ": " + MessageBytes(mapped.message) + " ->";
   if (mapped.sent.empty()) line += " nothing";
-  for (size_t i = 0; i < mapped.sent.size(); ++i) line += (i ? ", " : " ") + MessageBytes(mapped.sent[i]);
+  for (size_t i = 0; i < mapped.sent.size(); ++i)
+    line += (i ? ", " : " ") + MessageBytes(mapped.sent[i]);
   return line;
 }
 

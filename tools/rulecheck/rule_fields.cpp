@@ -21,7 +21,8 @@ std::vector<FieldSpan> ModuleFieldSpans(const std::string& text) {
 
 std::vector<std::string> ModuleFields(const std::string& text) {
   std::vector<std::string> fields;
-  for (const FieldSpan& span : ModuleFieldSpans(text)) fields.push_back(text.substr(span.offset, span.length));
+  for (const FieldSpan& span : ModuleFieldSpans(text))
+    fields.push_back(text.substr(span.offset, span.length));
   return fields;
 }
 

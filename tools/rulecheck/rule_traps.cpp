@@ -36,7 +36,9 @@ std::string FieldName(int field) { return "field " + std::to_string(field); }
 class TrapList {
  public:
   explicit TrapList(std::vector<Warning>& warnings) : m_warnings(warnings) {}
-  void Add(Trap trap, int field, const std::string& text) { m_warnings.push_back({trap, field, text}); }
+  void Add(Trap trap, int field, const std::string& text) {
+    m_warnings.push_back({trap, field, text});
+  }
 
  private:
   std::vector<Warning>& m_warnings;
@@ -63,8 +65,9 @@ void FindEmptyFields(const std::string& text, TrapList& traps) {
     } else if (end == typed.size()) {
       traps.Add(Trap::EmptyField, fieldsBefore + 1,
                 "a comma at the end: the module ignores it, so the text has " +
-                    std::to_string(fieldsBefore) + " fields and no empty one; write * for an empty "
-                    "field, or end the text without the comma");
+                    std::to_string(fieldsBefore) +
+                    " fields and no empty one; write * for an empty field, or end the text without "
+                    "the comma");
     } else {
       traps.Add(Trap::EmptyField, fieldsBefore + 1,
                 "two commas in a row after " + FieldName(fieldsBefore) +
@@ -229,12 +232,15 @@ void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRu
   };
   for (const Channel c : {Channel{1, r.inChannel}, Channel{8, r.outChannel}}) {
     if (fields[c.field - 1] == "*" || (c.stored >= 0 && c.stored <= 15)) continue;
-    const std::string typed = "channel " + std::to_string(mapper::ParseNumberField(fields[c.field - 1].c_str()));
+    const std::string typed =
+        "channel " + std::to_string(mapper::ParseNumberField(fields[c.field - 1].c_str()));
     std::string what;
     if (c.stored == kWildcard) {
-      what = c.field == 1 ? "the module stores it as the wildcard, so the rule catches every channel; write *"
-                          : "the module stores it as the wildcard, so the rule keeps the incoming channel; "
-                            "write *";
+      what =
+          c.field == 1
+              ? "the module stores it as the wildcard, so the rule catches every channel; write *"
+              : "the module stores it as the wildcard, so the rule keeps the incoming channel; "
+                "write *";
     } else if (c.field == 1) {
       what = "no message has it, so the rule never fires; write 1 to 16, or *";
     } else {
@@ -250,7 +256,8 @@ void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRu
   }
 }
 
-void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& r,
+                     TrapList& traps) {
   struct Bound {
     int field;
     int32_t stored;
@@ -263,10 +270,11 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
   };
   const mapper::MessageType* inProgram = fromOne(r.inType);
   const mapper::MessageType* outProgram = fromOne(r.outType);
-  const Bound bounds[] = {{3, r.inData1Low, inProgram, true},    {4, r.inData1High, inProgram, true},
-                          {5, r.inData2Low, nullptr, true},       {6, r.inData2High, nullptr, true},
-                          {10, r.outData1Low, outProgram, false}, {11, r.outData1High, outProgram, false},
-                          {12, r.outData2Low, nullptr, false},    {13, r.outData2High, nullptr, false}};
+  const Bound bounds[] = {
+      {3, r.inData1Low, inProgram, true},     {4, r.inData1High, inProgram, true},
+      {5, r.inData2Low, nullptr, true},       {6, r.inData2High, nullptr, true},
+      {10, r.outData1Low, outProgram, false}, {11, r.outData1High, outProgram, false},
+      {12, r.outData2Low, nullptr, false},    {13, r.outData2High, nullptr, false}};
   for (const Bound& b : bounds) {
     if (fields[b.field - 1] == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
     const int32_t typed = mapper::ParseNumberField(fields[b.field - 1].c_str());
@@ -277,15 +285,17 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
     } else if (b.input) {
       what = "no MIDI data byte has that value; write " + range + ", or *";
     } else {
-      what = "the module sends it as it is: values above 127 are no MIDI data, and values above 255 or "
-             "below 0 spill into the neighbouring byte or the status byte; write " + range;
+      what =
+          "the module sends it as it is: values above 127 are no MIDI data, and values above 255 "
+          "or below 0 spill into the neighbouring byte or the status byte; write " +
+          range;
     }
     if (b.countedFromOne) {
       const mapper::DataByteName name = b.countedFromOne->first;
       traps.Add(Trap::ProgramNumbering, b.field,
                 std::string(name.one) + " " + std::to_string(typed) + ": " + name.many +
-                    " are numbered 1 to 128 here, and it is stored as " +
-                    std::to_string(b.stored) + "; " + what);
+                    " are numbered 1 to 128 here, and it is stored as " + std::to_string(b.stored) +
+                    "; " + what);
     } else {
       traps.Add(Trap::DataOutside, b.field,
                 std::to_string(typed) + " is outside 0 to 127: " + what);
@@ -293,51 +303,59 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
   }
 }
 
-void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& r,
+                     TrapList& traps) {
   struct Range {
     int lowField;
     int32_t low;
     int32_t high;
   };
-  for (const Range range : {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
+  for (const Range range :
+       {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
     if (range.low == kWildcard || range.high == kWildcard || range.low <= range.high) continue;
     traps.Add(Trap::LowAboveHigh, range.lowField,
               "the low end " + Quoted(fields[range.lowField - 1]) + " is above the high end " +
                   Quoted(fields[range.lowField]) + " in " + FieldName(range.lowField + 1) +
-                  ": no data byte lies in that range, so the rule never fires; write the low end first: " +
+                  ": no data byte lies in that range, so the rule never fires; write the low end "
+                  "first: " +
                   Trimmed(fields[range.lowField]) + "," + Trimmed(fields[range.lowField - 1]));
   }
 }
 
 bool IsRouteMark(const std::string& field) { return field == ">" || field == "<"; }
 
-void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& r,
+                     TrapList& traps) {
   const std::string& pass = fields[6];
   if (Trimmed(pass).size() == 1 && std::strchr("yYnN", Trimmed(pass)[0]) && pass.size() > 1) {
     traps.Add(Trap::NeitherYesNorNo, 7,
-              Quoted(pass) + " has a space around the letter, so it is neither y nor n: the module keeps "
-                             "the rule's earlier setting, which in a fresh module acts like y; write " +
+              Quoted(pass) +
+                  " has a space around the letter, so it is neither y nor n: the module keeps the "
+                  "rule's earlier setting, which in a fresh module acts like y; write " +
                   Quoted(Trimmed(pass)));
   } else if (r.passThrough != mapper::kPassYes && r.passThrough != mapper::kPassNo) {
     traps.Add(Trap::NeitherYesNorNo, 7,
-              Quoted(pass) + " is neither y nor n: the module keeps the rule's earlier setting, which in a "
-                             "fresh module acts like y (later rules are tried, the incoming message goes on); "
-                             "write y, or n to stop");
+              Quoted(pass) +
+                  " is neither y nor n: the module keeps the rule's earlier setting, which in a "
+                  "fresh module acts like y (later rules are tried, the incoming message goes on); "
+                  "write y, or n to stop");
   }
   if (r.inType == mapper::kTypeDiscard) {
     traps.Add(Trap::InputDiscard, 2,
-              "Discard is an output type: as the input type it catches no message, so the rule never fires; "
-              "write the type to drop here (or *) and Discard in field 9");
+              "Discard is an output type: as the input type it catches no message, so the rule "
+              "never fires; write the type to drop here (or *) and Discard in field 9");
   }
   const int count = static_cast<int>(fields.size());
   if (count >= 14 && !IsRouteMark(fields[13])) {
     traps.Add(Trap::NotAMark, 14,
               Quoted(fields[13]) + " is not a route mark (> or <): the module routes no data byte" +
-                  (count >= 15 ? " and ignores field 15 too" : "") + "; write > or <, or end the rule at field 13");
+                  (count >= 15 ? " and ignores field 15 too" : "") +
+                  "; write > or <, or end the rule at field 13");
   } else if (count >= 15 && !IsRouteMark(fields[14])) {
     traps.Add(Trap::NotAMark, 15,
-              Quoted(fields[14]) + " is not a route mark (> or <): the module ignores it; write > or <, or end "
-                                   "the rule at field 14");
+              Quoted(fields[14]) +
+                  " is not a route mark (> or <): the module ignores it; write > or <, or end the "
+                  "rule at field 14");
   }
   if (count > mapper::kReadRuleFields) {
     traps.Add(Trap::IgnoredFields, 16,
@@ -404,9 +422,10 @@ RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
   MappingRule scratch{};
   found.inert = !mapper::ReadRuleText(text.c_str(), scratch);
   if (!FitsRuleBuffer(text)) {
-    traps.Add(Trap::TextTooLong, 0,
-              "the text is " + std::to_string(std::strlen(text.c_str())) +
-                  " characters long: the module takes at most 127 and clears the rule; write it shorter");
+    traps.Add(
+        Trap::TextTooLong, 0,
+        "the text is " + std::to_string(std::strlen(text.c_str())) +
+            " characters long: the module takes at most 127 and clears the rule; write it shorter");
   } else {
     FindEmptyFields(text, traps);
     if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {

@@ -11,7 +11,7 @@
 namespace rulecheck {
 
 struct RuleTraps {
-  bool inert = false;  // the module cleared the rule
+  bool inert = false;    // the module cleared the rule
   std::string whyInert;  // names the field, when inert
   std::vector<Warning> warnings;
 };

@@ -34,7 +34,8 @@ ControlWords Current() {
   asm volatile("fnstcw %0" : "=m"(words.x87));
 #if defined(__x86_64__) || defined(__SSE__)
   asm volatile("stmxcsr %0" : "=m"(words.sse));
-  words.sse &= ~0x3Fu;  // the raised-exception flags are state, not control; any comparison may set them
+  words.sse &=
+      ~0x3Fu;  // the raised-exception flags are state, not control; any comparison may set them
 #endif
   return words;
 }

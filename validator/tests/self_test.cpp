@@ -38,7 +38,8 @@ class CallDropper : public probe::ProbeModule {
  public:
   using ProbeModule::ProbeModule;
   void HandleEvent(SeEvent* e) noexcept override {
-    if (e->kind == kCallEvent && m_events && m_events->time_stamp == e->time_stamp && m_events->kind == kMidiEvent) {
+    if (e->kind == kCallEvent && m_events && m_events->time_stamp == e->time_stamp &&
+        m_events->kind == kMidiEvent) {
       std::free(reinterpret_cast<SeDeferredCall*>(e->data));  // released, never run
       e->data = 0;
     }
@@ -55,7 +56,8 @@ class SilentBeforeOpen : public probe::ProbeModule {
     m_opened = true;
     ProbeModule::Open();
   }
-  int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) noexcept override {
+  int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr,
+                   float option) noexcept override {
     if (opcode != kOpAddEvent || m_opened || static_cast<const SeEvent*>(ptr)->kind != kMidiEvent) {
       return ProbeModule::Dispatch(opcode, index, value, ptr, option);
     }
@@ -83,9 +85,9 @@ validator::Finding ClearRecords(SEModule_base& module, const validator::CallView
 struct Case {
   const char* name;
   SeModuleMain entry;
-  const char* finding;  // check and detail, or the start of them
-  long maxCalls;        // in the shortest sequence shown
-  const char* lastCall; // what the sequence's last call must say, if it matters
+  const char* finding;   // check and detail, or the start of them
+  long maxCalls;         // in the shortest sequence shown
+  const char* lastCall;  // what the sequence's last call must say, if it matters
 };
 
 TEST(Validator, FindsAndShrinksEachMutantsFault) {
@@ -95,8 +97,8 @@ TEST(Validator, FindsAndShrinksEachMutantsFault) {
       {"eager sleeper", &MutantMain<EagerSleeper>, "sleep: ", 5, nullptr},
       {"call dropper", &MutantMain<CallDropper>, "deferred: ", 5, nullptr},
       // Before Open nothing else is needed: the MIDI event alone shows it.
-      {"silent before open", &MutantMain<SilentBeforeOpen>, "reports: reported [], expected [\"m_isOpen\"]", 1,
-       "midi at clock+"},
+      {"silent before open", &MutantMain<SilentBeforeOpen>,
+       "reports: reported [], expected [\"m_isOpen\"]", 1, "midi at clock+"},
   };
   for (const Case& c : cases) {
     const validator::ModuleKind kind{c.name, c.entry, &ClearRecords};
