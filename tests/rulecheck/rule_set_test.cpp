@@ -186,6 +186,15 @@ TEST(RuleCheckSet, NotesThatWouldHangAreFoundOverEveryVelocityAndNoteOffForm) {
          Trap::HangingNotes,
          8,
          {"80 3C 00 -> 80 3C 00", "the channel the Note On goes to in field 8"}}}},
+      {"the upper part's Note Offs forgotten in a split",
+       {"1,NoteOn,*,59,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,59,*,*,n,2,*,*,*,*,*",
+        "1,NoteOn,60,*,*,*,n,3,*,*,*,*,*"},
+       {{3, Trap::HangingNotes, 2, {"90 3C 64 -> 92 3C 64", "NoteOff in field 2"}}}},
+      {"a wide Note Off rule hides the one that would end the note",
+       {"1,NoteOn,*,59,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*",
+        "1,NoteOn,60,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,60,*,*,*,n,3,*,*,*,*,*"},
+       {{2, Trap::HangingNotes, 0, {"80 3C 00 -> 81 3C 00", "move rule 4 above this rule"}},
+        {4, Trap::NeverReached, 0, {"move this rule above rule 2"}}}},
   });
 }
 

@@ -387,10 +387,16 @@ class TroubleFinder {
     // A stopping rule that tests for the Note Off's own type was written to
     // follow the Note On, even when what it sends is the Note Off unchanged.
     const bool meant = stopping && stopping->inType == off.type;
-    if (stopping && stopper != sender && (changes || hides || meant)) {
+    const int hidden = stopping ? HiddenEnder(stopper, off, place) : -1;
+    if (stopping && stopper != sender && (changes || hides || meant || hidden >= 0)) {
       const mapper::MappingRule& r = *stopping;
-      const auto sent = static_cast<uint32_t>(m_table.Rewrite(stopper, off));
       f.rule = stopper;
+      if (hidden >= 0) {
+        f.hiddenEnder = hidden;
+        f.field = 0;  // what it catches, or its place among the rules
+        return;
+      }
+      const auto sent = static_cast<uint32_t>(m_table.Rewrite(stopper, off));
       if (r.outType == mapper::kTypeDiscard) {
         f.field = 9;
       } else if (sender < 0 && changes) {
@@ -415,6 +421,10 @@ class TroubleFinder {
     for (int k = 0; k < m_table.Tried(); ++k) {
       const int field = FailingField(m_table.Rule(k), off);
       if (k == sender || field == 0 || field == 2) continue;
+      // Only a rule that, widened, would send the Note Off where the note sounds.
+      if (m_table.Rule(k).outType == mapper::kTypeDiscard ||
+          !EndsAt(m_table.Rewrite(k, off), place))
+        continue;
       f.rule = k;
       f.field = field;
       return;
@@ -433,6 +443,27 @@ class TroubleFinder {
     }
     f.rule = stopper >= 0 ? stopper : 0;
     f.field = 0;
+  }
+
+  // Whether `sent` ends a note at `place`: a Note Off, or a Note On with velocity 0.
+  static bool EndsAt(PackedMidi sent, int place) {
+    const auto bits = static_cast<uint32_t>(sent);
+    const uint32_t type = bits & 0xF0;
+    const int note = SeMidiByte(sent, 1);
+    const bool ends =
+        type == mapper::kTypeNoteOff || (type == mapper::kTypeNoteOn && SeMidiByte(sent, 2) == 0);
+    return ends && note >= 0 && note < kDataValues &&
+           PlaceOf(static_cast<int>(bits & 0x0F), note) == place;
+  }
+
+  // A rule after `stopper` that catches `off` and would end the note at
+  // `place` with what it sends, had `stopper` not stopped it first; -1 for none.
+  int HiddenEnder(int stopper, const ChannelMessage& off, int place) const {
+    for (int k = stopper + 1; k < m_table.Tried(); ++k) {
+      if (m_table.Rule(k).outType == mapper::kTypeDiscard || !m_table.Catches(k, off)) continue;
+      if (EndsAt(m_table.Rewrite(k, off), place)) return k;
+    }
+    return -1;
   }
 
   static constexpr int kNobody = -2;  // -1 is the incoming message, passed on

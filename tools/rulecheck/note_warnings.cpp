@@ -68,6 +68,12 @@ std::string MissingWords(const NoteFinding& f, const MappingRule& r, int place, 
       "notes would hang: " + e.start + " starts a note on " + PlaceWords(place) + ", but ";
   if (f.other != 0) return ChoiceByVelocityWords(f, start, e);
   const std::string words = start + "its Note Off " + e.ending + " does not end it";
+  if (f.hiddenEnder >= 0) {
+    const std::string later = "rule " + std::to_string(f.hiddenEnder + 1);
+    return words + ": this rule takes the Note Off first and stops there, so " + later +
+           ", which would end the note, never gets it; move " + later + " above this rule, " +
+           "or write narrower channels and notes in fields 1, 3 and 4 of this rule";
+  }
   switch (f.field) {
     case 2:
       if (IsNoteOff(f.ending)) {

@@ -76,6 +76,9 @@ struct NoteFinding {
   // that goes elsewhere, and what is sent for it.
   PackedMidi other = 0;
   std::vector<PackedMidi> otherSends;
+  // NoteOffMissing: a later rule that would end the note, had `rule` not
+  // stopped the Note Off before it; -1 for none.
+  int hiddenEnder = -1;
   bool Hangs() const { return trouble != NoteTrouble::None; }
 };
 
