@@ -93,6 +93,15 @@ TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTh
     EXPECT_TRUE(filled.rules.empty());
     EXPECT_EQ(filled.error, "channel of the upper part: a channel from 1 to 16");
   }
+  // A value within its kind that carries a rule beyond a field: notes 125 to 132.
+  const auto drums = std::find_if(book.recipes.begin(), book.recipes.end(), [](const auto& r) {
+    return r.name == "Program changes to drum notes";
+  });
+  ASSERT_NE(drums, book.recipes.end());
+  const rulecheck::FilledRecipe high = rulecheck::FillRecipe(*drums, {{"note", "125"}});
+  EXPECT_TRUE(high.rules.empty());
+  EXPECT_NE(high.error.find("field 11: 132 is outside 0 to 127"), std::string::npos) << high.error;
+  EXPECT_EQ(rulecheck::FillRecipe(*drums, {{"note", "120"}}).error, "");
 }
 
 TEST(RuleCheckCookbook, AFileWithAnUnknownParameterOrStatementIsNotUnderstood) {

@@ -3,6 +3,9 @@
 #include <istream>
 #include <sstream>
 
+#include "rule_parser.h"
+#include "rule_traps.h"
+
 namespace rulecheck {
 namespace {
 
@@ -149,7 +152,24 @@ FilledRecipe FillRecipe(const Recipe& recipe, const std::map<std::string, std::s
     }
     values[p.name] = *value;
   }
-  for (const std::string& rule : recipe.rules) filled.rules.push_back(*Expand(rule, values));
+  std::vector<std::string> rules;
+  for (const std::string& rule : recipe.rules) rules.push_back(*Expand(rule, values));
+  // Each value may lie in its kind's range and still carry a rule beyond a
+  // field's (a drum note near 127 plus the programs after it): such rules are
+  // not written.
+  for (size_t k = 0; k < rules.size(); ++k) {
+    mapper::MappingRule parsed{};
+    mapper::ReadRuleText(rules[k].c_str(), parsed);
+    for (const Warning& w : FindRuleTraps(rules[k], parsed).warnings) {
+      if (w.trap != Trap::DataOutside && w.trap != Trap::ChannelOutside &&
+          w.trap != Trap::ProgramNumbering)
+        continue;
+      filled.error = "these values make rule " + std::to_string(k + 1) + " (" + rules[k] +
+                     ") leave a field's range: field " + std::to_string(w.field) + ": " + w.text;
+      return filled;
+    }
+  }
+  filled.rules = rules;
   return filled;
 }
 
