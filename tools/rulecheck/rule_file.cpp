@@ -10,7 +10,9 @@ std::vector<std::string> ReadRuleLines(std::istream& file) {
   std::vector<std::string> texts;
   for (std::string line; std::getline(file, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    // A comment may be indented like the rules around it.
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
     texts.push_back(line);
   }
   return texts;
