@@ -11,9 +11,11 @@ namespace {
 constexpr const char* kName = "Pelwick";
 constexpr const char* kUniqueId = "velquor Pelwick";
 constexpr const char* kAbout =
-    "Pelwick V1.2\nMade by velquor.\nA velquor module that turns control voltages into MIDI "
-    "Control Change messages.\nFor help, read the documentation that came with this "
-    "module;\nquestions and fault reports go to velquor, through the place you obtained it from.";
+    "Pelwick V1.2\n"
+    "Made by velquor.\n"
+    "A velquor module that turns control voltages into MIDI Control Change messages.\n"
+    "For help, read the documentation that came with this module;\n"
+    "questions and fault reports go to velquor, through the place you obtained it from.";
 
 constexpr int32_t kAudioInputFlags = 512;
 
