@@ -51,3 +51,21 @@ add_test(NAME workbench.browser
          COMMAND ${SE_BROWSER_TEST_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/browser_tests/test_workbench.py)
 set_tests_properties(workbench.browser PROPERTIES TIMEOUT 600 ENVIRONMENT
   "WORKBENCH_PAGE=${page};WORKBENCH_TOOLS=${SE_NATIVE_TOOLS};WORKBENCH_SCENARIOS=${PROJECT_SOURCE_DIR}/scenarios;WORKBENCH_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots")
+
+# The same page in Debian's firefox-esr, driven over WebDriver BiDi by
+# puppeteer-core (no browser of its own: PUPPETEER_SKIP_DOWNLOAD). Its node
+# modules are installed into the build folder from the committed lock, from
+# npm's cache where scripts/install-deps has filled it.
+set(SE_FIREFOX /usr/bin/firefox-esr CACHE FILEPATH "Firefox for the workbench's Firefox test")
+set(firefox_test ${CMAKE_CURRENT_BINARY_DIR}/firefox_test)
+foreach(file package.json package-lock.json smoke.mjs)
+  configure_file(browser_tests/firefox/${file} ${firefox_test}/${file} COPYONLY)
+endforeach()
+add_test(NAME workbench.browser_firefox_modules
+         COMMAND npm ci --prefer-offline --no-audit --no-fund
+         WORKING_DIRECTORY ${firefox_test})
+set_tests_properties(workbench.browser_firefox_modules PROPERTIES TIMEOUT 300
+  FIXTURES_SETUP firefox_modules ENVIRONMENT "PUPPETEER_SKIP_DOWNLOAD=1")
+add_test(NAME workbench.browser_firefox COMMAND node smoke.mjs WORKING_DIRECTORY ${firefox_test})
+set_tests_properties(workbench.browser_firefox PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED firefox_modules
+  ENVIRONMENT "WORKBENCH_PAGE=${page};WORKBENCH_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;FIREFOX=${SE_FIREFOX}")
