@@ -40,6 +40,10 @@ const SweptSet kSets[] = {
     {"hidden_by_two_rules",
      {"*,Ctrl,*,59,*,*,n,*,*,*,*,*,*", "*,Ctrl,60,*,*,*,n,*,*,*,*,*,*",
       "*,Ctrl,50,70,*,*,n,*,Discard,*,*,*,*", "*,Ctrl,*,70,*,*,n,2,*,*,*,*,*"}},
+    // Rules that send alike: the later one leaves the note sounding after another ends it.
+    {"notes_sent_twice",
+     {"*,Ctrl,1,1,*,*,y,*,NoteOn,0,63,*,*,<,>", "*,Ctrl,1,1,*,*,y,*,NoteOff,0,63,*,*,<,>",
+      "*,Ctrl,1,1,*,*,y,*,NoteOn,0,63,*,*,<,>"}},
     // Spills, channels beyond 16, typed program 0, velocity 0 made sounding, far-out ranges.
     {"odd_values",
      {"*,Ctrl,1,1,*,*,n,*,ProgChg,0,0,*,*", "1,NoteOff,*,*,*,*,n,17,*,*,*,*,*",

@@ -235,6 +235,28 @@ class TroubleFinder {
     int sender = -1;
   };
 
+  // The senders of a scan that can leave a note event, in order, for messages
+  // of a type that is not a note's own (the message passed on never is one).
+  // A rule that sends what a later one of them sends is left out: the later
+  // event at the same place is the one that stays.
+  struct NoteSenders {
+    int count = 0;
+    std::array<int8_t, mapper::kRuleCount> sender{};
+  };
+
+  NoteSenders NoteSendersOf(const Scan& scan, int32_t type, int channel) const {
+    NoteSenders notes;
+    for (int i = 0; i < scan.senders; ++i) {
+      const int k = scan.sender[i];
+      if ((m_table.SentStatus(k, type, channel) & 0xE0) != 0x80) continue;
+      bool shadowed = false;
+      for (int j = i + 1; j < scan.senders && !shadowed; ++j)
+        shadowed = m_table.RewritesAlike(k, scan.sender[j]);
+      if (!shadowed) notes.sender[notes.count++] = static_cast<int8_t>(k);
+    }
+    return notes;
+  }
+
   void CheckTypeAndChannel(int32_t type, int channel) {
     std::vector<Scan> scans;
     std::vector<std::pair<ValueRange, ValueRange>> blocks;
@@ -257,7 +279,12 @@ class TroubleFinder {
     }
     if (!mayStart) return;
     std::vector<FirstStart> started(kPlaces);
-    std::vector<bool> ended(kPlaces);
+    std::vector<uint8_t> ended(kPlaces);
+    // No finding is taken while the blocks are played: whether a place is free is read once.
+    std::vector<uint8_t> freeAt(kPlaces);
+    for (int place = 0; place < kPlaces; ++place) freeAt[place] = Free(place);
+    std::vector<uint32_t> seen(kPlaces);  // the message that last left a note event at a place
+    uint32_t stamp = 0;
     // Places still open on each channel: free, and not ended by a message of this
     // type and channel. A row of a block whose channels have none left changes nothing.
     std::array<int, kChannels> open = m_freeOnChannel;
@@ -269,6 +296,7 @@ class TroubleFinder {
         if ((status & 0xE0) == 0x80)
           reached = static_cast<uint16_t>(reached | 1u << (status & 0x0F));
       }
+      const NoteSenders notes = NoteSendersOf(scans[b], type, channel);
       for (int data1 = r1.low; data1 <= r1.high; ++data1) {
         bool anyOpen = false;
         for (int c = 0; c < kChannels; ++c)
@@ -276,16 +304,27 @@ class TroubleFinder {
         if (!anyOpen) break;
         for (int data2 = r2.low; data2 <= r2.high; ++data2) {
           const ChannelMessage m{type, channel, data1, data2};
-          const NoteEvents events = EventsOf(m_table.Run(scans[b], m));
-          for (int i = 0; i < events.count; ++i) {
-            const int place = events.place[i];
-            if (events.effect[i] == Effect::Ends) {
-              if (!ended[place] && Free(place)) --open[place / kDataValues];
+          // What is sent, walked from last to first: the first event met at a
+          // place is the last the message leaves there (EventsOf, without the
+          // outcome built for each of the block's messages).
+          ++stamp;
+          const auto note = [&](PackedMidi sent, int sender) {
+            const auto bits = static_cast<uint32_t>(sent);
+            const uint32_t sentType = bits & 0xF0;
+            const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
+            if ((sentType != 0x80 && sentType != 0x90) || key >= kDataValues) return;
+            const int place = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
+            if (seen[place] == stamp) return;
+            seen[place] = stamp;
+            if (sentType == 0x80 || SeMidiByte(sent, 2) == 0) {
+              if (!ended[place] && freeAt[place]) --open[place / kDataValues];
               ended[place] = true;
-            } else if (started[place].sender < 0 && Free(place)) {
-              started[place] = {m, events.sender[i]};
+            } else if (started[place].sender < 0 && freeAt[place]) {
+              started[place] = {m, sender};
             }
-          }
+          };
+          for (int i = notes.count - 1; i >= 0; --i)
+            note(m_table.Rewrite(notes.sender[i], m), notes.sender[i]);
         }
       }
     }

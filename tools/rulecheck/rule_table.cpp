@@ -64,16 +64,12 @@ uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
   return (static_cast<uint32_t>(outType) + static_cast<uint32_t>(outChannel)) & 0xFF;
 }
 
-PackedMidi RuleTable::Rewrite(int k, const ChannelMessage& m) const {
-  const mapper::MappingRule& r = m_rules[k];
-  const Outgoing& out = m_outgoing[k];
-  const int32_t type = r.outType == kWildcard ? m.type : r.outType;
-  const int32_t channel = r.outChannel == kWildcard ? m.channel : r.outChannel;
-  const int32_t data1 = out.data1[(out.data1FromSecond ? m.data2 : m.data1) & 0xFF];
-  const int32_t data2 = out.data2[(out.data2FromSecond ? m.data2 : m.data1) & 0xFF];
-  // Nothing masked or clamped: values outside MIDI spill into the next bits, as the module sends
-  // them.
-  return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
+bool RuleTable::RewritesAlike(int k, int j) const {
+  const Outgoing& a = m_outgoing[k];
+  const Outgoing& b = m_outgoing[j];
+  return m_rules[k].outType == m_rules[j].outType &&
+         m_rules[k].outChannel == m_rules[j].outChannel && a.data1FromSecond == b.data1FromSecond &&
+         a.data2FromSecond == b.data2FromSecond && a.data1 == b.data1 && a.data2 == b.data2;
 }
 
 Scan RuleTable::ScanOf(const ChannelMessage& m) const {

@@ -12,6 +12,7 @@
 
 #include "mapping_rule.h"
 #include "se_abi.h"
+#include "se_midi.h"
 
 namespace rulecheck {
 
@@ -70,7 +71,19 @@ class RuleTable {
   // Discard, or n in field 7: the scan ends at the rule when it fires.
   bool Stops(int k) const;
   // What rule k sends for a message it fires on (not for a Discard rule).
-  PackedMidi Rewrite(int k, const ChannelMessage& m) const;
+  PackedMidi Rewrite(int k, const ChannelMessage& m) const {
+    const mapper::MappingRule& r = m_rules[k];
+    const Outgoing& out = m_outgoing[k];
+    const int32_t type = r.outType == mapper::kWildcard ? m.type : r.outType;
+    const int32_t channel = r.outChannel == mapper::kWildcard ? m.channel : r.outChannel;
+    const int32_t data1 = out.data1[(out.data1FromSecond ? m.data2 : m.data1) & 0xFF];
+    const int32_t data2 = out.data2[(out.data2FromSecond ? m.data2 : m.data1) & 0xFF];
+    // Nothing masked or clamped: values outside MIDI spill into the next bits, as the module
+    // sends them.
+    return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
+  }
+  // Whether rules k and j send the same for every message (Discard rules aside).
+  bool RewritesAlike(int k, int j) const;
   // The status byte rule k sends for messages of this type and channel: the
   // data bytes never reach it.
   uint32_t SentStatus(int k, int32_t type, int32_t channel) const;
