@@ -29,13 +29,6 @@ MessageParts Split(PackedMidi message) noexcept {
   return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
 }
 
-// The type test is behind it already: the rule came out of m_rulesForType.
-bool FiresOnItsType(const MappingRule& rule, const MessageParts& in) noexcept {
-  return (rule.inChannel == in.channel || rule.inChannel == kWildcard) &&
-         InDataRange(in.data1, rule.inData1Low, rule.inData1High) &&
-         InDataRange(in.data2, rule.inData2Low, rule.inData2High);
-}
-
 bool HasMark(const MappingRule& rule, char mark) noexcept {
   return rule.routeMark1 == mark || rule.routeMark2 == mark;
 }
@@ -80,8 +73,7 @@ void Module::NoteRule(int32_t ruleIndex) noexcept {
   const auto bit = static_cast<uint16_t>(1u << ruleIndex);
   for (int32_t slot = 0; slot < static_cast<int32_t>(std::size(m_rulesForType)); ++slot) {
     const int32_t type = slot << 4;
-    // A wildcard type catches every type but the system messages, never tried.
-    const bool fits = type != kTypeSystem && (rule.inType == kWildcard || rule.inType == type);
+    const bool fits = TypeFits(rule, type);
     uint16_t& rules = m_rulesForType[slot];
     rules = static_cast<uint16_t>(fits ? rules | bit : rules & ~bit);
   }
@@ -107,7 +99,8 @@ __attribute__((noinline)) bool Module::ApplyRules(uint32_t candidates, uint32_t 
   for (; candidates != 0; candidates &= candidates - 1) {  // lowest index first
     const int index = std::countr_zero(candidates);
     const MappingRule& rule = m_rules[index];
-    if (!FiresOnItsType(rule, in)) continue;
+    // The type test is behind it already: the rule came out of m_rulesForType.
+    if (!CatchesOnItsType(rule, in.channel, in.data1, in.data2)) continue;
     if (rule.outType == kTypeDiscard) return false;
     out.SendMidi(clock, Rewrite(rule, m_plans[index], in));
     if (rule.passThrough == kPassNo) return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data_range.h"
 #include "rule_plan.h"
 #include "scale_data_byte.h"
 #include "se_midi.h"
@@ -10,10 +11,6 @@ namespace rulecheck {
 namespace {
 
 using mapper::kWildcard;
-
-bool InRange(int32_t x, int32_t low, int32_t high) {
-  return (low == kWildcard || x >= low) && (high == kWildcard || x <= high);
-}
 
 }  // namespace
 
@@ -46,11 +43,7 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
 
 bool RuleTable::Catches(int k, const ChannelMessage& m) const {
   const mapper::MappingRule& r = m_rules[k];
-  // A wildcard type catches every type but the system messages, which are never tried.
-  return (r.inType == m.type || (r.inType == kWildcard && m.type != mapper::kTypeSystem)) &&
-         (r.inChannel == m.channel || r.inChannel == kWildcard) &&
-         InRange(m.data1, r.inData1Low, r.inData1High) &&
-         InRange(m.data2, r.inData2Low, r.inData2High);
+  return mapper::TypeFits(r, m.type) && mapper::CatchesOnItsType(r, m.channel, m.data1, m.data2);
 }
 
 bool RuleTable::Stops(int k) const {

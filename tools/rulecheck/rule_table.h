@@ -1,7 +1,8 @@
 // The module's rule table as the checker reasons about it: which rules a
 // channel message fires, in the engine's order, and what each of them sends.
-// The four tests and the scan follow the mapping engine; the outgoing bytes
-// come from the engine's own plan and scaling (PlanRule, ScalePrepared). The
+// The four tests are the engine's own (data_range.h) and the scan follows the
+// engine; the outgoing bytes come from its plan and scaling (PlanRule,
+// ScalePrepared). The
 // brute-force test plays every channel message through the real module and
 // compares, so this stays the engine's twin.
 #pragma once
