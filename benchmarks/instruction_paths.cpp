@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "paths.h"
+#include "benchmarks/paths.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Time per block, per event and per message on the paths of paths.h.
 #include <benchmark/benchmark.h>
 
-#include "paths.h"
+#include "benchmarks/paths.h"
 
 namespace {
 

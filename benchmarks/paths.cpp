@@ -1,15 +1,15 @@
-#include "paths.h"
+#include "benchmarks/paths.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <random>
 
-#include "converter_module.h"
-#include "lean_host.h"
-#include "lean_module.h"
-#include "mapper_entry.h"
-#include "mapper_module.h"
-#include "plugin_entry.h"
+#include "cvcontroller/converter_module.h"
+#include "cvcontroller/plugin_entry.h"
+#include "mapper/mapper_entry.h"
+#include "mapper/mapper_module.h"
+#include "tests/se_sdk/lean_module.h"
+#include "tests/support/lean_host.h"
 
 namespace paths {
 namespace {

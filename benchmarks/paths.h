@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 namespace paths {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "loaded_mapper.h"
-#include "rule_analysis.h"
-#include "rule_report.h"
+#include "checker/loaded_mapper.h"
+#include "checker/rule_analysis.h"
+#include "checker/rule_report.h"
 
 namespace {
 

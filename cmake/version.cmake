@@ -2,7 +2,7 @@
 # file's properties. Both come from project(... VERSION ...).
 set(SE_VERSION ${PROJECT_VERSION})
 set(SE_VERSION_INCLUDE_DIR ${CMAKE_BINARY_DIR}/generated)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/se_version.h.in ${SE_VERSION_INCLUDE_DIR}/se_version.h @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/se_version.h.in ${SE_VERSION_INCLUDE_DIR}/version/se_version.h @ONLY)
 
 add_library(se_version INTERFACE)
 target_include_directories(se_version INTERFACE ${SE_VERSION_INCLUDE_DIR})

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "converter_module.h"
-#include "fpu_control.h"
-#include "se_midi.h"
+#include "cvcontroller/converter_module.h"
+#include "cvcontroller/fpu_control.h"
+#include "se_sdk/se_midi.h"
 
 namespace cvcontroller {
 namespace {

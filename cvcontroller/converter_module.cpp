@@ -1,9 +1,9 @@
-#include "converter_module.h"
+#include "cvcontroller/converter_module.h"
 
 #include <array>
 #include <optional>
 
-#include "fpu_control.h"
+#include "cvcontroller/fpu_control.h"
 
 namespace cvcontroller {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "se_module_base.h"
+#include "se_sdk/se_module_base.h"
 
 namespace cvcontroller {
 

@@ -1,4 +1,4 @@
-#include "fpu_control.h"
+#include "cvcontroller/fpu_control.h"
 
 #include <atomic>
 

@@ -3,8 +3,8 @@
 // rounds to nearest and the truncation is written out in seven_bit_portable.h.
 // The captured words keep the x87 values after reset, so that code reading
 // them sees what it would see on the target before any host changed the word.
-#include "fpu_control.h"
-#include "seven_bit_portable.h"
+#include "cvcontroller/fpu_control.h"
+#include "cvcontroller/seven_bit_portable.h"
 
 namespace cvcontroller {
 namespace {

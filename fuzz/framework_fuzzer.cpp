@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "call_generator.h"
-#include "checked_instance.h"
-#include "choices.h"
-#include "module_kinds.h"
-#include "report_tap.h"
+#include "validator/call_generator.h"
+#include "validator/checked_instance.h"
+#include "validator/choices.h"
+#include "validator/module_kinds.h"
+#include "validator/report_tap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

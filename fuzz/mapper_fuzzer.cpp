@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
-#include "host.h"
-#include "mapper_entry.h"
-#include "mapper_module.h"
-#include "se_midi.h"
+#include "fuzz/fuzz_check.h"
+#include "host/host.h"
+#include "mapper/mapper_entry.h"
+#include "mapper/mapper_module.h"
+#include "se_sdk/se_midi.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "fuzz_check.h"
-#include "guarded_text.h"
-#include "mapper_entry.h"
-#include "mapper_module.h"
-#include "request_tap.h"
-#include "rule_parser.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/guarded_text.h"
+#include "mapper/mapper_entry.h"
+#include "mapper/mapper_module.h"
+#include "mapper/rule_parser.h"
+#include "validator/request_tap.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine_sweep.h"
-#include "fuzz_check.h"
-#include "mapping_rule.h"
+#include "fuzz/fuzz_check.h"
+#include "mapper/mapping_rule.h"
+#include "tests/oracle/engine_sweep.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> rules;

@@ -1,11 +1,11 @@
-#include "host.h"
+#include "host/host.h"
 
 #include <cstdlib>
 #include <mutex>
 #include <ostream>
 #include <unordered_map>
 
-#include "midi_hex.h"
+#include "host/midi_hex.h"
 
 namespace sehost {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 namespace sehost {
 

@@ -1,8 +1,8 @@
-#include "midi_hex.h"
+#include "host/midi_hex.h"
 
 #include <sstream>
 
-#include "se_midi.h"
+#include "se_sdk/se_midi.h"
 
 namespace sehost {
 namespace {

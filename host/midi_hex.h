@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 namespace sehost {
 

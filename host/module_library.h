@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 namespace sehost {
 

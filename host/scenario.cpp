@@ -1,4 +1,4 @@
-#include "scenario.h"
+#include "host/scenario.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "midi_hex.h"
+#include "host/host.h"
+#include "host/midi_hex.h"
 
 namespace sehost {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 namespace sehost {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mapping_rule.h"
+#include "mapper/mapping_rule.h"
 
 namespace mapper {
 

@@ -1,7 +1,7 @@
 // The entry of MIDITovrel.dll, exported as `main`.
 #pragma once
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 // [control] One new mapper per call; null when it cannot be made.
 extern "C" SEModDescriptor* SE_CALL MIDITovrelMain(HostCallback callback);

@@ -1,8 +1,8 @@
-#include "mapper_module.h"
+#include "mapper/mapper_module.h"
 
 #include <iterator>
 
-#include "rule_parser.h"
+#include "mapper/rule_parser.h"
 
 namespace mapper {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "mapping_rule.h"
-#include "rule_plan.h"
-#include "se_module_base.h"
+#include "mapper/mapping_rule.h"
+#include "mapper/rule_plan.h"
+#include "se_sdk/se_module_base.h"
 
 namespace mapper {
 

@@ -9,10 +9,10 @@
 #include <bit>
 #include <iterator>
 
-#include "data_range.h"
-#include "mapper_module.h"
-#include "scale_data_byte.h"
-#include "se_midi.h"
+#include "mapper/data_range.h"
+#include "mapper/mapper_module.h"
+#include "mapper/scale_data_byte.h"
+#include "se_sdk/se_midi.h"
 
 namespace mapper {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "mapping_rule.h"
+#include "mapper/mapping_rule.h"
 
 namespace mapper {
 

@@ -1,6 +1,6 @@
-#include "rule_parser.h"
+#include "mapper/rule_parser.h"
 
-#include "field_splitter.h"
+#include "mapper/field_splitter.h"
 
 namespace mapper {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mapping_rule.h"
-#include "message_types.h"
+#include "mapper/mapping_rule.h"
+#include "mapper/message_types.h"
 
 namespace mapper {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "mapping_rule.h"
-#include "scale_data_byte.h"
+#include "mapper/mapping_rule.h"
+#include "mapper/scale_data_byte.h"
 
 namespace mapper {
 

@@ -1,6 +1,6 @@
-#include "scale_data_byte.h"
+#include "mapper/scale_data_byte.h"
 
-#include "mapping_rule.h"
+#include "mapper/mapping_rule.h"
 
 namespace mapper {
 namespace {

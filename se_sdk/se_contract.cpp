@@ -1,4 +1,4 @@
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
 
 #include <atomic>
 

@@ -7,8 +7,8 @@
 // reused, so a module allocates only while its queue grows past its largest size.
 #include <cstdlib>
 
-#include "se_contract.h"
-#include "se_module_base.h"
+#include "se_sdk/se_contract.h"
+#include "se_sdk/se_module_base.h"
 
 void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
   // A kind we do not know is still queued and consumed at its time, so that the

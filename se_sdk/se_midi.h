@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 // status + data1 * 256 + data2 * 65536, computed modulo 2^32. Nothing is masked
 // or clamped: a data value of 128 or more carries into the next byte, a negative

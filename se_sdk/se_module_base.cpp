@@ -1,8 +1,8 @@
-#include "se_module_base.h"
+#include "se_sdk/se_module_base.h"
 
 #include <cstring>
 
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
 
 // The marker hosts look for in a module file. Constant data: it lands in
 // .rdata, which the linker places after the code.

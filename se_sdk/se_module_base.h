@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <new>
 
-#include "se_abi.h"
-#include "se_pin.h"
+#include "se_sdk/se_abi.h"
+#include "se_sdk/se_pin.h"
 
 class SEModule_base;
 

@@ -1,8 +1,8 @@
-#include "se_pin.h"
+#include "se_sdk/se_pin.h"
 
 #include <cstring>
 
-#include "se_module_base.h"
+#include "se_sdk/se_module_base.h"
 
 void SEPin::Init(SEModule_base* module, int32_t index, int32_t dataType, void* variable) noexcept {
   m_module = module;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 class SEModule_base;
 

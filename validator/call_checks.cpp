@@ -4,8 +4,8 @@
 // twin.
 #include <algorithm>
 
-#include "checked_instance.h"
-#include "report_tap.h"
+#include "validator/checked_instance.h"
+#include "validator/report_tap.h"
 
 namespace validator {
 namespace {

@@ -1,10 +1,10 @@
-#include "call_generator.h"
+#include "validator/call_generator.h"
 
 #include <cmath>
 #include <limits>
 
-#include "rule_texts.h"
-#include "se_midi.h"
+#include "se_sdk/se_midi.h"
+#include "validator/rule_texts.h"
 
 namespace validator {
 namespace {

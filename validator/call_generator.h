@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "checked_instance.h"
-#include "choices.h"
-#include "host_call.h"
+#include "validator/checked_instance.h"
+#include "validator/choices.h"
+#include "validator/host_call.h"
 
 namespace validator {
 

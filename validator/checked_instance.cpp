@@ -2,16 +2,16 @@
 // call on the main instance, records what the framework must report for it,
 // and gives the twin the call's contract-keeping equivalent. What the call did
 // is checked afterwards, in call_checks.cpp.
-#include "checked_instance.h"
+#include "validator/checked_instance.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <limits>
 
-#include "choices.h"
-#include "report_tap.h"
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
+#include "validator/choices.h"
+#include "validator/report_tap.h"
 
 namespace validator {
 namespace {

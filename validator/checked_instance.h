@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "figures.h"
-#include "host_call.h"
-#include "module_kinds.h"
-#include "queue_model.h"
-#include "request_tap.h"
+#include "validator/figures.h"
+#include "validator/host_call.h"
+#include "validator/module_kinds.h"
+#include "validator/queue_model.h"
+#include "validator/request_tap.h"
 
 namespace validator {
 

@@ -1,4 +1,4 @@
-#include "fault_run.h"
+#include "validator/fault_run.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,13 +15,13 @@
 #include <new>
 #endif
 
-#include "allocation_faults.h"
-#include "call_generator.h"
-#include "checked_instance.h"
-#include "choices.h"
-#include "leak_check.h"
-#include "random_run.h"
-#include "report_tap.h"
+#include "tests/support/allocation_faults.h"
+#include "validator/call_generator.h"
+#include "validator/checked_instance.h"
+#include "validator/choices.h"
+#include "validator/leak_check.h"
+#include "validator/random_run.h"
+#include "validator/report_tap.h"
 
 namespace validator {
 namespace {

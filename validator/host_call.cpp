@@ -1,8 +1,8 @@
-#include "host_call.h"
+#include "validator/host_call.h"
 
 #include <cstdio>
 
-#include "midi_hex.h"
+#include "host/midi_hex.h"
 
 namespace validator {
 namespace {

@@ -1,6 +1,6 @@
 // One side of a checked instance: our host with its module, and what the module
 // did during the current call (requests, a sleep while events wait, deferred runs).
-#include "checked_instance.h"
+#include "validator/checked_instance.h"
 
 namespace validator {
 namespace {

@@ -12,11 +12,11 @@
 #include <iostream>
 #include <string>
 
-#include "fault_run.h"
-#include "module_kinds.h"
-#include "random_run.h"
-#include "split_run.h"
-#include "thread_run.h"
+#include "validator/fault_run.h"
+#include "validator/module_kinds.h"
+#include "validator/random_run.h"
+#include "validator/split_run.h"
+#include "validator/thread_run.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "module_kinds.h"
+#include "validator/module_kinds.h"
 
 #include <map>
 
-#include "probe_module.h"
+#include "tests/se_sdk/probe_module.h"
 #if SE_VALIDATE_MAPPER
-#include "../mapper/mapper_entry.h"
+#include "mapper/mapper_entry.h"
 #endif
 #if SE_VALIDATE_CONVERTER
-#include "../cvcontroller/plugin_entry.h"
+#include "cvcontroller/plugin_entry.h"
 #endif
 
 namespace validator {

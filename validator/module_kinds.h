@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "figures.h"
-#include "host.h"
-#include "queue_model.h"
-#include "se_module_base.h"
+#include "host/host.h"
+#include "se_sdk/se_module_base.h"
+#include "validator/figures.h"
+#include "validator/queue_model.h"
 
 namespace validator {
 

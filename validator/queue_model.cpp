@@ -1,4 +1,4 @@
-#include "queue_model.h"
+#include "validator/queue_model.h"
 
 #include <algorithm>
 

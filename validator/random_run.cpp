@@ -1,11 +1,11 @@
-#include "random_run.h"
+#include "validator/random_run.h"
 
 #include <algorithm>
 #include <ostream>
 
-#include "call_generator.h"
-#include "choices.h"
-#include "report_tap.h"
+#include "validator/call_generator.h"
+#include "validator/choices.h"
+#include "validator/report_tap.h"
 
 namespace validator {
 namespace {

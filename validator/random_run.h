@@ -8,10 +8,10 @@
 #include <iosfwd>
 #include <vector>
 
-#include "checked_instance.h"
-#include "figures.h"
-#include "host_call.h"
-#include "module_kinds.h"
+#include "validator/checked_instance.h"
+#include "validator/figures.h"
+#include "validator/host_call.h"
+#include "validator/module_kinds.h"
 
 namespace validator {
 

@@ -1,8 +1,8 @@
-#include "report_tap.h"
+#include "validator/report_tap.h"
 
 #include <mutex>
 
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
 
 namespace validator {
 namespace {

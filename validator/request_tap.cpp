@@ -1,4 +1,4 @@
-#include "request_tap.h"
+#include "validator/request_tap.h"
 
 #include <atomic>
 #include <mutex>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "host.h"
+#include "host/host.h"
 
 namespace validator {
 

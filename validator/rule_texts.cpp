@@ -1,9 +1,9 @@
-#include "rule_texts.h"
+#include "validator/rule_texts.h"
 
 #include <cctype>
 #include <vector>
 
-#include "message_types.h"
+#include "mapper/message_types.h"
 
 namespace validator {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "choices.h"
+#include "validator/choices.h"
 
 namespace validator {
 

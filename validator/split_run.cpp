@@ -1,4 +1,4 @@
-#include "split_run.h"
+#include "validator/split_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "choices.h"
-#include "converter_module.h"
-#include "host.h"
-#include "mapper_module.h"
-#include "rule_texts.h"
-#include "se_midi.h"
+#include "cvcontroller/converter_module.h"
+#include "host/host.h"
+#include "mapper/mapper_module.h"
+#include "se_sdk/se_midi.h"
+#include "validator/choices.h"
+#include "validator/rule_texts.h"
 
 namespace validator {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "figures.h"
-#include "module_kinds.h"
+#include "validator/figures.h"
+#include "validator/module_kinds.h"
 
 namespace validator {
 

@@ -1,12 +1,12 @@
-#include "thread_run.h"
+#include "validator/thread_run.h"
 
 #include <ostream>
 #include <sstream>
 #include <thread>
 #include <vector>
 
-#include "module_kinds.h"
-#include "random_run.h"
+#include "validator/module_kinds.h"
+#include "validator/random_run.h"
 
 namespace validator {
 

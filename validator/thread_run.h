@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "figures.h"
+#include "validator/figures.h"
 
 namespace validator {
 

@@ -1,7 +1,7 @@
 #include <limits>
 #include <optional>
 
-#include "converter_host.h"
+#include "tests/cvcontroller/converter_host.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "converter_module.h"
-#include "host.h"
-#include "plugin_entry.h"
-#include "se_midi.h"
+#include "cvcontroller/converter_module.h"
+#include "cvcontroller/plugin_entry.h"
+#include "host/host.h"
+#include "se_sdk/se_midi.h"
 
 namespace cvtest {
 

@@ -1,11 +1,11 @@
-#include "fpu_control.h"
+#include "cvcontroller/fpu_control.h"
 
 #include <climits>
 #include <limits>
 #include <thread>
 
-#include "converter_host.h"
-#include "x87_state.h"
+#include "tests/cvcontroller/converter_host.h"
+#include "tests/cvcontroller/x87_state.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <set>
 #include <sstream>
 
-#include "converter_host.h"
+#include "tests/cvcontroller/converter_host.h"
 
 namespace {
 

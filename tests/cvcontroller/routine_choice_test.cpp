@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "converter_host.h"
+#include "tests/cvcontroller/converter_host.h"
 
 namespace {
 

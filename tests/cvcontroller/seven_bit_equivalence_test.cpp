@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "fpu_control.h"
-#include "seven_bit_portable.h"
+#include "cvcontroller/fpu_control.h"
+#include "cvcontroller/seven_bit_portable.h"
 
 namespace {
 

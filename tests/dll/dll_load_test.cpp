@@ -2,8 +2,8 @@
 // only through `main`, the descriptor's dispatcher and its process entry.
 #include <gtest/gtest.h>
 
-#include "host.h"
-#include "module_library.h"
+#include "host/host.h"
+#include "host/module_library.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "mapper_entry.h"
-#include "plugin_entry.h"
-#include "scenario.h"
+#include "cvcontroller/plugin_entry.h"
+#include "host/scenario.h"
+#include "mapper/mapper_entry.h"
 
 namespace {
 

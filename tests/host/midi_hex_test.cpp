@@ -1,5 +1,5 @@
 // Hexadecimal message text: what the host, the rule checker and the tests read and print.
-#include "midi_hex.h"
+#include "host/midi_hex.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "host.h"
-#include "se_midi.h"
+#include "host/host.h"
+#include "se_sdk/se_midi.h"
 
 namespace {
 

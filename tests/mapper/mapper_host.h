@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "host.h"
-#include "mapper_entry.h"
-#include "mapper_module.h"
-#include "se_midi.h"
+#include "host/host.h"
+#include "mapper/mapper_entry.h"
+#include "mapper/mapper_module.h"
+#include "se_sdk/se_midi.h"
 
 namespace mapper_test {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "mapper_host.h"
+#include "tests/mapper/mapper_host.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "mapper_host.h"
-#include "scale_data_byte.h"
+#include "mapper/scale_data_byte.h"
+#include "tests/mapper/mapper_host.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The table of message types against everything that repeats it: the parser
 // reads every keyword in any letter case and numbers by the table, and the fuzz
 // dictionaries and the README's keyword table list exactly its keywords.
-#include "message_types.h"
+#include "mapper/message_types.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "markdown_table.h"
-#include "rule_parser.h"
+#include "mapper/rule_parser.h"
+#include "tests/support/markdown_table.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "rule_parser.h"
+#include "mapper/rule_parser.h"
 
 #include <array>
 #include <cstring>
 #include <memory>
 
-#include "mapper_host.h"
+#include "tests/mapper/mapper_host.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "host.h"
-#include "mapper_entry.h"
-#include "markdown_table.h"
-#include "plugin_entry.h"
+#include "cvcontroller/plugin_entry.h"
+#include "host/host.h"
+#include "mapper/mapper_entry.h"
+#include "tests/support/markdown_table.h"
 
 namespace {
 

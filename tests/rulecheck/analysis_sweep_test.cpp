@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine_sweep.h"
+#include "tests/oracle/engine_sweep.h"
 
 namespace {
 

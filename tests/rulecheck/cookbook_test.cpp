@@ -1,7 +1,7 @@
 // The README's cookbook: every recipe of cookbook.txt passes the checker
 // without a trap and makes the module send what it says, and the README's
 // cookbook table shows exactly these recipes, rules and examples.
-#include "cookbook.h"
+#include "checker/cookbook.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "loaded_mapper.h"
-#include "markdown_table.h"
-#include "midi_hex.h"
-#include "midi_text.h"
-#include "rule_report.h"
-#include "typing_slips.h"
+#include "checker/loaded_mapper.h"
+#include "checker/midi_text.h"
+#include "checker/rule_report.h"
+#include "checker/typing_slips.h"
+#include "host/midi_hex.h"
+#include "tests/support/markdown_table.h"
 
 namespace {
 

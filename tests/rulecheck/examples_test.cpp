@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "message_mapping.h"
-#include "quoted_examples.h"
-#include "rule_report.h"
+#include "checker/message_mapping.h"
+#include "checker/rule_report.h"
+#include "tests/rulecheck/quoted_examples.h"
 
 namespace {
 

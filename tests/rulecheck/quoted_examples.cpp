@@ -1,12 +1,12 @@
-#include "quoted_examples.h"
+#include "tests/rulecheck/quoted_examples.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <optional>
 
-#include "engine_sweep.h"
-#include "midi_hex.h"
+#include "host/midi_hex.h"
+#include "tests/oracle/engine_sweep.h"
 
 namespace rulecheck_test {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rule_report.h"
+#include "checker/rule_report.h"
 
 namespace rulecheck_test {
 

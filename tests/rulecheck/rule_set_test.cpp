@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "quoted_examples.h"
-#include "rule_report.h"
+#include "checker/rule_report.h"
+#include "tests/rulecheck/quoted_examples.h"
 
 namespace {
 

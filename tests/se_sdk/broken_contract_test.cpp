@@ -1,7 +1,7 @@
 // A host that breaks its side of the contract is reported and survives.
-#include "allocation_faults.h"
-#include "probe_host.h"
-#include "report_recorder.h"
+#include "tests/se_sdk/probe_host.h"
+#include "tests/support/allocation_faults.h"
+#include "tests/support/report_recorder.h"
 
 namespace {
 

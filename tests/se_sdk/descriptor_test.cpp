@@ -2,10 +2,10 @@
 #include <cstring>
 #include <memory>
 
-#include "allocation_faults.h"
-#include "probe_host.h"
-#include "report_recorder.h"
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
+#include "tests/se_sdk/probe_host.h"
+#include "tests/support/allocation_faults.h"
+#include "tests/support/report_recorder.h"
 
 namespace {
 

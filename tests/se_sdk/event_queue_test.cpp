@@ -1,4 +1,4 @@
-#include "probe_host.h"
+#include "tests/se_sdk/probe_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lean_module.h"
+#include "tests/se_sdk/lean_module.h"
 
 namespace lean {
 

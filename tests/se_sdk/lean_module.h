@@ -4,7 +4,7 @@
 // instruction seen around it belongs to the framework.
 #pragma once
 
-#include "se_module_base.h"
+#include "se_sdk/se_module_base.h"
 
 namespace lean {
 

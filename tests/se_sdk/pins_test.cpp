@@ -1,5 +1,5 @@
-#include "allocation_faults.h"
-#include "probe_host.h"
+#include "tests/se_sdk/probe_host.h"
+#include "tests/support/allocation_faults.h"
 
 namespace {
 

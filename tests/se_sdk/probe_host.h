@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host.h"
-#include "probe_module.h"
+#include "host/host.h"
+#include "tests/se_sdk/probe_module.h"
 
 inline probe::ProbeModule& ModuleOf(sehost::Host& host) {
   return *static_cast<probe::ProbeModule*>(host.Descriptor()->object);

@@ -1,4 +1,4 @@
-#include "probe_module.h"
+#include "tests/se_sdk/probe_module.h"
 
 namespace probe {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "se_module_base.h"
+#include "se_sdk/se_module_base.h"
 
 namespace probe {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "heap_counter.h"
-#include "lean_host.h"
-#include "lean_module.h"
+#include "tests/se_sdk/lean_module.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/lean_host.h"
 
 namespace {
 

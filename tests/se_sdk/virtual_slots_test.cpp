@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "se_module_base.h"
+#include "se_sdk/se_module_base.h"
 
 namespace {
 

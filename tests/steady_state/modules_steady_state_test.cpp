@@ -4,12 +4,12 @@
 
 #include <functional>
 
-#include "converter_module.h"
-#include "heap_counter.h"
-#include "lean_host.h"
-#include "mapper_entry.h"
-#include "mapper_module.h"
-#include "plugin_entry.h"
+#include "cvcontroller/converter_module.h"
+#include "cvcontroller/plugin_entry.h"
+#include "mapper/mapper_entry.h"
+#include "mapper/mapper_module.h"
+#include "tests/support/heap_counter.h"
+#include "tests/support/lean_host.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lean_host.h"
+#include "tests/support/lean_host.h"
 
 #include <cstdlib>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 // The host callback. A plain C name, so that the instruction counter can leave
 // its body out of the module's cost by name.

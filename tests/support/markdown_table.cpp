@@ -1,4 +1,4 @@
-#include "markdown_table.h"
+#include "tests/support/markdown_table.h"
 
 #include <gtest/gtest.h>
 

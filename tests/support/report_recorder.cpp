@@ -1,8 +1,8 @@
-#include "report_recorder.h"
+#include "tests/support/report_recorder.h"
 
 #include <mutex>
 
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
 
 namespace {
 std::mutex g_lock;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "json_writer.h"
-#include "message_results.h"
-#include "pelwick_run.h"
-#include "recipes.h"
-#include "rule_rows.h"
-#include "scaling_plots.h"
+#include "workbench/engine/json_writer.h"
+#include "workbench/engine/message_results.h"
+#include "workbench/engine/pelwick_run.h"
+#include "workbench/engine/recipes.h"
+#include "workbench/engine/rule_rows.h"
+#include "workbench/engine/scaling_plots.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "mapping_rule.h"
-#include "message_mapping.h"
-#include "rule_file.h"
-#include "rule_report.h"
-#include "se_version.h"
+#include "checker/message_mapping.h"
+#include "checker/rule_file.h"
+#include "checker/rule_report.h"
+#include "mapper/mapping_rule.h"
+#include "version/se_version.h"
 
 namespace {
 

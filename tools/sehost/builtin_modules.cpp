@@ -1,13 +1,13 @@
-#include "builtin_modules.h"
+#include "tools/sehost/builtin_modules.h"
 
 #include <cstring>
 
 #if !defined(_WIN32)
-#include "mapper_entry.h"  // MIDITovrel
+#include "mapper/mapper_entry.h"  // MIDITovrel
 #endif
 
 #if !defined(_WIN32)
-#include "plugin_entry.h"  // Pelwick
+#include "cvcontroller/plugin_entry.h"  // Pelwick
 #endif
 
 // Each deliverable adds its entry here, under its DLL's base name.

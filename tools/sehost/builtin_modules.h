@@ -4,6 +4,6 @@
 
 #include <string>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 SeModuleMain FindBuiltinModule(const std::string& name);

@@ -7,10 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "builtin_modules.h"
-#include "module_library.h"
-#include "scenario.h"
-#include "se_version.h"
+#include "host/module_library.h"
+#include "host/scenario.h"
+#include "tools/sehost/builtin_modules.h"
+#include "version/se_version.h"
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--version") {

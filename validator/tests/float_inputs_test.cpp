@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "converter_module.h"
-#include "host.h"
-#include "plugin_entry.h"
+#include "cvcontroller/converter_module.h"
+#include "cvcontroller/plugin_entry.h"
+#include "host/host.h"
 
 namespace {
 

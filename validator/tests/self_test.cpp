@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "probe_module.h"
-#include "random_run.h"
-#include "se_contract.h"
+#include "se_sdk/se_contract.h"
+#include "tests/se_sdk/probe_module.h"
+#include "validator/random_run.h"
 
 namespace {
 

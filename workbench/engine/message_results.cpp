@@ -1,13 +1,13 @@
-#include "message_results.h"
+#include "workbench/engine/message_results.h"
 
 #include <sstream>
 
-#include "json_writer.h"
-#include "mapping_rule.h"
-#include "message_mapping.h"
-#include "message_types.h"
-#include "midi_text.h"
-#include "se_midi.h"
+#include "checker/message_mapping.h"
+#include "checker/midi_text.h"
+#include "mapper/mapping_rule.h"
+#include "mapper/message_types.h"
+#include "se_sdk/se_midi.h"
+#include "workbench/engine/json_writer.h"
 
 namespace workbench {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "se_abi.h"
+#include "se_sdk/se_abi.h"
 
 namespace workbench {
 

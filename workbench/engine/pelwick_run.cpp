@@ -1,4 +1,4 @@
-#include "pelwick_run.h"
+#include "workbench/engine/pelwick_run.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,13 +6,13 @@
 #include <set>
 #include <sstream>
 
-#include "converter_module.h"
-#include "fpu_control.h"
-#include "host.h"
-#include "json_writer.h"
-#include "midi_hex.h"
-#include "plugin_entry.h"
-#include "se_midi.h"
+#include "cvcontroller/converter_module.h"
+#include "cvcontroller/fpu_control.h"
+#include "cvcontroller/plugin_entry.h"
+#include "host/host.h"
+#include "host/midi_hex.h"
+#include "se_sdk/se_midi.h"
+#include "workbench/engine/json_writer.h"
 
 namespace workbench {
 namespace {

@@ -1,10 +1,10 @@
-#include "recipes.h"
+#include "workbench/engine/recipes.h"
 
 #include <map>
 #include <sstream>
 
-#include "cookbook.h"
-#include "json_writer.h"
+#include "checker/cookbook.h"
+#include "workbench/engine/json_writer.h"
 
 namespace workbench {
 namespace {

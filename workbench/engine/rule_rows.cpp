@@ -1,15 +1,15 @@
-#include "rule_rows.h"
+#include "workbench/engine/rule_rows.h"
 
 #include <sstream>
 
-#include "json_writer.h"
-#include "mapping_rule.h"
-#include "message_types.h"
-#include "midi_text.h"
-#include "rule_analysis.h"
-#include "rule_fields.h"
-#include "rule_file.h"
-#include "rule_report.h"
+#include "checker/midi_text.h"
+#include "checker/rule_analysis.h"
+#include "checker/rule_fields.h"
+#include "checker/rule_file.h"
+#include "checker/rule_report.h"
+#include "mapper/mapping_rule.h"
+#include "mapper/message_types.h"
+#include "workbench/engine/json_writer.h"
 
 namespace workbench {
 

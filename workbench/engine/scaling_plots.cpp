@@ -1,11 +1,11 @@
-#include "scaling_plots.h"
+#include "workbench/engine/scaling_plots.h"
 
-#include "data_range.h"
-#include "json_writer.h"
-#include "loaded_mapper.h"
-#include "message_types.h"
-#include "rule_plan.h"
-#include "scale_data_byte.h"
+#include "checker/loaded_mapper.h"
+#include "mapper/data_range.h"
+#include "mapper/message_types.h"
+#include "mapper/rule_plan.h"
+#include "mapper/scale_data_byte.h"
+#include "workbench/engine/json_writer.h"
 
 namespace workbench {
 namespace {

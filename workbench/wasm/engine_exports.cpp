@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "message_results.h"
-#include "pelwick_run.h"
-#include "recipes.h"
-#include "rule_rows.h"
-#include "scaling_plots.h"
+#include "workbench/engine/message_results.h"
+#include "workbench/engine/pelwick_run.h"
+#include "workbench/engine/recipes.h"
+#include "workbench/engine/rule_rows.h"
+#include "workbench/engine/scaling_plots.h"
 
 namespace {
 

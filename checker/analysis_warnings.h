@@ -1,0 +1,28 @@
+// The analysis of a whole rule set in words: rules that never fire or that
+// earlier rules partly take, and notes that would hang. Every message quoted
+// comes with what the module itself sends for it.
+#pragma once
+
+#include <vector>
+
+#include "checker/loaded_mapper.h"
+#include "checker/rule_analysis.h"
+#include "checker/warning.h"
+#include "mapper/mapping_rule.h"
+
+namespace rulecheck {
+
+// rules[k] is the module's rule k, inert[k] whether it cleared it, own[k] the
+// traps of its text alone (a rule they already call never firing is not told
+// again). One list of warnings per rule.
+std::vector<std::vector<Warning>> ReachWarnings(const RuleAnalysis& analysis,
+                                                const std::vector<mapper::MappingRule>& rules,
+                                                const std::vector<bool>& inert,
+                                                const std::vector<std::vector<Warning>>& own);
+
+// `module` holds the same rules; the examples are played through it.
+std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
+                                               const std::vector<mapper::MappingRule>& rules,
+                                               LoadedMapper& module);
+
+}  // namespace rulecheck

@@ -1,0 +1,54 @@
+#include "checker/loaded_mapper.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "mapper/mapper_entry.h"
+#include "mapper/mapper_module.h"
+
+namespace rulecheck {
+namespace {
+
+// The rules are set in the module's first sample; mapping time 0 is the next one.
+constexpr uint32_t kMappingStart = 1;
+
+}  // namespace
+
+LoadedMapper::LoadedMapper(const std::vector<std::string>& texts) : m_host(&MIDITovrelMain) {
+  m_host.Open();
+  for (size_t k = 0; k < texts.size() && k < static_cast<size_t>(mapper::kRuleCount); ++k) {
+    m_host.Text(0, mapper::kFirstRulePin + static_cast<int32_t>(k), texts[k]);
+  }
+  m_host.Process(kMappingStart);
+}
+
+const mapper::MappingRule& LoadedMapper::Rule(int32_t index) const {
+  return static_cast<const mapper::Module*>(m_host.Descriptor()->object)->Rule(index);
+}
+
+int32_t LoadedMapper::HighestRule() const {
+  return static_cast<const mapper::Module*>(m_host.Descriptor()->object)->HighestRule();
+}
+
+uint32_t LoadedMapper::NextTime() const { return m_host.Clock() - kMappingStart; }
+
+std::optional<std::vector<PackedMidi>> LoadedMapper::Map(PackedMidi message, uint32_t time) {
+  // Times only go forward, and the last samples of the clock are kept free so that it cannot wrap.
+  if (time < NextTime() || time > UINT32_MAX - 2 * kMappingStart) return std::nullopt;
+  const uint32_t at = time + kMappingStart;
+  m_host.ClearRecords();
+  m_host.Midi(at, message);
+  // Through the event's sample, in blocks a process call can count.
+  while (m_host.Clock() <= at) {
+    const uint32_t left = at - m_host.Clock() + 1;
+    m_host.Process(static_cast<int32_t>(std::min<uint32_t>(left, INT_MAX)));
+  }
+  std::vector<PackedMidi> sent;
+  for (const sehost::SentMidi& s : m_host.Sent()) sent.push_back(s.message);
+  return sent;
+}
+
+std::vector<PackedMidi> LoadedMapper::Map(PackedMidi message) { return *Map(message, NextTime()); }
+
+}  // namespace rulecheck

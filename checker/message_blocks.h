@@ -1,0 +1,40 @@
+// The blocks of channel messages that every rule treats alike. Along each data
+// byte the values 0 to 127 are cut wherever a rule's range on that byte begins
+// or ends, so within one cut the four tests of every rule give one answer.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "checker/rule_analysis.h"
+#include "checker/rule_table.h"
+
+namespace rulecheck {
+
+struct ValueRange {
+  int low;
+  int high;
+};
+
+class DataCuts {
+ public:
+  // position 1 cuts by the rules' first-data-byte ranges, 2 by the second.
+  DataCuts(const RuleTable& table, int position);
+  int Count() const { return static_cast<int>(m_starts.size()); }
+  ValueRange Range(int cut) const;
+  int CutOf(int value) const { return m_cutOf[value]; }  // value 0 to 127
+
+ private:
+  std::vector<int> m_starts;  // ascending, from 0
+  std::array<int, kDataValues> m_cutOf{};
+};
+
+// The same messages in fewer boxes: neighbours that differ in one range only
+// are joined. Boxes of different types are never joined.
+std::vector<MessageBox> MergedBoxes(std::vector<MessageBox> boxes);
+
+// Whether `box` holds `message`.
+bool BoxHolds(const MessageBox& box, const ChannelMessage& message);
+
+}  // namespace rulecheck

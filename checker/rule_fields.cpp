@@ -1,0 +1,52 @@
+#include "checker/rule_fields.h"
+
+#include <cstring>
+
+#include "mapper/field_splitter.h"
+#include "mapper/rule_parser.h"
+
+namespace rulecheck {
+
+std::vector<FieldSpan> ModuleFieldSpans(const std::string& text) {
+  // The splitter terminates fields in place, so it works on a copy, cut at the
+  // first zero byte as the module would see the text.
+  std::vector<char> buffer(text.c_str(), text.c_str() + std::strlen(text.c_str()) + 1);
+  mapper::FieldSplitter splitter(buffer.data());
+  std::vector<FieldSpan> spans;
+  while (const char* field = splitter.Next()) {
+    spans.push_back({static_cast<size_t>(field - buffer.data()), std::strlen(field)});
+  }
+  return spans;
+}
+
+std::vector<std::string> ModuleFields(const std::string& text) {
+  std::vector<std::string> fields;
+  for (const FieldSpan& span : ModuleFieldSpans(text))
+    fields.push_back(text.substr(span.offset, span.length));
+  return fields;
+}
+
+std::vector<std::string> TypedFields(const std::string& text) {
+  std::vector<std::string> fields(1);
+  for (const char c : std::string(text.c_str())) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+bool FitsRuleBuffer(const std::string& text) {
+  return std::strlen(text.c_str()) < mapper::kRuleTextCapacity;
+}
+
+std::string Trimmed(const std::string& field) {
+  const char* space = " \t\r\n\v\f";
+  const size_t first = field.find_first_not_of(space);
+  if (first == std::string::npos) return "";
+  return field.substr(first, field.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace rulecheck

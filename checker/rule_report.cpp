@@ -1,0 +1,91 @@
+#include "checker/rule_report.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "checker/analysis_warnings.h"
+#include "checker/loaded_mapper.h"
+#include "checker/rule_analysis.h"
+#include "checker/rule_traps.h"
+
+namespace rulecheck {
+
+bool Report::Clean() const {
+  for (const RuleReport& r : rules) {
+    if (r.inert || !r.warnings.empty()) return false;
+  }
+  return true;
+}
+
+Report CheckRules(const std::vector<std::string>& texts) {
+  LoadedMapper module(texts);
+  std::vector<mapper::MappingRule> rules;
+  std::vector<bool> inert;
+  std::vector<RuleReport> all;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const mapper::MappingRule& rule = module.Rule(static_cast<int32_t>(k));
+    RuleTraps traps = FindRuleTraps(texts[k], rule);
+    LoadedMapper alone(std::vector{texts[k]});
+    const RuleSends sends = [&alone](PackedMidi message) -> std::optional<PackedMidi> {
+      // When the rule fires, its own message comes first.
+      if (!(FiringRules({alone.Rule(0)}, 0, message) & 1)) return std::nullopt;
+      const std::vector<PackedMidi> sent = alone.Map(message);
+      if (sent.empty()) return std::nullopt;
+      return sent[0];
+    };
+    all.push_back({static_cast<int>(k) + 1, texts[k], rule, traps.inert, traps.whyInert,
+                   DescribeRule(rule, sends), std::move(traps.warnings)});
+    rules.push_back(rule);
+    inert.push_back(traps.inert);
+  }
+  std::vector<std::vector<Warning>> own;
+  for (const RuleReport& r : all) own.push_back(r.warnings);
+  Report report;
+  report.analysis = AnalyseRules(rules, module.HighestRule());
+  const RuleAnalysis& analysis = report.analysis;
+  const auto reach = ReachWarnings(analysis, rules, inert, own);
+  const auto notes = NoteWarnings(analysis, rules, module);
+  for (size_t k = 0; k < all.size(); ++k) {
+    RuleReport& r = all[k];
+    r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());
+    r.warnings.insert(r.warnings.end(), notes[k].begin(), notes[k].end());
+    // In field order, so that a rule reads from left to right; whole-rule warnings last.
+    std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const Warning& a, const Warning& b) {
+      return (a.field == 0 ? 99 : a.field) < (b.field == 0 ? 99 : b.field);
+    });
+    if (!r.text.empty()) report.rules.push_back(std::move(r));
+  }
+  return report;
+}
+
+void PrintReport(const Report& report, std::ostream& out) {
+  int inert = 0;
+  int warnings = 0;
+  for (const RuleReport& r : report.rules) {
+    out << "Rule " << r.number << ": " << r.text << "\n";
+    if (r.inert) {
+      ++inert;
+      out << "  does nothing: " << r.whyInert << "\n";
+    } else {
+      out << "  catches: " << r.words.catches << "\n";
+      out << "  sends:   " << r.words.sends << "\n";
+      if (!r.words.then.empty()) out << "  then:    " << r.words.then << "\n";
+    }
+    for (const Warning& w : r.warnings) {
+      ++warnings;
+      out << "  warning: ";
+      if (w.field > 0) out << "field " << w.field << ": ";
+      out << w.text << "\n";
+    }
+  }
+  if (report.rules.empty()) {
+    out << "no rules\n";
+  } else if (report.Clean()) {
+    out << "no traps found\n";
+  } else {
+    out << inert << (inert == 1 ? " rule does" : " rules do") << " nothing, " << warnings
+        << (warnings == 1 ? " warning" : " warnings") << "\n";
+  }
+}
+
+}  // namespace rulecheck

@@ -1,0 +1,37 @@
+// What the checker finds in a set of rule texts: each rule in words, why an
+// inert rule does nothing, and the traps, per rule and across rules.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "checker/rule_analysis.h"
+#include "checker/rule_words.h"
+#include "checker/warning.h"
+#include "mapper/mapping_rule.h"
+
+namespace rulecheck {
+
+struct RuleReport {
+  int number;  // 1 to 10, as the pin "Rule k" is named
+  std::string text;
+  mapper::MappingRule rule;  // as the module holds it
+  bool inert = false;
+  std::string whyInert;
+  RuleWords words;
+  std::vector<Warning> warnings;
+};
+
+struct Report {
+  std::vector<RuleReport> rules;  // the non-empty texts, in rule order
+  RuleAnalysis analysis;          // what the warnings of reach and notes were found in
+  bool Clean() const;             // no rule inert, no warning
+};
+
+// texts[k] is the text of "Rule k+1"; at most ten.
+Report CheckRules(const std::vector<std::string>& texts);
+
+void PrintReport(const Report& report, std::ostream& out);
+
+}  // namespace rulecheck

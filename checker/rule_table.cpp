@@ -1,0 +1,109 @@
+#include "checker/rule_table.h"
+
+#include <algorithm>
+
+#include "mapper/data_range.h"
+#include "mapper/rule_plan.h"
+#include "mapper/scale_data_byte.h"
+#include "se_sdk/se_midi.h"
+
+namespace rulecheck {
+namespace {
+
+using mapper::kWildcard;
+
+}  // namespace
+
+PackedMidi Packed(const ChannelMessage& m) {
+  return SePackMidi(static_cast<uint32_t>(m.type) + static_cast<uint32_t>(m.channel), m.data1,
+                    m.data2);
+}
+
+ChannelMessage PartsOf(PackedMidi message) {
+  const int32_t status = SeMidiByte(message, 0);
+  return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
+}
+
+RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule, Use use)
+    : m_rules(rules),
+      m_tried(static_cast<int>(std::clamp<int64_t>(
+          int64_t{highestRule} + 1, 0, std::min<int64_t>(rules.size(), mapper::kRuleCount)))) {
+  if (use == Use::kMatching) return;
+  for (const mapper::MappingRule& rule : m_rules) {
+    const mapper::RulePlan plan = mapper::PlanRule(rule);
+    Outgoing& out = m_outgoing.emplace_back();
+    out.data1FromSecond = plan.data1.fromSecond;
+    out.data2FromSecond = plan.data2.fromSecond;
+    for (int32_t x = 0; x < 256; ++x) {
+      out.data1[x] = mapper::ScalePrepared(plan.data1.scaling, x);
+      out.data2[x] = mapper::ScalePrepared(plan.data2.scaling, x);
+    }
+  }
+}
+
+bool RuleTable::Catches(int k, const ChannelMessage& m) const {
+  const mapper::MappingRule& r = m_rules[k];
+  return mapper::TypeFits(r, m.type) && mapper::CatchesOnItsType(r, m.channel, m.data1, m.data2);
+}
+
+bool RuleTable::Stops(int k) const {
+  return m_rules[k].outType == mapper::kTypeDiscard || m_rules[k].passThrough == mapper::kPassNo;
+}
+
+uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
+  const mapper::MappingRule& r = m_rules[k];
+  const int32_t outType = r.outType == kWildcard ? type : r.outType;
+  const int32_t outChannel = r.outChannel == kWildcard ? channel : r.outChannel;
+  return (static_cast<uint32_t>(outType) + static_cast<uint32_t>(outChannel)) & 0xFF;
+}
+
+bool RuleTable::RewritesAlike(int k, int j) const {
+  const Outgoing& a = m_outgoing[k];
+  const Outgoing& b = m_outgoing[j];
+  return m_rules[k].outType == m_rules[j].outType &&
+         m_rules[k].outChannel == m_rules[j].outChannel && a.data1FromSecond == b.data1FromSecond &&
+         a.data2FromSecond == b.data2FromSecond && a.data1 == b.data1 && a.data2 == b.data2;
+}
+
+Scan RuleTable::ScanOf(const ChannelMessage& m) const {
+  Scan scan;
+  for (int k = 0; k < m_tried; ++k) {
+    if (!Catches(k, m)) continue;
+    scan.fired = static_cast<uint16_t>(scan.fired | 1u << k);
+    if (m_rules[k].outType != mapper::kTypeDiscard)
+      scan.sender[scan.senders++] = static_cast<int8_t>(k);
+    if (Stops(k)) {
+      scan.passes = false;
+      break;
+    }
+  }
+  return scan;
+}
+
+Outcome RuleTable::Run(const Scan& scan, const ChannelMessage& m) const {
+  Outcome out;
+  out.fired = scan.fired;
+  out.passes = scan.passes;
+  for (int i = 0; i < scan.senders; ++i) {
+    out.sender[i] = scan.sender[i];
+    out.sent[i] = Rewrite(scan.sender[i], m);
+  }
+  out.sentCount = scan.senders;
+  if (scan.passes) {
+    out.sender[out.sentCount] = -1;
+    out.sent[out.sentCount++] = Packed(m);
+  }
+  return out;
+}
+
+uint16_t RuleTable::Fired(const ChannelMessage& m) const {
+  uint16_t fired = 0;
+  for (int k = 0; k < m_tried; ++k) {
+    if (!Catches(k, m)) continue;
+    fired = static_cast<uint16_t>(fired | 1u << k);
+    if (Stops(k)) break;
+  }
+  return fired;
+}
+
+}  // namespace rulecheck

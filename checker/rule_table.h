@@ -1,0 +1,113 @@
+// The module's rule table as the checker reasons about it: which rules a
+// channel message fires, in the engine's order, and what each of them sends.
+// The four tests are the engine's own (data_range.h) and the scan follows the
+// engine; the outgoing bytes come from its plan and scaling (PlanRule,
+// ScalePrepared). The
+// brute-force test plays every channel message through the real module and
+// compares, so this stays the engine's twin.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "mapper/mapping_rule.h"
+#include "se_sdk/se_abi.h"
+#include "se_sdk/se_midi.h"
+
+namespace rulecheck {
+
+// The messages rules can catch: seven types (0x80 to 0xE0), sixteen channels,
+// data bytes 0 to 127. System messages are never tried.
+inline constexpr int kChannelTypes = 7;
+inline constexpr int32_t kFirstChannelType = 0x80;
+inline constexpr int kChannels = 16;
+inline constexpr int kDataValues = 128;
+
+inline constexpr int32_t ChannelType(int typeIndex) { return kFirstChannelType + 16 * typeIndex; }
+
+struct ChannelMessage {
+  int32_t type;  // 0x80 to 0xE0
+  int32_t channel;
+  int32_t data1;
+  int32_t data2;
+};
+
+PackedMidi Packed(const ChannelMessage& m);
+ChannelMessage PartsOf(PackedMidi message);
+
+// What one message makes the module do.
+struct Outcome {
+  static constexpr int kMostSent = mapper::kRuleCount + 1;
+  uint16_t fired = 0;  // bit k: rule k was reached and fired (a Discard rule too)
+  bool passes = true;  // the incoming message goes on, last
+  int sentCount = 0;
+  std::array<PackedMidi, kMostSent> sent{};
+  std::array<int8_t, kMostSent> sender{};  // rule index, or -1 for the incoming message
+};
+
+// The rules that fire on a message, in order, and whether it goes on: the
+// same for every message of a block (message_blocks.h).
+struct Scan {
+  uint16_t fired = 0;
+  bool passes = true;
+  int senders = 0;  // the firing rules that send, Discard rules left out
+  std::array<int8_t, mapper::kRuleCount> sender{};
+};
+
+class RuleTable {
+ public:
+  enum class Use { kMatching, kMatchingAndRewriting };
+  // rules[k] is rule k as the module holds it; rules above highestRule are not
+  // tried. Rewrite needs kMatchingAndRewriting, which works out every rule's
+  // outgoing bytes first.
+  RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule,
+            Use use = Use::kMatchingAndRewriting);
+
+  int Tried() const { return m_tried; }  // rules 0 to Tried()-1 are tried
+  const mapper::MappingRule& Rule(int k) const { return m_rules[k]; }
+
+  // The rule's four tests, whatever earlier rules do.
+  bool Catches(int k, const ChannelMessage& m) const;
+  // Discard, or n in field 7: the scan ends at the rule when it fires.
+  bool Stops(int k) const;
+  // What rule k sends for a message it fires on (not for a Discard rule).
+  PackedMidi Rewrite(int k, const ChannelMessage& m) const {
+    const mapper::MappingRule& r = m_rules[k];
+    const Outgoing& out = m_outgoing[k];
+    const int32_t type = r.outType == mapper::kWildcard ? m.type : r.outType;
+    const int32_t channel = r.outChannel == mapper::kWildcard ? m.channel : r.outChannel;
+    const int32_t data1 = out.data1[(out.data1FromSecond ? m.data2 : m.data1) & 0xFF];
+    const int32_t data2 = out.data2[(out.data2FromSecond ? m.data2 : m.data1) & 0xFF];
+    // Nothing masked or clamped: values outside MIDI spill into the next bits, as the module
+    // sends them.
+    return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
+  }
+  // Whether rules k and j send the same for every message (Discard rules aside).
+  bool RewritesAlike(int k, int j) const;
+  // The status byte rule k sends for messages of this type and channel: the
+  // data bytes never reach it.
+  uint32_t SentStatus(int k, int32_t type, int32_t channel) const;
+
+  Outcome Play(const ChannelMessage& m) const { return Run(ScanOf(m), m); }
+  Scan ScanOf(const ChannelMessage& m) const;
+  // What is sent for `m` when `scan` is its scan.
+  Outcome Run(const Scan& scan, const ChannelMessage& m) const;
+  uint16_t Fired(const ChannelMessage& m) const;
+
+ private:
+  // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
+  // out once by the engine's scaling: a rule is rewritten for millions of messages.
+  struct Outgoing {
+    bool data1FromSecond;
+    bool data2FromSecond;
+    std::array<int32_t, 256> data1;
+    std::array<int32_t, 256> data2;
+  };
+
+  std::vector<mapper::MappingRule> m_rules;
+  std::vector<Outgoing> m_outgoing;
+  int m_tried;
+};
+
+}  // namespace rulecheck

@@ -1,0 +1,461 @@
+#include "checker/rule_traps.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "checker/midi_text.h"
+#include "checker/rule_fields.h"
+#include "checker/typing_slips.h"
+#include "mapper/message_types.h"
+#include "mapper/rule_parser.h"
+
+namespace rulecheck {
+namespace {
+
+using mapper::kWildcard;
+using mapper::MappingRule;
+
+// "NoteOff, NoteOn, ... or *": every keyword, in the parser's order.
+std::string KeywordList() {
+  std::vector<std::string> keywords;
+  for (const mapper::MessageType& row : mapper::typeKeywords) {
+    if (row.keyword) keywords.emplace_back(row.keyword);
+  }
+  std::string list;
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    list += i == 0 ? "" : i + 1 == keywords.size() ? " or " : ", ";
+    list += keywords[i];
+  }
+  return list;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string FieldName(int field) { return "field " + std::to_string(field); }
+
+class TrapList {
+ public:
+  explicit TrapList(std::vector<Warning>& warnings) : m_warnings(warnings) {}
+  void Add(Trap trap, int field, const std::string& text) {
+    m_warnings.push_back({trap, field, text});
+  }
+
+ private:
+  std::vector<Warning>& m_warnings;
+};
+
+// --- the shape of the text: these matter whether or not the rule parses ---
+
+void FindEmptyFields(const std::string& text, TrapList& traps) {
+  const std::vector<std::string> typed = TypedFields(text);
+  int fieldsBefore = 0;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (!typed[i].empty()) {
+      ++fieldsBefore;
+      continue;
+    }
+    size_t end = i;  // one past a run of empty fields
+    while (end < typed.size() && typed[end].empty()) ++end;
+    if (i == 0 && end == typed.size()) return;  // nothing but commas: no fields at all
+    if (i == 0) {
+      traps.Add(Trap::EmptyField, 1,
+                "a comma at the start: the module skips it, so " + Quoted(typed[end]) +
+                    " is field 1; an empty field cannot be written: write * for one, or start with "
+                    "field 1");
+    } else if (end == typed.size()) {
+      traps.Add(Trap::EmptyField, fieldsBefore + 1,
+                "a comma at the end: the module ignores it, so the text has " +
+                    std::to_string(fieldsBefore) +
+                    " fields and no empty one; write * for an empty field, or end the text without "
+                    "the comma");
+    } else {
+      traps.Add(Trap::EmptyField, fieldsBefore + 1,
+                "two commas in a row after " + FieldName(fieldsBefore) +
+                    ": the module reads them as one, so " + Quoted(typed[end]) + " is " +
+                    FieldName(fieldsBefore + 1) +
+                    " and every later field is read one place early; an empty field cannot be "
+                    "written: write * instead");
+    }
+    i = end - 1;
+  }
+}
+
+void FindKeywordSpaces(const std::vector<std::string>& fields, TrapList& traps) {
+  for (const int field : {2, 9}) {
+    if (static_cast<int>(fields.size()) < field) continue;
+    const std::string& typed = fields[field - 1];
+    const std::string keyword = Trimmed(typed);
+    if (mapper::LookupTypeKeyword(typed.c_str()) >= 0 || keyword.empty() ||
+        mapper::LookupTypeKeyword(keyword.c_str()) < 0) {
+      continue;
+    }
+    const bool before = typed.find(keyword) > 0;
+    const bool after = typed.size() > typed.find(keyword) + keyword.size();
+    const char* where = before && after ? "around" : before ? "before" : "after";
+    traps.Add(Trap::KeywordSpace, field,
+              Quoted(typed) + " has a space " + std::string(where) +
+                  " the keyword: the module does not know it and clears the rule; write " +
+                  Quoted(keyword));
+  }
+}
+
+// Why the module cleared the rule, in the order in which the module reads it.
+std::string WhyCleared(const std::string& text, const std::vector<std::string>& fields) {
+  if (!FitsRuleBuffer(text)) return "the text is longer than 127 characters";
+  if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
+    return FieldName(static_cast<int>(fields.size()) + 1) + " is missing: a rule needs " +
+           std::to_string(mapper::kRequiredRuleFields) + " fields and this text has " +
+           std::to_string(fields.size());
+  }
+  for (const int field : {2, 9}) {
+    if (mapper::LookupTypeKeyword(fields[field - 1].c_str()) < 0) {
+      return FieldName(field) + " " + Quoted(fields[field - 1]) +
+             " is not a message type; write one of " + KeywordList();
+    }
+  }
+  return "the module clears it";
+}
+
+// --- the values: these need the rule the module made ---
+
+bool IsPlainNumber(const std::string& field) {
+  const std::string number = Trimmed(field);
+  size_t i = number.size() > 0 && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+  if (i == number.size()) return false;
+  for (; i < number.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(number[i]))) return false;
+  }
+  return true;
+}
+
+struct NumberField {
+  int field;
+  int32_t stored;
+};
+
+// "64-127" or "64..127": a range typed into one field, as "low" and "high".
+bool ReadTypedRange(const std::string& typed, std::string& low, std::string& high) {
+  const std::string text = Trimmed(typed);
+  size_t digits = 0;
+  while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+  size_t rest = digits;
+  while (rest < text.size() && (text[rest] == '-' || text[rest] == '.' || text[rest] == ' '))
+    ++rest;
+  if (digits == 0 || rest == digits || rest == text.size() || !IsPlainNumber(text.substr(rest)) ||
+      !std::isdigit(static_cast<unsigned char>(text[rest])))
+    return false;
+  low = text.substr(0, digits);
+  high = text.substr(rest);
+  return true;
+}
+
+// The note number of a note name such as "C3", "F#2" or "Bb-1", with middle C
+// (60) called C4; -1 when the text is no note name.
+int NoteOfName(const std::string& typed) {
+  const std::string text = Trimmed(typed);
+  static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+  if (text.size() < 2) return -1;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (letter < 'A' || letter > 'G') return -1;
+  int note = kSteps[letter - 'A'];
+  size_t i = 1;
+  if (text[i] == '#' || text[i] == 'b') note += text[i++] == '#' ? 1 : -1;
+  const std::string octave = text.substr(i);
+  if (!IsPlainNumber(octave) || octave[0] == '+' || octave.size() > 2) return -1;
+  const int number = 12 * (std::stoi(octave) + 1) + note;
+  return number >= 0 && number <= 127 ? number : -1;
+}
+
+// The first field of the range that `field` belongs to; 0 for a field of no range.
+int RangeLowField(int field) {
+  for (const int low : {3, 5, 10, 12}) {
+    if (field == low || field == low + 1) return low;
+  }
+  return 0;
+}
+
+bool IsNoteField(int field, const MappingRule& r) {
+  const int32_t sent = r.outType == kWildcard ? r.inType : r.outType;
+  const int32_t type = field == 3 || field == 4 ? r.inType : field == 10 || field == 11 ? sent : -1;
+  return std::strcmp(mapper::NameOfDataByte(type, 1).one, "note") == 0;
+}
+
+void FindNonNumbers(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+  const NumberField numbers[] = {{1, r.inChannel},    {3, r.inData1Low},    {4, r.inData1High},
+                                 {5, r.inData2Low},   {6, r.inData2High},   {8, r.outChannel},
+                                 {10, r.outData1Low}, {11, r.outData1High}, {12, r.outData2Low},
+                                 {13, r.outData2High}};
+  for (const NumberField& n : numbers) {
+    const std::string& typed = fields[n.field - 1];
+    if (typed == "*" || IsPlainNumber(typed)) continue;
+    const std::string read = std::to_string(mapper::ParseNumberField(typed.c_str()));
+    if (Trimmed(typed) == "*") {
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " +
+                    read + "; write *");
+    } else if (Trimmed(typed).find('*') != std::string::npos) {
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is neither a number nor the wildcard: the module reads it as " +
+                    read + " and ignores the rest; write * alone, or the number alone");
+    } else if (std::string low, high; ReadTypedRange(typed, low, high)) {
+      const int lowField = RangeLowField(n.field);
+      const std::string what =
+          lowField == 0
+              ? "a channel field takes one channel: write one of 1 to 16, or * for all"
+              : "a range takes two fields: write " + low + " in field " + std::to_string(lowField) +
+                    " and " + high + " in field " + std::to_string(lowField + 1);
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is a range typed into one field: the module reads it as " + read +
+                    "; " + what);
+    } else if (const int note = IsNoteField(n.field, r) ? NoteOfName(typed) : -1; note >= 0) {
+      std::string text = Quoted(typed) +
+                         " is a note name, which the module does not read (it reads " + read +
+                         "): notes are numbers, middle C is 60; write " + std::to_string(note);
+      if (note + 12 <= 127) {
+        text += " if your keyboard calls middle C C4, or " + std::to_string(note + 12) +
+                " if it calls it C3";
+      }
+      traps.Add(Trap::NotANumber, n.field, text);
+    } else {
+      traps.Add(Trap::NotANumber, n.field,
+                Quoted(typed) + " is not a number: the module reads it as " + read + "; write " +
+                    (read == "0" ? std::string("a number, or *") : read));
+    }
+  }
+}
+
+void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRule& r,
+                         TrapList& traps) {
+  struct Channel {
+    int field;
+    int32_t stored;
+  };
+  for (const Channel c : {Channel{1, r.inChannel}, Channel{8, r.outChannel}}) {
+    if (fields[c.field - 1] == "*" || (c.stored >= 0 && c.stored <= 15)) continue;
+    const std::string typed =
+        "channel " + std::to_string(mapper::ParseNumberField(fields[c.field - 1].c_str()));
+    std::string what;
+    if (c.stored == kWildcard) {
+      what =
+          c.field == 1
+              ? "the module stores it as the wildcard, so the rule catches every channel; write *"
+              : "the module stores it as the wildcard, so the rule keeps the incoming channel; "
+                "write *";
+    } else if (c.field == 1) {
+      what = "no message has it, so the rule never fires; write 1 to 16, or *";
+    } else {
+      const int32_t type = r.outType == kWildcard ? r.inType : r.outType;
+      what = "the module adds it to the message type anyway";
+      if (type != kWildcard && r.outType != mapper::kTypeDiscard) {
+        what += ", so the status byte becomes " +
+                DescribeStatus(static_cast<uint32_t>(type) + static_cast<uint32_t>(c.stored));
+      }
+      what += "; write 1 to 16, or * to keep the incoming channel";
+    }
+    traps.Add(Trap::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what);
+  }
+}
+
+void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& r,
+                     TrapList& traps) {
+  struct Bound {
+    int field;
+    int32_t stored;
+    const mapper::MessageType* countedFromOne;  // the type, when the byte is typed from 1
+    bool input;
+  };
+  const auto fromOne = [](int32_t type) -> const mapper::MessageType* {
+    const mapper::MessageType* row = mapper::FindMessageType(type);
+    return row && row->firstCountsFromOne ? row : nullptr;
+  };
+  const mapper::MessageType* inProgram = fromOne(r.inType);
+  const mapper::MessageType* outProgram = fromOne(r.outType);
+  const Bound bounds[] = {
+      {3, r.inData1Low, inProgram, true},     {4, r.inData1High, inProgram, true},
+      {5, r.inData2Low, nullptr, true},       {6, r.inData2High, nullptr, true},
+      {10, r.outData1Low, outProgram, false}, {11, r.outData1High, outProgram, false},
+      {12, r.outData2Low, nullptr, false},    {13, r.outData2High, nullptr, false}};
+  for (const Bound& b : bounds) {
+    if (fields[b.field - 1] == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
+    const int32_t typed = mapper::ParseNumberField(fields[b.field - 1].c_str());
+    std::string what;
+    const std::string range = b.countedFromOne ? "1 to 128" : "0 to 127";
+    if (b.stored == kWildcard) {
+      what = "the module stores it as the wildcard and reads it as *; write *";
+    } else if (b.input) {
+      what = "no MIDI data byte has that value; write " + range + ", or *";
+    } else {
+      what =
+          "the module sends it as it is: values above 127 are no MIDI data, and values above 255 "
+          "or below 0 spill into the neighbouring byte or the status byte; write " +
+          range;
+    }
+    if (b.countedFromOne) {
+      const mapper::DataByteName name = b.countedFromOne->first;
+      traps.Add(Trap::ProgramNumbering, b.field,
+                std::string(name.one) + " " + std::to_string(typed) + ": " + name.many +
+                    " are numbered 1 to 128 here, and it is stored as " + std::to_string(b.stored) +
+                    "; " + what);
+    } else {
+      traps.Add(Trap::DataOutside, b.field,
+                std::to_string(typed) + " is outside 0 to 127: " + what);
+    }
+  }
+}
+
+void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& r,
+                     TrapList& traps) {
+  struct Range {
+    int lowField;
+    int32_t low;
+    int32_t high;
+  };
+  for (const Range range :
+       {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
+    if (range.low == kWildcard || range.high == kWildcard || range.low <= range.high) continue;
+    traps.Add(Trap::LowAboveHigh, range.lowField,
+              "the low end " + Quoted(fields[range.lowField - 1]) + " is above the high end " +
+                  Quoted(fields[range.lowField]) + " in " + FieldName(range.lowField + 1) +
+                  ": no data byte lies in that range, so the rule never fires; write the low end "
+                  "first: " +
+                  Trimmed(fields[range.lowField]) + "," + Trimmed(fields[range.lowField - 1]));
+  }
+}
+
+bool IsRouteMark(const std::string& field) { return field == ">" || field == "<"; }
+
+void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& r,
+                     TrapList& traps) {
+  const std::string& pass = fields[6];
+  if (Trimmed(pass).size() == 1 && std::strchr("yYnN", Trimmed(pass)[0]) && pass.size() > 1) {
+    traps.Add(Trap::NeitherYesNorNo, 7,
+              Quoted(pass) +
+                  " has a space around the letter, so it is neither y nor n: the module keeps the "
+                  "rule's earlier setting, which in a fresh module acts like y; write " +
+                  Quoted(Trimmed(pass)));
+  } else if (r.passThrough != mapper::kPassYes && r.passThrough != mapper::kPassNo) {
+    traps.Add(Trap::NeitherYesNorNo, 7,
+              Quoted(pass) +
+                  " is neither y nor n: the module keeps the rule's earlier setting, which in a "
+                  "fresh module acts like y (later rules are tried, the incoming message goes on); "
+                  "write y, or n to stop");
+  }
+  if (r.inType == mapper::kTypeDiscard) {
+    traps.Add(Trap::InputDiscard, 2,
+              "Discard is an output type: as the input type it catches no message, so the rule "
+              "never fires; write the type to drop here (or *) and Discard in field 9");
+  }
+  const int count = static_cast<int>(fields.size());
+  if (count >= 14 && !IsRouteMark(fields[13])) {
+    traps.Add(Trap::NotAMark, 14,
+              Quoted(fields[13]) + " is not a route mark (> or <): the module routes no data byte" +
+                  (count >= 15 ? " and ignores field 15 too" : "") +
+                  "; write > or <, or end the rule at field 13");
+  } else if (count >= 15 && !IsRouteMark(fields[14])) {
+    traps.Add(Trap::NotAMark, 15,
+              Quoted(fields[14]) +
+                  " is not a route mark (> or <): the module ignores it; write > or <, or end the "
+                  "rule at field 14");
+  }
+  if (count > mapper::kReadRuleFields) {
+    traps.Add(Trap::IgnoredFields, 16,
+              "the module reads 15 fields and ignores the rest, from " + Quoted(fields[15]) +
+                  " on; write at most 15 fields");
+  }
+}
+
+// A Program Change has no second byte: the module reads it as 0, so a byte
+// sent from it unscaled is always 0. As the velocity of a Note On that sounds
+// no note at all; most often the routing mark points the wrong way.
+void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
+  const mapper::MessageType* in = mapper::FindMessageType(r.inType);
+  if (!in || in->hasSecondByte || r.outType == mapper::kTypeDiscard) return;
+  const int32_t sentType = r.outType == kWildcard ? r.inType : r.outType;
+  const mapper::MessageType* sent = mapper::FindMessageType(sentType);
+  if (!sent) return;
+  const auto marked = [&](char mark) { return r.routeMark1 == mark || r.routeMark2 == mark; };
+  const int markField = r.routeMark1 == mapper::kRouteSecondToFirst ? 14 : 15;
+  const std::string none =
+      std::string("a ") + in->words + " has no second byte (the module reads 0)";
+  if (marked(mapper::kRouteSecondToFirst) &&
+      (r.outData1Low == kWildcard || r.outData1High == kWildcard)) {
+    std::string text = "< takes the " + std::string(sent->first.one) +
+                       " sent from the incoming second byte, and " + none + ", so it is always " +
+                       sent->first.one + " " + std::to_string(mapper::TypedOffset(sentType, 1)) +
+                       "; write ";
+    if (sent->hasSecondByte)
+      text += std::string("> instead to send the ") + in->first.one + " as the " +
+              sent->second.one + ", or ";
+    text +=
+        "no mark in field " + std::to_string(markField) + " to pass the " + in->first.one + " on";
+    traps.Add(Trap::MissingSecondByte, markField, text);
+  }
+  if (!sent->hasSecondByte || marked(mapper::kRouteFirstToSecond)) return;
+  if (r.outData2Low != kWildcard && r.outData2High != kWildcard) return;
+  std::string text = std::string("the ") + sent->second.one +
+                     " sent is the incoming second byte, and " + none + ", so it is always 0";
+  if (sentType == mapper::kTypeNoteOn)
+    text += ": a Note On with velocity 0 ends a note and sounds none";
+  // A < that feeds nothing but this byte's loss was most likely meant as >.
+  const bool markPointsBack = marked(mapper::kRouteSecondToFirst);
+  const std::string example = sentType == mapper::kTypeNoteOn ? " (as 100,100)" : "";
+  if (markPointsBack) {
+    text += "; write > instead of < in field " + std::to_string(markField) + " to send the " +
+            in->first.one + " as the " + sent->second.one + ", or a " + sent->second.one +
+            " in fields 12 and 13" + example;
+  } else {
+    text += std::string("; write a ") + sent->second.one + " in fields 12 and 13" + example +
+            ", or > in field 14 to send the " + in->first.one + " as the " + sent->second.one;
+  }
+  const int field = markPointsBack ? markField : r.outData2Low == kWildcard ? 12 : 13;
+  traps.Add(Trap::MissingSecondByte, field, text);
+}
+
+}  // namespace
+
+RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
+  RuleTraps found;
+  TrapList traps(found.warnings);
+  const std::vector<std::string> fields = ModuleFields(text);
+  if (fields.empty()) return found;
+
+  MappingRule scratch{};
+  found.inert = !mapper::ReadRuleText(text.c_str(), scratch);
+  if (!FitsRuleBuffer(text)) {
+    traps.Add(
+        Trap::TextTooLong, 0,
+        "the text is " + std::to_string(std::strlen(text.c_str())) +
+            " characters long: the module takes at most 127 and clears the rule; write it shorter");
+  } else {
+    FindEmptyFields(text, traps);
+    if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
+      std::string why = "only " + std::to_string(fields.size()) +
+                        (fields.size() == 1 ? " field" : " fields") + ": the module needs " +
+                        std::to_string(mapper::kRequiredRuleFields) + " and clears the rule";
+      if (text.find(';') != std::string::npos) {
+        why += "; fields are separated by commas, not semicolons: write , for each ;";
+      } else if (fields.size() >= 9 &&
+                 mapper::LookupTypeKeyword(fields[8].c_str()) == mapper::kTypeDiscard) {
+        why += "; a Discard rule needs fields 10 to 13 too: write ,*,*,*,* at its end";
+      } else {
+        why += "; write all 13 fields, * where any value will do";
+      }
+      traps.Add(Trap::TooFewFields, static_cast<int>(fields.size()) + 1, why);
+    }
+    FindKeywordSpaces(fields, traps);
+  }
+  if (found.inert) {
+    found.whyInert = WhyCleared(text, fields);
+    return found;
+  }
+  FindNonNumbers(fields, parsed, traps);
+  FindChannelsOutside(fields, parsed, traps);
+  FindDataOutside(fields, parsed, traps);
+  FindEmptyRanges(fields, parsed, traps);
+  FindOtherFields(fields, parsed, traps);
+  FindMissingSecondByte(parsed, traps);
+  for (Warning& slip : FindTypingSlips(fields, parsed)) found.warnings.push_back(std::move(slip));
+  return found;
+}
+
+}  // namespace rulecheck
