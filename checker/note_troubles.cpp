@@ -168,54 +168,170 @@ class TroubleFinder {
     return reached;
   }
 
-  // The scans of one key's messages of one type: the same within a cut of the second byte.
-  class KeyScans {
-   public:
-    KeyScans(const TroubleFinder& finder, int32_t type, int channel, int note)
-        : m_finder(finder), m_type(type), m_channel(channel), m_note(note) {}
-    Outcome Play(int data2) {
-      const int cut = m_finder.m_cuts2.CutOf(data2);
-      if (!m_known[cut]) {
-        m_scans[cut] = m_finder.m_table.ScanOf({m_type, m_channel, m_note, data2});
-        m_known[cut] = true;
-      }
-      return m_finder.m_table.Run(m_scans[cut], {m_type, m_channel, m_note, data2});
-    }
-
-   private:
-    const TroubleFinder& m_finder;
-    int32_t m_type;
-    int m_channel;
-    int m_note;
-    std::array<Scan, kDataValues> m_scans{};
-    std::array<bool, kDataValues> m_known{};
+  // The scans of one type's messages on one channel whose first byte lies in
+  // one cut: the same for every key of the cut, so they are worked out once a
+  // cut, each with the senders in it that send a note status.
+  // Each rule's range on a byte cuts it at most twice.
+  static constexpr int kMostCuts = 2 * mapper::kRuleCount + 1;
+  struct CutScan {
+    Scan scan;
+    int noteSenders = 0;
+  };
+  struct CutScans {
+    std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
+    bool anyNoteSender = false;
   };
 
-  void CheckKey(int channel, int note) {
-    std::vector<Started> started;
-    KeyScans ons(*this, mapper::kTypeNoteOn, channel, note);
-    KeyScans offs(*this, mapper::kTypeNoteOff, channel, note);
-    for (const int velocity : kVelocities) {
-      const NoteEvents events = EventsOf(ons.Play(velocity));
-      for (int i = 0; i < events.count; ++i) {
-        if (events.effect[i] != Effect::Starts) continue;
-        bool known = false;
-        for (const Started& s : started) known = known || s.place == events.place[i];
-        if (!known) started.push_back({events.place[i], velocity});
+  const CutScans& ScansOf(int32_t type, int channel, int cut1) {
+    const int slot =
+        ((type == mapper::kTypeNoteOn ? 1 : 0) * kChannels + channel) * kMostCuts + cut1;
+    if (!m_scanKnown[slot]) {
+      CutScans& scans = m_scans[slot];
+      const int data1 = m_cuts1.Range(cut1).low;
+      for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+        CutScan& cut = scans.byCut2[c2];
+        cut.scan = m_table.ScanOf({type, channel, data1, m_cuts2.Range(c2).low});
+        for (int i = 0; i < cut.scan.senders; ++i) {
+          if ((m_table.SentStatus(cut.scan.sender[i], type, channel) & 0xE0) == 0x80)
+            ++cut.noteSenders;
+        }
+        scans.anyNoteSender = scans.anyNoteSender || cut.noteSenders > 0;
+      }
+      m_scanKnown[slot] = true;
+    }
+    return m_scans[slot];
+  }
+
+  const CutScan& CutScanOf(const ChannelMessage& m) {
+    return ScansOf(m.type, m.channel, m_cuts1.CutOf(m.data1)).byCut2[m_cuts2.CutOf(m.data2)];
+  }
+
+  // The note events of one note message: EventsOf(Play(m)) without the
+  // outcome built; only the senders of a note status are rewritten.
+  NoteEvents NoteEventsOf(const ChannelMessage& m) {
+    const CutScan& cut = CutScanOf(m);
+    NoteEvents events;
+    const auto note = [&](PackedMidi sent, int sender) {
+      const auto bits = static_cast<uint32_t>(sent);
+      const uint32_t type = bits & 0xF0;
+      const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
+      if ((type != 0x80 && type != 0x90) || key >= kDataValues) return;
+      const Effect effect =
+          type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
+      const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
+      int slot = events.Find(at);
+      if (slot < 0) {
+        slot = events.count++;
+        events.place[slot] = static_cast<int16_t>(at);
+      }
+      events.effect[slot] = effect;
+      events.sender[slot] = static_cast<int8_t>(sender);
+    };
+    if (cut.noteSenders > 0) {
+      for (int i = 0; i < cut.scan.senders; ++i) {
+        const int k = cut.scan.sender[i];
+        if ((m_table.SentStatus(k, m.type, m.channel) & 0xE0) == 0x80)
+          note(m_table.Rewrite(k, m), k);
       }
     }
-    for (const NoteOffForm form : kNoteOffForms) {
-      const ChannelMessage off{form.type, channel, note, form.velocity};
-      const Outcome out = (form.type == mapper::kTypeNoteOn ? ons : offs).Play(form.velocity);
-      const NoteEvents events = EventsOf(out);
+    if (cut.scan.passes) note(Packed(m), -1);
+    return events;
+  }
+
+  // What one key's Note Ons (in the order of kVelocities) and Note Off forms
+  // (in the order of kNoteOffForms) leave at each place, worked out when a
+  // finding needs them.
+  struct KeyEvents {
+    std::array<NoteEvents, 127> ons;
+    std::array<NoteEvents, 129> offs;
+  };
+
+  const KeyEvents& EventsOfKey(int channel, int note) {
+    if (m_keyEventsOf != PlaceOf(channel, note)) {
+      for (int i = 0; i < 127; ++i)
+        m_keyEvents.ons[i] = NoteEventsOf({mapper::kTypeNoteOn, channel, note, kVelocities[i]});
+      for (int i = 0; i < 129; ++i)
+        m_keyEvents.offs[i] =
+            NoteEventsOf({kNoteOffForms[i].type, channel, note, kNoteOffForms[i].velocity});
+      m_keyEventsOf = PlaceOf(channel, note);
+    }
+    return m_keyEvents;
+  }
+
+  void CheckKey(int channel, int note) {
+    const int cut1 = m_cuts1.CutOf(note);
+    if (!ScansOf(mapper::kTypeNoteOn, channel, cut1).anyNoteSender &&
+        !ScansOf(mapper::kTypeNoteOff, channel, cut1).anyNoteSender) {
+      CheckPlainKey(channel, note, cut1);
+      return;
+    }
+    const KeyEvents& key = EventsOfKey(channel, note);
+    // The places the key's Note Ons start, each with the first velocity that
+    // starts it, in the order they were first started.
+    std::vector<Started> pending;
+    m_startStamp++;
+    for (int i = 0; i < 127; ++i) {
+      const NoteEvents& events = key.ons[i];
+      for (int e = 0; e < events.count; ++e) {
+        if (events.effect[e] != Effect::Starts || m_startedAt[events.place[e]] == m_startStamp)
+          continue;
+        m_startedAt[events.place[e]] = m_startStamp;
+        pending.push_back({events.place[e], kVelocities[i]});
+      }
+    }
+    // Past the last form that sounds a note, only the pending places can still be told.
+    int lastSounding = -1;
+    for (int f = 0; f < 129; ++f) {
+      for (int i = 0; i < key.offs[f].count; ++i)
+        if (key.offs[f].effect[i] == Effect::Starts) lastSounding = f;
+    }
+    // Each Note Off form in turn: a place it sounds is told at once; a started
+    // place that it leaves sounding is told with it, and the places that every
+    // form so far has ended wait for the next form.
+    for (int f = 0; f < 129; ++f) {
+      const ChannelMessage off{kNoteOffForms[f].type, channel, note, kNoteOffForms[f].velocity};
+      const NoteEvents& events = key.offs[f];
       for (int i = 0; i < events.count; ++i) {
-        if (events.effect[i] == Effect::Starts && Free(events.place[i])) {
-          RecordSounding(off, out, events.place[i], events.sender[i]);
+        if (events.effect[i] == Effect::Starts && Free(events.place[i]))
+          RecordSounding(off, m_table.Play(off), events.place[i], events.sender[i]);
+      }
+      size_t kept = 0;
+      for (const Started& s : pending) {
+        if (!Free(s.place)) continue;
+        if (events.Ends(s.place)) {
+          pending[kept++] = s;
+        } else {
+          RecordMissing(channel, note, s, off, m_table.Play(off));
         }
       }
-      for (const Started& s : started) {
-        if (Free(s.place) && !events.Ends(s.place)) RecordMissing(channel, note, s, off, out);
+      pending.resize(kept);
+      if (pending.empty() && f >= lastSounding) break;
+    }
+  }
+
+  // A key whose messages no rule answers with a note: a Note On can only
+  // sound its own place, passed on, and a Note Off form ends it when it is
+  // passed on. The first velocity that passes and the first form that does
+  // not are the same for every key of the cut.
+  void CheckPlainKey(int channel, int note, int cut1) {
+    const int own = PlaceOf(channel, note);
+    if (!Free(own)) return;
+    const CutScans& ons = ScansOf(mapper::kTypeNoteOn, channel, cut1);
+    const CutScans& offs = ScansOf(mapper::kTypeNoteOff, channel, cut1);
+    int velocity = -1;
+    for (const int v : kVelocities) {
+      if (ons.byCut2[m_cuts2.CutOf(v)].scan.passes) {
+        velocity = v;
+        break;
       }
+    }
+    if (velocity < 0) return;
+    for (const NoteOffForm form : kNoteOffForms) {
+      const CutScans& scans = form.type == mapper::kTypeNoteOn ? ons : offs;
+      if (scans.byCut2[m_cuts2.CutOf(form.velocity)].scan.passes) continue;
+      const ChannelMessage off{form.type, channel, note, form.velocity};
+      RecordMissing(channel, note, {own, velocity}, off, m_table.Play(off));
+      return;
     }
   }
 
@@ -387,12 +503,12 @@ class TroubleFinder {
   // rule with no Note Off rule at all.
   void Blame(NoteFinding& f, const ChannelMessage& on, int sender, const ChannelMessage& off,
              const Outcome& offOut, int place) {
-    for (const int velocity : kVelocities) {
-      const ChannelMessage other{on.type, on.channel, on.data1, velocity};
-      const Outcome otherOut = m_table.Play(other);
-      if (EventsOf(otherOut).Starts(place)) continue;
+    const KeyEvents& key = EventsOfKey(on.channel, on.data1);
+    for (int i = 0; i < 127; ++i) {
+      if (key.ons[i].Starts(place)) continue;
+      const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[i]};
       f.other = Packed(other);
-      f.otherSends = SentList(otherOut);
+      f.otherSends = SentList(m_table.Play(other));
       for (int k = 0; k < m_table.Tried(); ++k) {
         if (m_table.Catches(k, on) == m_table.Catches(k, other)) continue;
         f.rule = k;
@@ -509,11 +625,12 @@ class TroubleFinder {
 
   // The rule that ends the note at `place` for another Note Off form of the
   // same key (-1 for the incoming message passed on), or kNobody.
-  int EnderOfOtherForm(const ChannelMessage& off, int place) const {
-    for (const NoteOffForm form : kNoteOffForms) {
-      const ChannelMessage other{form.type, off.channel, off.data1, form.velocity};
-      if (other.type == off.type && other.data2 == off.data2) continue;
-      const NoteEvents events = EventsOf(m_table.Play(other));
+  int EnderOfOtherForm(const ChannelMessage& off, int place) {
+    const KeyEvents& key = EventsOfKey(off.channel, off.data1);
+    for (int f = 0; f < 129; ++f) {
+      const NoteOffForm form = kNoteOffForms[f];
+      if (form.type == off.type && form.velocity == off.data2) continue;
+      const NoteEvents& events = key.offs[f];
       const int i = events.Find(place);
       if (i >= 0 && events.effect[i] == Effect::Ends) return events.sender[i];
     }
@@ -525,6 +642,12 @@ class TroubleFinder {
   const DataCuts m_cuts2;
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
+  std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
+  std::vector<bool> m_scanKnown = std::vector<bool>(2 * kChannels * kMostCuts);
+  std::vector<uint32_t> m_startedAt = std::vector<uint32_t>(kPlaces);  // stamp of the last key
+  uint32_t m_startStamp = 0;
+  KeyEvents m_keyEvents;
+  int m_keyEventsOf = -1;  // the key whose events m_keyEvents holds, as a place
 };
 
 }  // namespace
