@@ -1,9 +1,12 @@
 #include "checker/note_troubles.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 #include "checker/message_blocks.h"
+#include "checker/value_classes.h"
 #include "se_sdk/se_midi.h"
 
 namespace rulecheck {
@@ -175,122 +178,302 @@ class TroubleFinder {
   static constexpr int kMostCuts = 2 * mapper::kRuleCount + 1;
   struct CutScan {
     Scan scan;
-    int noteSenders = 0;
+    BlockSenders notes;
   };
   struct CutScans {
     std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
-    bool anyNoteSender = false;
+    uint16_t channelsSent = 0;                // the channels of the note statuses its senders send
   };
 
+  static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
+
+  int BlockSlot(int32_t type, int channel, int cut1) const {
+    return (NoteTypeIndex(type) * kChannels + channel) * kMostCuts + cut1;
+  }
+
   const CutScans& ScansOf(int32_t type, int channel, int cut1) {
-    const int slot =
-        ((type == mapper::kTypeNoteOn ? 1 : 0) * kChannels + channel) * kMostCuts + cut1;
+    const int slot = BlockSlot(type, channel, cut1);
     if (!m_scanKnown[slot]) {
       CutScans& scans = m_scans[slot];
       const int data1 = m_cuts1.Range(cut1).low;
       for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
         CutScan& cut = scans.byCut2[c2];
         cut.scan = m_table.ScanOf({type, channel, data1, m_cuts2.Range(c2).low});
-        for (int i = 0; i < cut.scan.senders; ++i) {
-          if ((m_table.SentStatus(cut.scan.sender[i], type, channel) & 0xE0) == 0x80)
-            ++cut.noteSenders;
-        }
-        scans.anyNoteSender = scans.anyNoteSender || cut.noteSenders > 0;
+        cut.notes = NoteSendersOf(cut.scan, type, channel);
+        for (int i = 0; i < cut.notes.count; ++i)
+          scans.channelsSent |=
+              static_cast<uint16_t>(1u << SentChannel(cut.notes.sender[i], type, channel));
       }
       m_scanKnown[slot] = true;
     }
     return m_scans[slot];
   }
 
+  int SentChannel(int k, int32_t type, int channel) const {
+    return static_cast<int>(m_table.SentStatus(k, type, channel) & 0x0F);
+  }
+
+  // The senders of a block that send to one channel. Senders to different
+  // channels never meet at a place, so each channel's are followed on their own.
+  BlockSenders SendersTo(const CutScan& cut, int sentChannel) const {
+    BlockSenders group{cut.notes.type, cut.notes.channel};
+    for (int i = 0; i < cut.notes.count; ++i) {
+      const int k = cut.notes.sender[i];
+      if (SentChannel(k, cut.notes.type, cut.notes.channel) == sentChannel)
+        group.sender[group.count++] = static_cast<int8_t>(k);
+    }
+    return group;
+  }
+
+  // The velocities of a block of one key's messages that leave the same note
+  // events on one channel: one message a class is played. On the key's own
+  // channel the key passed on counts too.
+  const ValueClasses& VelocityClasses(int32_t type, int channel, int cut1, int cut2, int sentTo) {
+    std::unique_ptr<ValueClasses>& classes =
+        m_velocityClasses[(BlockSlot(type, channel, cut1) * kMostCuts + cut2) * kChannels + sentTo];
+    if (!classes) {
+      const CutScan& cut = ScansOf(type, channel, cut1).byCut2[cut2];
+      classes = std::make_unique<ValueClasses>(
+          ClassesAlong(m_table, SendersTo(cut, sentTo), 2, m_cuts2.Range(cut2), m_cuts1.Range(cut1),
+                       sentTo == channel && cut.scan.passes));
+    }
+    return *classes;
+  }
+
+  // The class of a note message among one key's messages, for one channel
+  // they reach: the same class, the same events there.
+  int ClassId(const ChannelMessage& m, int sentTo) {
+    const int cut1 = m_cuts1.CutOf(m.data1);
+    const int cut2 = m_cuts2.CutOf(m.data2);
+    const int cls = VelocityClasses(m.type, m.channel, cut1, cut2, sentTo).classOf[m.data2];
+    return (NoteTypeIndex(m.type) * kMostCuts + cut2) * kDataValues + cls;
+  }
+
+  bool SendsNote(int k, int32_t type, int channel) const {
+    return (m_table.SentStatus(k, type, channel) & 0xE0) == 0x80;
+  }
+
+  // Whether rules k and j send every message of this type and channel to one
+  // channel and one key: the same status channel, no carry out of the status
+  // byte, and the same first data byte.
+  bool AlwaysSamePlace(int k, int j, int32_t type, int channel) const {
+    const int64_t a = m_table.FullStatus(k, type, channel);
+    const int64_t b = m_table.FullStatus(j, type, channel);
+    return a >= 0 && a < 256 && b >= 0 && b < 256 && (a & 0x0F) == (b & 0x0F) &&
+           m_table.FirstBytesAlike(k, j);
+  }
+
+  // The senders of a scan that can leave a note event, in order. A sender
+  // whose note a later one always sends to the same place is left out: the
+  // later event at the same place is the one that stays.
+  BlockSenders NoteSendersOf(const Scan& scan, int32_t type, int channel) const {
+    BlockSenders notes{type, channel};
+    for (int i = 0; i < scan.senders; ++i) {
+      const int k = scan.sender[i];
+      if (!SendsNote(k, type, channel)) continue;
+      bool shadowed = false;
+      for (int j = i + 1; j < scan.senders && !shadowed; ++j) {
+        const int later = scan.sender[j];
+        shadowed = SendsNote(later, type, channel) && AlwaysSamePlace(k, later, type, channel);
+      }
+      if (!shadowed) notes.sender[notes.count++] = static_cast<int8_t>(k);
+    }
+    return notes;
+  }
+
   const CutScan& CutScanOf(const ChannelMessage& m) {
     return ScansOf(m.type, m.channel, m_cuts1.CutOf(m.data1)).byCut2[m_cuts2.CutOf(m.data2)];
   }
 
-  // The note events of one note message: EventsOf(Play(m)) without the
-  // outcome built; only the senders of a note status are rewritten.
-  NoteEvents NoteEventsOf(const ChannelMessage& m) {
+  // Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
+  static void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
+    const auto bits = static_cast<uint32_t>(sent);
+    const uint32_t type = bits & 0xF0;
+    const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
+    if ((type != 0x80 && type != 0x90) || key >= kDataValues) return;
+    const Effect effect = type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
+    const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
+    int slot = events.Find(at);
+    if (slot < 0) {
+      slot = events.count++;
+      events.place[slot] = static_cast<int16_t>(at);
+    }
+    events.effect[slot] = effect;
+    events.sender[slot] = static_cast<int8_t>(sender);
+  }
+
+  // The note events that the rules' sends for one note message leave on one
+  // channel, the message passed on aside: what EventsOf(Play(m)) holds there,
+  // without the outcome built; only the senders to that channel are rewritten.
+  NoteEvents EventsOn(const ChannelMessage& m, int sentTo) {
     const CutScan& cut = CutScanOf(m);
     NoteEvents events;
-    const auto note = [&](PackedMidi sent, int sender) {
-      const auto bits = static_cast<uint32_t>(sent);
-      const uint32_t type = bits & 0xF0;
-      const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
-      if ((type != 0x80 && type != 0x90) || key >= kDataValues) return;
-      const Effect effect =
-          type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
-      const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
-      int slot = events.Find(at);
-      if (slot < 0) {
-        slot = events.count++;
-        events.place[slot] = static_cast<int16_t>(at);
-      }
-      events.effect[slot] = effect;
-      events.sender[slot] = static_cast<int8_t>(sender);
-    };
-    if (cut.noteSenders > 0) {
-      for (int i = 0; i < cut.scan.senders; ++i) {
-        const int k = cut.scan.sender[i];
-        if ((m_table.SentStatus(k, m.type, m.channel) & 0xE0) == 0x80)
-          note(m_table.Rewrite(k, m), k);
-      }
+    for (int i = 0; i < cut.notes.count; ++i) {
+      const int k = cut.notes.sender[i];
+      if (SentChannel(k, m.type, m.channel) == sentTo)
+        AddNoteEvent(events, m_table.Rewrite(k, m), k);
     }
-    if (cut.scan.passes) note(Packed(m), -1);
     return events;
   }
 
   // What one key's Note Ons (in the order of kVelocities) and Note Off forms
-  // (in the order of kNoteOffForms) leave at each place, worked out when a
-  // finding needs them.
+  // (in the order of kNoteOffForms) leave on one channel, one entry a class
+  // of messages, in the order of each class's first message.
   struct KeyEvents {
-    std::array<NoteEvents, 127> ons;
-    std::array<NoteEvents, 129> offs;
+    struct Entry {
+      int index;  // of the class's first message in kVelocities or kNoteOffForms
+      int classId;
+      NoteEvents events;
+    };
+    int onCount = 0;
+    int offCount = 0;
+    std::array<Entry, 127> ons;
+    std::array<Entry, 129> offs;
   };
 
-  const KeyEvents& EventsOfKey(int channel, int note) {
-    if (m_keyEventsOf != PlaceOf(channel, note)) {
-      for (int i = 0; i < 127; ++i)
-        m_keyEvents.ons[i] = NoteEventsOf({mapper::kTypeNoteOn, channel, note, kVelocities[i]});
-      for (int i = 0; i < 129; ++i)
-        m_keyEvents.offs[i] =
-            NoteEventsOf({kNoteOffForms[i].type, channel, note, kNoteOffForms[i].velocity});
-      m_keyEventsOf = PlaceOf(channel, note);
+  void WorkOutKeyEvents(int channel, int note, int sentTo, KeyEvents& key) {
+    key.onCount = 0;
+    key.offCount = 0;
+    ++m_classStamp;
+    for (int i = 0; i < 127; ++i) {
+      const ChannelMessage on{mapper::kTypeNoteOn, channel, note, kVelocities[i]};
+      const int id = ClassId(on, sentTo);
+      if (m_classSeen[id] == m_classStamp) continue;
+      m_classSeen[id] = m_classStamp;
+      key.ons[key.onCount++] = {i, id, EventsOn(on, sentTo)};
     }
-    return m_keyEvents;
+    ++m_classStamp;
+    for (int i = 0; i < 129; ++i) {
+      const ChannelMessage off{kNoteOffForms[i].type, channel, note, kNoteOffForms[i].velocity};
+      const int id = ClassId(off, sentTo);
+      if (m_classSeen[id] == m_classStamp) continue;
+      m_classSeen[id] = m_classStamp;
+      key.offs[key.offCount++] = {i, id, EventsOn(off, sentTo)};
+    }
+  }
+
+  // The keys of a cut that the senders to one channel cannot tell apart in
+  // any block of the cut, of either note type: those sends leave the same
+  // note events there for every velocity.
+  struct KeyClasses {
+    std::array<uint8_t, kDataValues> classOf{};
+  };
+
+  const KeyClasses& KeyClassesOf(int channel, int cut1, int sentTo) {
+    std::unique_ptr<KeyClasses>& classes =
+        m_keyClasses[(channel * kMostCuts + cut1) * kChannels + sentTo];
+    if (classes) return *classes;
+    classes = std::make_unique<KeyClasses>();
+    const ValueRange keys = m_cuts1.Range(cut1);
+    std::array<int, kDataValues> id{};  // the refined class of each key, 0 for all at first
+    for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+      const CutScans& scans = ScansOf(type, channel, cut1);
+      for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+        const ValueClasses along = ClassesAlong(m_table, SendersTo(scans.byCut2[c2], sentTo), 1,
+                                                keys, m_cuts2.Range(c2), false);
+        if (along.count == 1) continue;
+        // Two keys stay in one class only while every block puts them in one.
+        std::vector<std::pair<int, int>> pairs;
+        for (int n = keys.low; n <= keys.high; ++n) {
+          const std::pair<int, int> pair{id[n], along.classOf[n]};
+          int found = -1;
+          for (size_t p = 0; p < pairs.size() && found < 0; ++p) {
+            if (pairs[p] == pair) found = static_cast<int>(p);
+          }
+          if (found < 0) {
+            found = static_cast<int>(pairs.size());
+            pairs.push_back(pair);
+          }
+          id[n] = found;
+        }
+      }
+    }
+    for (int n = keys.low; n <= keys.high; ++n) classes->classOf[n] = static_cast<uint8_t>(id[n]);
+    return *classes;
+  }
+
+  // One key's events on one channel. What the rules send there is the same
+  // for every key of its class, so it is kept for the class and worked out
+  // again only when the class changes; on the key's own channel the key
+  // passed on is added, last, for each key.
+  const KeyEvents& EventsOfKey(int channel, int note, int sentTo) {
+    const int cut1 = m_cuts1.CutOf(note);
+    const int shared = (channel * kMostCuts + cut1) * kDataValues +
+                       KeyClassesOf(channel, cut1, sentTo).classOf[note];
+    KeyEvents& sends = m_keyEvents[sentTo];
+    if (m_keyEventsOf[sentTo] != shared) {
+      WorkOutKeyEvents(channel, note, sentTo, sends);
+      m_keyEventsOf[sentTo] = shared;
+    }
+    if (sentTo != channel) return sends;
+    if (m_ownEventsOf == PlaceOf(channel, note)) return m_ownEvents;
+    KeyEvents& own = m_ownEvents;
+    own.onCount = sends.onCount;
+    own.offCount = sends.offCount;
+    for (int i = 0; i < sends.onCount; ++i) {
+      KeyEvents::Entry& e = own.ons[i] = sends.ons[i];
+      const ChannelMessage on{mapper::kTypeNoteOn, channel, note, kVelocities[e.index]};
+      if (CutScanOf(on).scan.passes) AddNoteEvent(e.events, Packed(on), -1);
+    }
+    for (int i = 0; i < sends.offCount; ++i) {
+      KeyEvents::Entry& e = own.offs[i] = sends.offs[i];
+      const NoteOffForm form = kNoteOffForms[e.index];
+      const ChannelMessage off{form.type, channel, note, form.velocity};
+      if (CutScanOf(off).scan.passes) AddNoteEvent(e.events, Packed(off), -1);
+    }
+    m_ownEventsOf = PlaceOf(channel, note);
+    return own;
   }
 
   void CheckKey(int channel, int note) {
     const int cut1 = m_cuts1.CutOf(note);
-    if (!ScansOf(mapper::kTypeNoteOn, channel, cut1).anyNoteSender &&
-        !ScansOf(mapper::kTypeNoteOff, channel, cut1).anyNoteSender) {
+    const uint16_t sent = ScansOf(mapper::kTypeNoteOn, channel, cut1).channelsSent |
+                          ScansOf(mapper::kTypeNoteOff, channel, cut1).channelsSent;
+    if (!(sent & (1u << channel))) {
       CheckPlainKey(channel, note, cut1);
-      return;
+    } else if (m_freeOnChannel[channel] > 0) {
+      CheckKeyOn(channel, note, channel);
     }
-    const KeyEvents& key = EventsOfKey(channel, note);
+    for (int to = 0; to < kChannels; ++to) {
+      if (to != channel && (sent & (1u << to)) && m_freeOnChannel[to] > 0)
+        CheckKeyOn(channel, note, to);
+    }
+  }
+
+  // The findings of one key on one channel that its messages reach.
+  void CheckKeyOn(int channel, int note, int sentTo) {
+    const KeyEvents& key = EventsOfKey(channel, note, sentTo);
     // The places the key's Note Ons start, each with the first velocity that
-    // starts it, in the order they were first started.
-    std::vector<Started> pending;
+    // starts it, in the order they were first started. A later message of a
+    // class leaves what its first one left, so it starts nothing new.
+    std::vector<Started>& pending = m_pending;
+    pending.clear();
     m_startStamp++;
-    for (int i = 0; i < 127; ++i) {
-      const NoteEvents& events = key.ons[i];
+    for (int i = 0; i < key.onCount; ++i) {
+      const NoteEvents& events = key.ons[i].events;
       for (int e = 0; e < events.count; ++e) {
-        if (events.effect[e] != Effect::Starts || m_startedAt[events.place[e]] == m_startStamp)
+        if (events.effect[e] != Effect::Starts || m_startedAt[events.place[e]] == m_startStamp ||
+            !Free(events.place[e]))
           continue;
         m_startedAt[events.place[e]] = m_startStamp;
-        pending.push_back({events.place[e], kVelocities[i]});
+        pending.push_back({events.place[e], kVelocities[key.ons[i].index]});
       }
     }
     // Past the last form that sounds a note, only the pending places can still be told.
     int lastSounding = -1;
-    for (int f = 0; f < 129; ++f) {
-      for (int i = 0; i < key.offs[f].count; ++i)
-        if (key.offs[f].effect[i] == Effect::Starts) lastSounding = f;
+    for (int f = 0; f < key.offCount; ++f) {
+      for (int i = 0; i < key.offs[f].events.count; ++i)
+        if (key.offs[f].events.effect[i] == Effect::Starts) lastSounding = f;
     }
-    // Each Note Off form in turn: a place it sounds is told at once; a started
-    // place that it leaves sounding is told with it, and the places that every
-    // form so far has ended wait for the next form.
-    for (int f = 0; f < 129; ++f) {
-      const ChannelMessage off{kNoteOffForms[f].type, channel, note, kNoteOffForms[f].velocity};
-      const NoteEvents& events = key.offs[f];
+    // Each class of Note Off forms in turn, by its first form: a place it
+    // sounds is told at once; a started place that it leaves sounding is told
+    // with it, and the places that every form so far has ended wait for the
+    // next. The class's other forms leave the same, so they tell nothing more.
+    for (int f = 0; f < key.offCount; ++f) {
+      if (pending.empty() && f > lastSounding) break;
+      const NoteOffForm form = kNoteOffForms[key.offs[f].index];
+      const ChannelMessage off{form.type, channel, note, form.velocity};
+      const NoteEvents& events = key.offs[f].events;
       for (int i = 0; i < events.count; ++i) {
         if (events.effect[i] == Effect::Starts && Free(events.place[i]))
           RecordSounding(off, m_table.Play(off), events.place[i], events.sender[i]);
@@ -305,14 +488,13 @@ class TroubleFinder {
         }
       }
       pending.resize(kept);
-      if (pending.empty() && f >= lastSounding) break;
     }
   }
 
-  // A key whose messages no rule answers with a note: a Note On can only
-  // sound its own place, passed on, and a Note Off form ends it when it is
-  // passed on. The first velocity that passes and the first form that does
-  // not are the same for every key of the cut.
+  // A key whose messages no rule answers with a note on its own channel: a
+  // Note On can only sound its own place there, passed on, and a Note Off
+  // form ends it when it is passed on. The first velocity that passes and the
+  // first form that does not are the same for every key of the cut.
   void CheckPlainKey(int channel, int note, int cut1) {
     const int own = PlaceOf(channel, note);
     if (!Free(own)) return;
@@ -351,26 +533,24 @@ class TroubleFinder {
     int sender = -1;
   };
 
-  // The senders of a scan that can leave a note event, in order, for messages
-  // of a type that is not a note's own (the message passed on never is one).
-  // A rule that sends what a later one of them sends is left out: the later
-  // event at the same place is the one that stays.
-  struct NoteSenders {
-    int count = 0;
-    std::array<int8_t, mapper::kRuleCount> sender{};
+  struct ChannelGroup {
+    int channelSent;
+    BlockSenders senders;
   };
 
-  NoteSenders NoteSendersOf(const Scan& scan, int32_t type, int channel) const {
-    NoteSenders notes;
-    for (int i = 0; i < scan.senders; ++i) {
-      const int k = scan.sender[i];
-      if ((m_table.SentStatus(k, type, channel) & 0xE0) != 0x80) continue;
-      bool shadowed = false;
-      for (int j = i + 1; j < scan.senders && !shadowed; ++j)
-        shadowed = m_table.RewritesAlike(k, scan.sender[j]);
-      if (!shadowed) notes.sender[notes.count++] = static_cast<int8_t>(k);
+  // The senders by the channel of the note status they send, in order within each.
+  std::vector<ChannelGroup> ByChannelSent(const BlockSenders& notes) const {
+    std::vector<ChannelGroup> groups;
+    for (int i = 0; i < notes.count; ++i) {
+      const int k = notes.sender[i];
+      const int sent = static_cast<int>(m_table.SentStatus(k, notes.type, notes.channel) & 0x0F);
+      auto group = std::find_if(groups.begin(), groups.end(),
+                                [&](const ChannelGroup& g) { return g.channelSent == sent; });
+      if (group == groups.end())
+        group = groups.insert(groups.end(), {sent, {notes.type, notes.channel}});
+      group->senders.sender[group->senders.count++] = static_cast<int8_t>(k);
     }
-    return notes;
+    return groups;
   }
 
   void CheckTypeAndChannel(int32_t type, int channel) {
@@ -406,41 +586,41 @@ class TroubleFinder {
     std::array<int, kChannels> open = m_freeOnChannel;
     for (size_t b = 0; b < blocks.size(); ++b) {
       const auto [r1, r2] = blocks[b];
-      uint16_t reached = 0;
-      for (int i = 0; i < scans[b].senders; ++i) {
-        const uint32_t status = m_table.SentStatus(scans[b].sender[i], type, channel);
-        if ((status & 0xE0) == 0x80)
-          reached = static_cast<uint16_t>(reached | 1u << (status & 0x0F));
-      }
-      const NoteSenders notes = NoteSendersOf(scans[b], type, channel);
-      for (int data1 = r1.low; data1 <= r1.high; ++data1) {
-        bool anyOpen = false;
-        for (int c = 0; c < kChannels; ++c)
-          anyOpen = anyOpen || ((reached & (1u << c)) && open[c] > 0);
-        if (!anyOpen) break;
-        for (int data2 = r2.low; data2 <= r2.high; ++data2) {
-          const ChannelMessage m{type, channel, data1, data2};
-          // What is sent, walked from last to first: the first event met at a
-          // place is the last the message leaves there (EventsOf, without the
-          // outcome built for each of the block's messages).
-          ++stamp;
-          const auto note = [&](PackedMidi sent, int sender) {
-            const auto bits = static_cast<uint32_t>(sent);
-            const uint32_t sentType = bits & 0xF0;
-            const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
-            if ((sentType != 0x80 && sentType != 0x90) || key >= kDataValues) return;
-            const int place = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
-            if (seen[place] == stamp) return;
-            seen[place] = stamp;
-            if (sentType == 0x80 || SeMidiByte(sent, 2) == 0) {
-              if (!ended[place] && freeAt[place]) --open[place / kDataValues];
-              ended[place] = true;
-            } else if (started[place].sender < 0 && freeAt[place]) {
-              started[place] = {m, sender};
-            }
-          };
-          for (int i = notes.count - 1; i >= 0; --i)
-            note(m_table.Rewrite(notes.sender[i], m), notes.sender[i]);
+      const BlockSenders notes = NoteSendersOf(scans[b], type, channel);
+      // Senders of different channels never meet at a place, so each
+      // channel's senders are played on their own, with their own classes.
+      for (const ChannelGroup& group : ByChannelSent(notes)) {
+        if (open[group.channelSent] == 0) continue;
+        // One message a class of each byte, the class's lowest value: the first
+        // of its messages in the order they are played, and all leave the same.
+        const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);
+        const ValueClasses along2 = ClassesAlong(m_table, group.senders, 2, r2, r1, false);
+        for (int a = 0; a < along1.count && open[group.channelSent] > 0; ++a) {
+          const int data1 = along1.lowest[a];
+          for (int b2 = 0; b2 < along2.count; ++b2) {
+            const ChannelMessage m{type, channel, data1, along2.lowest[b2]};
+            // What is sent, walked from last to first: the first event met at a
+            // place is the last the message leaves there (EventsOf, without the
+            // outcome built for each of the block's messages).
+            ++stamp;
+            const auto note = [&](PackedMidi sent, int sender) {
+              const auto bits = static_cast<uint32_t>(sent);
+              const uint32_t sentType = bits & 0xF0;
+              const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
+              if ((sentType != 0x80 && sentType != 0x90) || key >= kDataValues) return;
+              const int place = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
+              if (seen[place] == stamp) return;
+              seen[place] = stamp;
+              if (sentType == 0x80 || SeMidiByte(sent, 2) == 0) {
+                if (!ended[place] && freeAt[place]) --open[place / kDataValues];
+                ended[place] = true;
+              } else if (started[place].sender < 0 && freeAt[place]) {
+                started[place] = {m, sender};
+              }
+            };
+            for (int i = group.senders.count - 1; i >= 0; --i)
+              note(m_table.Rewrite(group.senders.sender[i], m), group.senders.sender[i]);
+          }
         }
       }
     }
@@ -503,10 +683,10 @@ class TroubleFinder {
   // rule with no Note Off rule at all.
   void Blame(NoteFinding& f, const ChannelMessage& on, int sender, const ChannelMessage& off,
              const Outcome& offOut, int place) {
-    const KeyEvents& key = EventsOfKey(on.channel, on.data1);
-    for (int i = 0; i < 127; ++i) {
-      if (key.ons[i].Starts(place)) continue;
-      const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[i]};
+    const KeyEvents& key = EventsOfKey(on.channel, on.data1, place / kDataValues);
+    for (int i = 0; i < key.onCount; ++i) {
+      if (key.ons[i].events.Starts(place)) continue;
+      const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[key.ons[i].index]};
       f.other = Packed(other);
       f.otherSends = SentList(m_table.Play(other));
       for (int k = 0; k < m_table.Tried(); ++k) {
@@ -626,11 +806,12 @@ class TroubleFinder {
   // The rule that ends the note at `place` for another Note Off form of the
   // same key (-1 for the incoming message passed on), or kNobody.
   int EnderOfOtherForm(const ChannelMessage& off, int place) {
-    const KeyEvents& key = EventsOfKey(off.channel, off.data1);
-    for (int f = 0; f < 129; ++f) {
-      const NoteOffForm form = kNoteOffForms[f];
-      if (form.type == off.type && form.velocity == off.data2) continue;
-      const NoteEvents& events = key.offs[f];
+    const KeyEvents& key = EventsOfKey(off.channel, off.data1, place / kDataValues);
+    // The forms of the Note Off's own class leave what it leaves.
+    const int own = ClassId(off, place / kDataValues);
+    for (int f = 0; f < key.offCount; ++f) {
+      if (key.offs[f].classId == own) continue;
+      const NoteEvents& events = key.offs[f].events;
       const int i = events.Find(place);
       if (i >= 0 && events.effect[i] == Effect::Ends) return events.sender[i];
     }
@@ -644,10 +825,25 @@ class TroubleFinder {
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
   std::vector<bool> m_scanKnown = std::vector<bool>(2 * kChannels * kMostCuts);
+  std::vector<std::unique_ptr<ValueClasses>> m_velocityClasses =
+      std::vector<std::unique_ptr<ValueClasses>>(2 * kChannels * kMostCuts * kMostCuts * kChannels);
+  std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
+  uint32_t m_classStamp = 0;
   std::vector<uint32_t> m_startedAt = std::vector<uint32_t>(kPlaces);  // stamp of the last key
   uint32_t m_startStamp = 0;
-  KeyEvents m_keyEvents;
-  int m_keyEventsOf = -1;  // the key whose events m_keyEvents holds, as a place
+  std::vector<Started> m_pending;
+  // Per channel reached, the events of the last key or class of keys worked out there.
+  std::array<KeyEvents, kChannels> m_keyEvents;
+  std::array<int, kChannels> m_keyEventsOf = FilledWith(-1);
+  KeyEvents m_ownEvents;  // with the key passed on
+  int m_ownEventsOf = -1;
+  std::vector<std::unique_ptr<KeyClasses>> m_keyClasses =
+      std::vector<std::unique_ptr<KeyClasses>>(kChannels * kMostCuts * kChannels);
+  static std::array<int, kChannels> FilledWith(int value) {
+    std::array<int, kChannels> a;
+    a.fill(value);
+    return a;
+  }
 };
 
 }  // namespace

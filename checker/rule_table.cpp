@@ -51,10 +51,14 @@ bool RuleTable::Stops(int k) const {
 }
 
 uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
+  return static_cast<uint32_t>(FullStatus(k, type, channel)) & 0xFF;
+}
+
+int64_t RuleTable::FullStatus(int k, int32_t type, int32_t channel) const {
   const mapper::MappingRule& r = m_rules[k];
   const int32_t outType = r.outType == kWildcard ? type : r.outType;
   const int32_t outChannel = r.outChannel == kWildcard ? channel : r.outChannel;
-  return (static_cast<uint32_t>(outType) + static_cast<uint32_t>(outChannel)) & 0xFF;
+  return int64_t{outType} + outChannel;
 }
 
 bool RuleTable::RewritesAlike(int k, int j) const {
@@ -63,6 +67,12 @@ bool RuleTable::RewritesAlike(int k, int j) const {
   return m_rules[k].outType == m_rules[j].outType &&
          m_rules[k].outChannel == m_rules[j].outChannel && a.data1FromSecond == b.data1FromSecond &&
          a.data2FromSecond == b.data2FromSecond && a.data1 == b.data1 && a.data2 == b.data2;
+}
+
+bool RuleTable::FirstBytesAlike(int k, int j) const {
+  const Outgoing& a = m_outgoing[k];
+  const Outgoing& b = m_outgoing[j];
+  return a.data1FromSecond == b.data1FromSecond && a.data1 == b.data1;
 }
 
 Scan RuleTable::ScanOf(const ChannelMessage& m) const {

@@ -57,6 +57,15 @@ struct Scan {
 
 class RuleTable {
  public:
+  // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
+  // out once by the engine's scaling: a rule is rewritten for millions of messages.
+  struct Outgoing {
+    bool data1FromSecond;
+    bool data2FromSecond;
+    std::array<int32_t, 256> data1;
+    std::array<int32_t, 256> data2;
+  };
+
   enum class Use { kMatching, kMatchingAndRewriting };
   // rules[k] is rule k as the module holds it; rules above highestRule are not
   // tried. Rewrite needs kMatchingAndRewriting, which works out every rule's
@@ -83,8 +92,14 @@ class RuleTable {
     // sends them.
     return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
   }
+  const Outgoing& OutgoingOf(int k) const { return m_outgoing[k]; }
+  // The status rule k sends for messages of this type and channel, before it
+  // is cut to a byte: a channel beyond 15 carries into the data bytes.
+  int64_t FullStatus(int k, int32_t type, int32_t channel) const;
   // Whether rules k and j send the same for every message (Discard rules aside).
   bool RewritesAlike(int k, int j) const;
+  // Whether rules k and j send the same first data byte for every message.
+  bool FirstBytesAlike(int k, int j) const;
   // The status byte rule k sends for messages of this type and channel: the
   // data bytes never reach it.
   uint32_t SentStatus(int k, int32_t type, int32_t channel) const;
@@ -96,15 +111,6 @@ class RuleTable {
   uint16_t Fired(const ChannelMessage& m) const;
 
  private:
-  // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
-  // out once by the engine's scaling: a rule is rewritten for millions of messages.
-  struct Outgoing {
-    bool data1FromSecond;
-    bool data2FromSecond;
-    std::array<int32_t, 256> data1;
-    std::array<int32_t, 256> data2;
-  };
-
   std::vector<mapper::MappingRule> m_rules;
   std::vector<Outgoing> m_outgoing;
   int m_tried;
