@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <deque>
 #include <memory>
 
 #include "checker/message_blocks.h"
@@ -179,6 +180,7 @@ class TroubleFinder {
   struct CutScan {
     Scan scan;
     BlockSenders notes;
+    std::array<int8_t, mapper::kRuleCount> sentChannel{};  // of each of `notes`
   };
   struct CutScans {
     std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
@@ -200,9 +202,10 @@ class TroubleFinder {
         CutScan& cut = scans.byCut2[c2];
         cut.scan = m_table.ScanOf({type, channel, data1, m_cuts2.Range(c2).low});
         cut.notes = NoteSendersOf(cut.scan, type, channel);
-        for (int i = 0; i < cut.notes.count; ++i)
-          scans.channelsSent |=
-              static_cast<uint16_t>(1u << SentChannel(cut.notes.sender[i], type, channel));
+        for (int i = 0; i < cut.notes.count; ++i) {
+          cut.sentChannel[i] = static_cast<int8_t>(SentChannel(cut.notes.sender[i], type, channel));
+          scans.channelsSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
+        }
       }
       m_scanKnown[slot] = true;
     }
@@ -219,8 +222,7 @@ class TroubleFinder {
     BlockSenders group{cut.notes.type, cut.notes.channel};
     for (int i = 0; i < cut.notes.count; ++i) {
       const int k = cut.notes.sender[i];
-      if (SentChannel(k, cut.notes.type, cut.notes.channel) == sentChannel)
-        group.sender[group.count++] = static_cast<int8_t>(k);
+      if (cut.sentChannel[i] == sentChannel) group.sender[group.count++] = static_cast<int8_t>(k);
     }
     return group;
   }
@@ -229,15 +231,17 @@ class TroubleFinder {
   // events on one channel: one message a class is played. On the key's own
   // channel the key passed on counts too.
   const ValueClasses& VelocityClasses(int32_t type, int channel, int cut1, int cut2, int sentTo) {
-    std::unique_ptr<ValueClasses>& classes =
-        m_velocityClasses[(BlockSlot(type, channel, cut1) * kMostCuts + cut2) * kChannels + sentTo];
-    if (!classes) {
+    int32_t& index =
+        m_velocityClassIndex[(BlockSlot(type, channel, cut1) * kMostCuts + cut2) * kChannels +
+                             sentTo];
+    if (index < 0) {
       const CutScan& cut = ScansOf(type, channel, cut1).byCut2[cut2];
-      classes = std::make_unique<ValueClasses>(
-          ClassesAlong(m_table, SendersTo(cut, sentTo), 2, m_cuts2.Range(cut2), m_cuts1.Range(cut1),
-                       sentTo == channel && cut.scan.passes));
+      index = static_cast<int32_t>(m_velocityClasses.size());
+      m_velocityClasses.push_back(ClassesAlong(m_table, SendersTo(cut, sentTo), 2,
+                                               m_cuts2.Range(cut2), m_cuts1.Range(cut1),
+                                               sentTo == channel && cut.scan.passes));
     }
-    return *classes;
+    return m_velocityClasses[index];
   }
 
   // The class of a note message among one key's messages, for one channel
@@ -305,15 +309,11 @@ class TroubleFinder {
   // The note events that the rules' sends for one note message leave on one
   // channel, the message passed on aside: what EventsOf(Play(m)) holds there,
   // without the outcome built; only the senders to that channel are rewritten.
-  NoteEvents EventsOn(const ChannelMessage& m, int sentTo) {
-    const CutScan& cut = CutScanOf(m);
-    NoteEvents events;
+  void AddSends(NoteEvents& events, const CutScan& cut, const ChannelMessage& m, int sentTo) const {
     for (int i = 0; i < cut.notes.count; ++i) {
-      const int k = cut.notes.sender[i];
-      if (SentChannel(k, m.type, m.channel) == sentTo)
-        AddNoteEvent(events, m_table.Rewrite(k, m), k);
+      if (cut.sentChannel[i] == sentTo)
+        AddNoteEvent(events, m_table.Rewrite(cut.notes.sender[i], m), cut.notes.sender[i]);
     }
-    return events;
   }
 
   // What one key's Note Ons (in the order of kVelocities) and Note Off forms
@@ -323,32 +323,66 @@ class TroubleFinder {
     struct Entry {
       int index;  // of the class's first message in kVelocities or kNoteOffForms
       int classId;
+      bool passes;  // the message is passed on
       NoteEvents events;
     };
     int onCount = 0;
     int offCount = 0;
     std::array<Entry, 127> ons;
     std::array<Entry, 129> offs;
+    int lastSounding =
+        -1;  // the last entry of `offs` that starts a note (the key passed on never does)
+    int touchedCount = 0;  // the places the rules' sends leave an event at
+    std::array<int16_t, kDataValues> touched;
   };
 
   void WorkOutKeyEvents(int channel, int note, int sentTo, KeyEvents& key) {
+    const int cut1 = m_cuts1.CutOf(note);
+    const std::array<const CutScans*, 2> scans = {&ScansOf(mapper::kTypeNoteOff, channel, cut1),
+                                                  &ScansOf(mapper::kTypeNoteOn, channel, cut1)};
+    // Per note type and cut of the velocity, its classes, looked up once.
+    std::array<std::array<const ValueClasses*, kMostCuts>, 2> classes{};
+    ++m_touchStamp;
+    key.touchedCount = 0;
+    const auto add = [&](KeyEvents::Entry* entries, int& count, int index,
+                         const ChannelMessage& m) {
+      const int type = NoteTypeIndex(m.type);
+      const int cut2 = m_cuts2.CutOf(m.data2);
+      const ValueClasses*& known = classes[type][cut2];
+      if (!known) known = &VelocityClasses(m.type, channel, cut1, cut2, sentTo);
+      const int id = (type * kMostCuts + cut2) * kDataValues + known->classOf[m.data2];
+      if (m_classSeen[id] == m_classStamp) return false;
+      m_classSeen[id] = m_classStamp;
+      const CutScan& cut = scans[type]->byCut2[cut2];
+      KeyEvents::Entry& entry = entries[count++];
+      entry.index = index;
+      entry.classId = id;
+      entry.passes = cut.scan.passes;
+      entry.events.count = 0;
+      AddSends(entry.events, cut, m, sentTo);
+      for (int e = 0; e < entry.events.count; ++e) {
+        const int place = entry.events.place[e];
+        if (m_touchedAt[place] == m_touchStamp) continue;
+        m_touchedAt[place] = m_touchStamp;
+        key.touched[key.touchedCount++] = static_cast<int16_t>(place);
+      }
+      return true;
+    };
     key.onCount = 0;
     key.offCount = 0;
+    key.lastSounding = -1;
     ++m_classStamp;
-    for (int i = 0; i < 127; ++i) {
-      const ChannelMessage on{mapper::kTypeNoteOn, channel, note, kVelocities[i]};
-      const int id = ClassId(on, sentTo);
-      if (m_classSeen[id] == m_classStamp) continue;
-      m_classSeen[id] = m_classStamp;
-      key.ons[key.onCount++] = {i, id, EventsOn(on, sentTo)};
-    }
+    for (int i = 0; i < 127; ++i)
+      add(key.ons.data(), key.onCount, i, {mapper::kTypeNoteOn, channel, note, kVelocities[i]});
     ++m_classStamp;
     for (int i = 0; i < 129; ++i) {
-      const ChannelMessage off{kNoteOffForms[i].type, channel, note, kNoteOffForms[i].velocity};
-      const int id = ClassId(off, sentTo);
-      if (m_classSeen[id] == m_classStamp) continue;
-      m_classSeen[id] = m_classStamp;
-      key.offs[key.offCount++] = {i, id, EventsOn(off, sentTo)};
+      const NoteOffForm form = kNoteOffForms[i];
+      if (!add(key.offs.data(), key.offCount, i, {form.type, channel, note, form.velocity}))
+        continue;
+      const NoteEvents& events = key.offs[key.offCount - 1].events;
+      for (int e = 0; e < events.count; ++e) {
+        if (events.effect[e] == Effect::Starts) key.lastSounding = key.offCount - 1;
+      }
     }
   }
 
@@ -410,16 +444,19 @@ class TroubleFinder {
     KeyEvents& own = m_ownEvents;
     own.onCount = sends.onCount;
     own.offCount = sends.offCount;
+    own.lastSounding = sends.lastSounding;
+    own.touchedCount = sends.touchedCount;
+    std::copy_n(sends.touched.begin(), sends.touchedCount, own.touched.begin());
     for (int i = 0; i < sends.onCount; ++i) {
       KeyEvents::Entry& e = own.ons[i] = sends.ons[i];
-      const ChannelMessage on{mapper::kTypeNoteOn, channel, note, kVelocities[e.index]};
-      if (CutScanOf(on).scan.passes) AddNoteEvent(e.events, Packed(on), -1);
+      if (e.passes)
+        AddNoteEvent(e.events, Packed({mapper::kTypeNoteOn, channel, note, kVelocities[e.index]}),
+                     -1);
     }
     for (int i = 0; i < sends.offCount; ++i) {
       KeyEvents::Entry& e = own.offs[i] = sends.offs[i];
       const NoteOffForm form = kNoteOffForms[e.index];
-      const ChannelMessage off{form.type, channel, note, form.velocity};
-      if (CutScanOf(off).scan.passes) AddNoteEvent(e.events, Packed(off), -1);
+      if (e.passes) AddNoteEvent(e.events, Packed({form.type, channel, note, form.velocity}), -1);
     }
     m_ownEventsOf = PlaceOf(channel, note);
     return own;
@@ -443,6 +480,10 @@ class TroubleFinder {
   // The findings of one key on one channel that its messages reach.
   void CheckKeyOn(int channel, int note, int sentTo) {
     const KeyEvents& key = EventsOfKey(channel, note, sentTo);
+    // Nothing to tell where every place the key's messages leave an event at has a finding.
+    bool anyFree = sentTo == channel && Free(PlaceOf(channel, note));
+    for (int i = 0; i < key.touchedCount && !anyFree; ++i) anyFree = Free(key.touched[i]);
+    if (!anyFree) return;
     // The places the key's Note Ons start, each with the first velocity that
     // starts it, in the order they were first started. A later message of a
     // class leaves what its first one left, so it starts nothing new.
@@ -460,11 +501,7 @@ class TroubleFinder {
       }
     }
     // Past the last form that sounds a note, only the pending places can still be told.
-    int lastSounding = -1;
-    for (int f = 0; f < key.offCount; ++f) {
-      for (int i = 0; i < key.offs[f].events.count; ++i)
-        if (key.offs[f].events.effect[i] == Effect::Starts) lastSounding = f;
-    }
+    const int lastSounding = key.lastSounding;
     // Each class of Note Off forms in turn, by its first form: a place it
     // sounds is told at once; a started place that it leaves sounding is told
     // with it, and the places that every form so far has ended wait for the
@@ -824,14 +861,18 @@ class TroubleFinder {
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
-  std::vector<bool> m_scanKnown = std::vector<bool>(2 * kChannels * kMostCuts);
-  std::vector<std::unique_ptr<ValueClasses>> m_velocityClasses =
-      std::vector<std::unique_ptr<ValueClasses>>(2 * kChannels * kMostCuts * kMostCuts * kChannels);
+  std::vector<uint8_t> m_scanKnown = std::vector<uint8_t>(2 * kChannels * kMostCuts);
+  // Worked out as blocks are first met: most rule sets meet few of them.
+  std::vector<int32_t> m_velocityClassIndex =
+      std::vector<int32_t>(2 * kChannels * kMostCuts * kMostCuts * kChannels, -1);
+  std::deque<ValueClasses> m_velocityClasses;
   std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
   uint32_t m_classStamp = 0;
   std::vector<uint32_t> m_startedAt = std::vector<uint32_t>(kPlaces);  // stamp of the last key
   uint32_t m_startStamp = 0;
   std::vector<Started> m_pending;
+  std::vector<uint32_t> m_touchedAt = std::vector<uint32_t>(kPlaces);
+  uint32_t m_touchStamp = 0;
   // Per channel reached, the events of the last key or class of keys worked out there.
   std::array<KeyEvents, kChannels> m_keyEvents;
   std::array<int, kChannels> m_keyEventsOf = FilledWith(-1);

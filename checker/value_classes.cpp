@@ -61,7 +61,8 @@ ValueClasses ClassesAlong(const RuleTable& table, const BlockSenders& senders, i
   for (int x = range.low; x <= range.high; ++x) {
     uint64_t answer = 0;
     for (size_t t = 0; t < tests.size(); ++t) {
-      const uint32_t velocity = (tests[t].carry + static_cast<uint32_t>((*tests[t].data2)[x])) & 0xFF;
+      const uint32_t velocity =
+          (tests[t].carry + static_cast<uint32_t>((*tests[t].data2)[x])) & 0xFF;
       if (velocity == 0) answer |= uint64_t{1} << t;
     }
     if (zeroVelocityEnds && x == 0) answer |= uint64_t{1} << tests.size();
