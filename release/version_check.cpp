@@ -2,14 +2,17 @@
 //
 // Reads FILE's version resource through the Windows API, as Explorer does for
 // a file's properties, and checks it against VERSION ("1.2.3"): the fixed file
-// and product versions, the version texts, the company and the original file
-// name. Prints what it found; exit status 0 when all of it matches, 1 when not,
-// 2 when the file has no readable version resource.
+// and product versions, the version texts, the company, the licence's
+// copyright and the original file name. Prints what it found; exit status 0
+// when all of it matches, 1 when not, 2 when the file has no readable version
+// resource.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "se_version.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ int main(int argc, char** argv) {
   fine &= Expect("FileVersion", StringValue(block, "FileVersion"), version);
   fine &= Expect("ProductVersion", StringValue(block, "ProductVersion"), version);
   fine &= Expect("CompanyName", StringValue(block, "CompanyName"), "velquor");
+  fine &= Expect("LegalCopyright", StringValue(block, "LegalCopyright"), SE_COPYRIGHT);
   fine &= Expect("OriginalFilename", StringValue(block, "OriginalFilename"), BaseName(file));
   const std::string description = StringValue(block, "FileDescription");
   std::printf("%-18s \"%s\" %s\n", "FileDescription", description.c_str(),

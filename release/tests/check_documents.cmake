@@ -1,8 +1,11 @@
 # The guide and the workbench page work offline, opened from the unpacked
 # folder: every link and resource they name is local (no http, https or other
 # network address) and resolves, to a file of the package and, with #name, to
-# an element of that name in it. The guide also says the release's version.
+# an element of that name in it; only the project's home page (HOME_PAGE, when
+# set) is a network address. The guide also says the release's version and
+# where problems are reported.
 #   -DROOT=unpacked package folder -DPAGES=pages relative to it -DVERSION=x.y.z
+#   -DHOME_PAGE=address or empty
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -49,6 +52,9 @@ foreach(page IN LISTS PAGES)
     if(link STREQUAL "" OR link MATCHES "^data:" OR link MATCHES "^blob:")
       continue()
     endif()
+    if(HOME_PAGE AND link STREQUAL HOME_PAGE)
+      continue() # the one address that a user is meant to visit
+    endif()
     if(link MATCHES "^[a-zA-Z][a-zA-Z0-9+.-]*:" OR link MATCHES "^//")
       list(APPEND failures "${page}: ${link} needs the network")
       continue()
@@ -92,6 +98,16 @@ read_page(${guide} guide_text)
 string(FIND "${guide_text}" "${VERSION}" at)
 if(at EQUAL -1)
   list(APPEND failures "${guide} does not say the version ${VERSION}")
+endif()
+# Where a problem is reported: the home page, or whoever supplied the package.
+if(HOME_PAGE)
+  set(report_to "${HOME_PAGE}")
+else()
+  set(report_to "whoever supplied the package")
+endif()
+string(FIND "${guide_text}" "${report_to}" at)
+if(at EQUAL -1)
+  list(APPEND failures "${guide} does not say to report problems to ${report_to}")
 endif()
 
 if(failures)

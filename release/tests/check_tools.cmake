@@ -1,4 +1,5 @@
 # The shipped tools run from the unpacked folder and say the release's version.
+#   -DEMULATOR=wine -DROOT=unpacked package folder -DVERSION=x.y.z -DHOME_PAGE=address or empty
 cmake_minimum_required(VERSION 3.25)
 
 function(run_tool expected_status output_variable)
@@ -11,10 +12,21 @@ function(run_tool expected_status output_variable)
   set(${output_variable} "${output}" PARENT_SCOPE)
 endfunction()
 
+# rulecheck also says where to report a problem: the home page (HOME_PAGE),
+# or while the project has none, whoever supplied the package.
+if(HOME_PAGE)
+  set(report "Report a problem at ${HOME_PAGE}\n")
+else()
+  set(report "Report a problem to whoever supplied this package\n")
+endif()
 foreach(tool rulecheck sehost)
   run_tool(0 output ${ROOT}/${tool}.exe --version)
-  if(NOT output STREQUAL "${tool} ${VERSION}\n")
-    message(FATAL_ERROR "${tool}.exe --version printed \"${output}\", expected \"${tool} ${VERSION}\"")
+  set(expected "${tool} ${VERSION}\n")
+  if(tool STREQUAL "rulecheck")
+    string(APPEND expected "${report}")
+  endif()
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${tool}.exe --version printed \"${output}\", expected \"${expected}\"")
   endif()
 endforeach()
 

@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
     if ((arg == "--file" || arg == "--map") && i + 1 < argc) {
       (arg == "--file" ? rulePath : messagePath) = argv[++i];
     } else if (arg == "--version") {
-      std::cout << "rulecheck " SE_VERSION "\n";
+      std::cout << "rulecheck " SE_VERSION "\n"
+                << (*SE_HOME_PAGE ? "Report a problem at " SE_HOME_PAGE "\n"
+                                  : "Report a problem to whoever supplied this package\n");
       return kFine;
     } else if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
