@@ -20,7 +20,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page_dir ${CMAKE_BINARY_DIR}/workbench)
 set(page ${page_dir}/index.html)
 # The page's scripts, one job each, joined in this order into its one script.
-set(page_scripts state engine dom views rule_rows sharing messages live_midi
+set(page_scripts state engine analysis dom views rule_rows sharing messages live_midi
                  pictures scaling_plots hang_grid rule_map pelwick recipes start)
 list(TRANSFORM page_scripts PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/page/js/)
 list(TRANSFORM page_scripts APPEND .js)
