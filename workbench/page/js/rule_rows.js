@@ -111,6 +111,11 @@ function renderFields(k) {
   const shown = state.rows.rows[k];
   const fields = shown.fields;
   const warnings = lastWarnings(k);
+  // A row is drawn again only when what it shows changed: typing in one row
+  // leaves the other nine as they are.
+  const key = JSON.stringify([state.rules[k] === "", shown, warnings, entry.opened]);
+  if (entry.fieldsDrawnFrom === key) return;
+  entry.fieldsDrawnFrom = key;
   const warnedFields = new Set(warnings.map((w) => w.field));
   const keywordOptions = state.keywords.map((kw) => ({ value: kw, label: kw }));
   const fieldCount = fields.length;
@@ -160,6 +165,9 @@ function renderFields(k) {
 // The checker's words and warnings for Rule k+1, from the verdict just drawn.
 function renderVerdict(k, checked) {
   const entry = rows[k];
+  const key = JSON.stringify(checked);
+  if (entry.verdictDrawnFrom === key) return;
+  entry.verdictDrawnFrom = key;
   entry.verdict.replaceChildren();
   entry.row.classList.toggle("has-warnings", !checked.empty && (checked.inert || checked.warnings.length > 0));
   entry.row.classList.toggle("is-clean", !checked.empty && !checked.inert && checked.warnings.length === 0);

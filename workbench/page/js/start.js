@@ -20,6 +20,7 @@ function start() {
     state.newRule = empty.newRule;
     if (!readFragment()) refresh();
     setStatus(`Ready (the modules loaded in ${Math.round(performance.now() - begun)} ms).`);
+    document.body.dataset.readyAt = String(performance.now());  // since the page began to load
     document.body.dataset.ready = "true";
   }).catch((error) => setStatus("The modules could not be loaded: " + error));
 }
