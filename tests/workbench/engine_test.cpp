@@ -81,7 +81,7 @@ TEST(RuleText, AFieldSetFromTheFormChangesThatFieldOnly) {
   }
 }
 
-TEST(RuleRows, TheVerdictCarriesWarningsWithTheirFieldAndTheTextPieces) {
+TEST(RuleRows, TheVerdictCarriesWarningsWithTheirField) {
   const std::string json =
       workbench::CheckJson({"1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "", "<b>x</b>\"\\"});
   EXPECT_NE(
@@ -93,8 +93,47 @@ TEST(RuleRows, TheVerdictCarriesWarningsWithTheirFieldAndTheTextPieces) {
   EXPECT_NE(json.find(R"("number":2,"text":"","empty":true)"), std::string::npos) << json;
   // Markup and quotes arrive as the same text, escaped only as JSON needs.
   EXPECT_NE(json.find(R"("text":"<b>x</b>\"\\")"), std::string::npos) << json;
+}
+
+TEST(RuleRows, TheRowsCarryTheTextPiecesAndTheKeywords) {
+  const std::string json = workbench::RowsJson({"1,NoteOn", ""});
+  EXPECT_NE(json.find(R"({"pieces":[{"text":"1","field":1},{"text":",","field":0},)"
+                      R"({"text":"NoteOn","field":2}],"fields":["1","NoteOn"],"overLong":false)"),
+            std::string::npos)
+      << json;
   EXPECT_NE(json.find(R"("keywords":["NoteOff","NoteOn","Ctrl","ProgChg","PitchB","Discard","*"])"),
             std::string::npos);
+}
+
+// The module reads at most 127 bytes of a rule and clears a longer one: the
+// page analyses only what the module keeps, and says how long the text is.
+TEST(RuleRows, AnOverLongRuleIsReadAsFarAsTheModuleKeepsIt) {
+  const std::string rule = "*,Ctrl,*,*,*,*,n,2,*,*,*,*,*";
+  struct Case {
+    std::string text;
+    bool overLong;
+  };
+  const std::string fits = rule + std::string(127 - rule.size(), ' ');
+  const std::string longest = rule + std::string(60000, ' ') + ",\xc3\xa9";
+  const std::string accentAtTheEdge = std::string(127, 'a') + "\xc3\xa9" + rule;
+  for (const Case& c : {Case{fits, false}, Case{fits + " ", true}, Case{longest, true},
+                        Case{accentAtTheEdge, true}}) {
+    SCOPED_TRACE(c.text.size());
+    const std::string kept = workbench::ModuleKeeps(c.text);
+    EXPECT_EQ(kept.size(), c.overLong ? (c.text == accentAtTheEdge ? 129u : 128u) : c.text.size());
+    const std::string rows = workbench::RowsJson({c.text});
+    EXPECT_NE(rows.find(c.overLong ? R"("overLong":true)" : R"("overLong":false)"),
+              std::string::npos);
+    EXPECT_NE(rows.find(R"("length":)" + std::to_string(c.text.size())), std::string::npos);
+    const std::string check = workbench::CheckJson({c.text});
+    EXPECT_EQ(check.find(R"("inert":true)") != std::string::npos, c.overLong) << check;
+    if (c.overLong) {
+      EXPECT_NE(check.find("the text is " + std::to_string(c.text.size()) +
+                           " characters long: the module takes at most 127"),
+                std::string::npos)
+          << check;
+    }
+  }
 }
 
 TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
@@ -127,6 +166,21 @@ TEST(MessageResults, EachListedMessageCarriesTheLineRulecheckPrints) {
   EXPECT_NE(json.find(R"("text":"960: B0 01 40 -> nothing","sent":[])"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("error":"line 3: not a message: not a message")"), std::string::npos)
       << json;
+}
+
+TEST(MessageResults, AListBeyondTheBoundIsMappedAsFarAsItAndCounted) {
+  std::string list = "# a comment\n\n";
+  for (int i = 0; i < workbench::kMostMappedMessages + 5; ++i) list += "90 3C 64\n";
+  const std::string json = workbench::MapJson({"*,NoteOn,*,*,*,*,n,2,*,*,*,*,*"}, list);
+  EXPECT_NE(json.find(R"("error":"","shown":2000,"total":2005)"), std::string::npos)
+      << json.substr(json.size() - 100);
+  size_t rows = 0;
+  for (size_t at = json.find(R"("line":)"); at != std::string::npos;
+       at = json.find(R"("line":)", at + 1)) {
+    ++rows;
+  }
+  EXPECT_EQ(rows, 2000u);
+  EXPECT_NE(workbench::MapJson({}, "90 3C 64\n").find(R"("shown":1,"total":1)"), std::string::npos);
 }
 
 TEST(MessageResults, OnlyValidMidiHasBytesForAPort) {
@@ -235,6 +289,37 @@ TEST(PelwickRun, ValuesOutsideTheMidiRangeAreMarkedWithTheirConvertedValue) {
           R"("time":64,"bytes":"B0 0A F5 FF","channel":1,"controller":266,"value":-12,"outside":true)"),
       std::string::npos)
       << json;
+}
+
+// Each setting's last accepted value runs; a block size of 1 at the longest
+// length stops at the bound on process calls and says so.
+TEST(PelwickRun, TheAcceptedEdgesRunAndALongRunStopsAtItsBound) {
+  struct Case {
+    const char* settings;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"channel=16\ncontroller=127\nblocksize=1\nlength=4\ngate=steps 0:1\nvalue=steps 0:0.5\n",
+       R"("time":0,"bytes":"BF 7F 3F 00","channel":16,"controller":127,"value":63)"},
+      {"blocksize=1\nlength=480000\ngate=steps 0:1\nvalue=ramp 0 1 0 480000\n",
+       R"("length":48000,"askedLength":480000,"mostBlocks":48000)"},
+      {"blocksize=8192\nlength=480000\ngate=steps 0:1\nvalue=steps 0:0.5\n",
+       R"("length":480000,"askedLength":480000)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string json = workbench::PelwickJson(c.settings);
+    EXPECT_NE(json.find(c.expected), std::string::npos) << json.substr(0, 300);
+  }
+  // Every block of the long run sends (the ramp rises a step within 48,000
+  // samples only now and then): the list keeps its first 2,000, the count all.
+  const std::string sine =
+      workbench::PelwickJson("blocksize=1\nlength=480000\ngate=steps 0:1\nvalue=sine 2000 0 1\n");
+  const size_t sent = sine.find(R"("messagesSent":)");
+  ASSERT_NE(sent, std::string::npos);
+  EXPECT_GT(std::stoi(sine.substr(sent + 15)), 2000);
+  EXPECT_EQ(RunMessages(sine).size(), 2000u);
+  EXPECT_NE(sine.find(R"("examinedCount":48000,"examined":[])"), std::string::npos);
 }
 
 TEST(PelwickRun, WrongSettingsAreNamedAndRunNothing) {

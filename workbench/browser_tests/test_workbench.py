@@ -112,9 +112,18 @@ class WorkbenchPage(unittest.TestCase):
         self.driver.get(url or PAGE.as_uri())
         for _ in range(100):
             if self.driver.execute_script("return document.body && document.body.dataset.ready") == "true":
+                self.settle()
                 return
             time.sleep(0.05)
         self.fail("the page did not start: " + self.driver.find_element(By.ID, "status").text)
+
+    def settle(self):
+        """Until the verdict on the rules as they now are is drawn."""
+        for _ in range(600):
+            if self.driver.execute_script("return document.body.dataset.analysis") == "current":
+                return
+            time.sleep(0.02)
+        self.fail("the verdict never came")
 
     def by_id(self, name):
         return self.driver.find_element(By.ID, name)
@@ -132,6 +141,15 @@ class WorkbenchPage(unittest.TestCase):
         box = self.by_id(f"rule-{number}")
         box.clear()
         box.send_keys(text)
+        self.settle()
+
+    def set_rule(self, number, text):
+        """As typed, in one input event: for texts that keys cannot type. A lone
+        surrogate cannot travel to the browser, so <lone> stands for U+D800."""
+        self.driver.execute_script(
+            "const b = document.getElementById(arguments[0]); b.value = arguments[1].replace('<lone>', String.fromCharCode(0xD800));"
+            "b.dispatchEvent(new Event('input', { bubbles: true }))", f"rule-{number}", text)
+        self.settle()
 
     def warned_fields(self, number):
         form = [int(e.get_attribute("data-field")) for e in
@@ -181,6 +199,7 @@ class WorkbenchPage(unittest.TestCase):
         channel.send_keys("5")
         Select(self.by_id("rule-1-field-9")).select_by_value("Ctrl")
         Select(self.by_id("rule-1-field-14")).select_by_value(">")
+        self.settle()
         self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,5,Ctrl,*,*,*,*,>")
         # An empty row's form, opened, starts a whole rule.
         self.driver.find_element(By.CSS_SELECTOR, "#rule-row-4 details.fields summary").click()
@@ -305,6 +324,7 @@ class WorkbenchPage(unittest.TestCase):
         split.send_keys(Keys.CONTROL, "a")
         split.send_keys("48")
         recipe.find_element(By.TAG_NAME, "button").click()
+        self.settle()
         self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 6)],
                          ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "1,NoteOn,*,47,*,*,n,2,*,*,*,*,*",
                           "1,NoteOff,*,47,*,*,n,2,*,*,*,*,*", "1,NoteOn,48,*,*,*,n,3,*,*,*,*,*",
@@ -345,6 +365,99 @@ class WorkbenchPage(unittest.TestCase):
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot rect[fill='#b3261e']"))
         self.shot("pelwick-outside")
 
+
+    # --- the page never waits, and bounds what it is given ---
+
+    def test_typing_shows_the_last_verdict_marked_until_the_newest_one_comes(self):
+        # Every rule catches every message and sends notes: the heaviest analysis we keep.
+        heavy = ["*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>"] * 5 + ["*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>"] * 4
+        self.open(rules_link(heavy))
+        before = self.by_id("verdict").text
+        asked = self.driver.execute_script("return analysis.requests")
+        # Three keystrokes in one go: the page answers each at once, from the
+        # text, and keeps the last verdict, marked, until the newest is worked out.
+        seen = self.driver.execute_script("""
+            const box = document.getElementById('rule-10');
+            for (const text of arguments[0]) { box.value = text; box.dispatchEvent(new Event('input', { bubbles: true })); }
+            const mark = document.querySelector('#rule-row-1 .updating-mark');
+            return [document.body.dataset.analysis, getComputedStyle(mark).display === 'none' ? 'hidden' : 'shown',
+                    document.getElementById('verdict').textContent,
+                    Array.from(document.querySelectorAll('#rule-row-10 .pieces .piece')).map(p => p.firstChild.textContent).join('')];""",
+            ["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,1,1,0,127,n,*,*,*,*,127,1", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"])
+        self.assertEqual(seen, ["updating", "shown", before, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"])
+        self.settle()
+        # The first keystroke's verdict was under way; the second was overtaken by the third and never asked for.
+        self.assertEqual(self.driver.execute_script("return analysis.requests") - asked, 2)
+        self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .updating-mark").value_of_css_property("display"), "none")
+        self.assertIn("does not end it", self.by_id("rule-10-verdict").text)
+
+    def test_only_the_pictures_whose_rule_changed_are_drawn_again(self):
+        self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,7,7,10,20,n,*,*,*,*,200,300"]))
+        self.view("pictures")
+        self.driver.execute_script("document.querySelectorAll('figure.scaling').forEach(f => { f.__kept = true; })")
+        self.set_rule(2, "*,Ctrl,7,7,10,20,n,*,*,*,*,20,30")
+        kept = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('figure.scaling')).map(f => [f.dataset.rule, f.dataset.byte, Boolean(f.__kept)])")
+        # Rule 2's second byte is rescaled anew; its first byte, passed on, is as it was.
+        self.assertEqual(kept, [["1", "1", True], ["1", "2", True], ["2", "1", True], ["2", "2", False]])
+
+    def test_what_the_module_cannot_hold_is_told_and_the_rest_stays_current(self):
+        messages = "90 3C 64\nB0 01 40\n"
+        cases = [
+            # the text set, the text the page keeps, the row's words
+            ("*,NoteOn,*,*,*,*,n,5,*,*,*,*,*<lone>", "*,NoteOn,*,*,*,*,n,5,*,*,*,*,*\ufffd", "lone UTF-16 surrogate"),
+            ("*,NoteOn,*,*,*,*,n,6,*,*,*,*,*\u0000,<", "*,NoteOn,*,*,*,*,n,6,*,*,*,*,*\u0000,<", "NUL character at column 31"),
+        ]
+        for text, kept, words in cases:
+            with self.subTest(words=words):
+                self.open()
+                self.view("messages")
+                self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                           self.by_id("messages"), messages)
+                self.set_rule(1, text)
+                self.set_rule(2, "*,Ctrl,*,*,*,*,n,3,*,*,*,*,*")
+                self.assertEqual(self.by_id("rule-1").get_attribute("value"), kept)
+                self.assertIn(words, self.by_id("rule-1-note").get_attribute("textContent"))
+                # The map, the link and the verdict follow both rules, as the module holds them.
+                module_text = kept.split("\0")[0]
+                listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
+                self.assertEqual(listed, rulecheck_map([module_text, "*,Ctrl,*,*,*,*,n,3,*,*,*,*,*"], messages))
+                link = urllib.parse.unquote(self.driver.current_url.split("#rules=")[1])
+                self.assertEqual(link, module_text + "\n*,Ctrl,*,*,*,*,n,3,*,*,*,*,*")
+                self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#rule-row-2.is-clean, #rule-row-2.has-warnings"))
+
+    def test_an_over_long_rule_is_read_as_the_module_keeps_it_and_says_so(self):
+        long_rule = "*,Ctrl,*,*,*,*,n,2,*,*,*,*,*" + " " * 60000 + ",>"
+        self.open(rules_link([long_rule, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]))
+        pieces = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#rule-row-1 .pieces .piece')).map(p => p.firstChild.textContent).join('')")
+        self.assertEqual(pieces, long_rule[:128])
+        self.assertIn("over-long: 60030 characters", self.by_id("rule-row-1").text)
+        self.assertIn("the text is 60030 characters long", self.by_id("rule-1-verdict").text)
+        self.type_rule(2, "1,NoteOff,*,*,*,*,n,2,NoteOff,*,*,*,*")
+        self.assertIn("does nothing", self.by_id("rule-1-verdict").text)
+        self.shot("rules-over-long")
+
+    def test_long_lists_and_runs_stop_at_their_bounds_and_say_so(self):
+        self.open()
+        self.view("messages")
+        self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                   self.by_id("messages"), "90 3C 64\n" * 100000)
+        self.assertIn("holds 100000 messages; only the first 2000", self.by_id("map-bound").text)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")), 2000)
+        self.view("pelwick")
+        for name, value in [("pw-blocksize", "1"), ("pw-length", "480000"), ("pw-value-kind", "sine"),
+                            ("pw-value-params", "2000 0 1")]:
+            self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input', { bubbles: true }))",
+                                       self.by_id(name), value)
+        bound = self.by_id("pw-bound").text
+        self.assertIn("Ran the first 48000 of 480000 samples", bound)
+        self.assertIn("the plot and the list show the first 2000", bound)
+        self.assertFalse(self.by_id("pw-error").is_displayed())
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-table tbody tr")), 2000)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot circle")), 2000)
+        self.shot("pelwick-bounded")
+
     # --- sharing ---
 
     def test_a_link_brings_rules_back_and_runs_nothing_it_holds(self):
@@ -371,14 +484,22 @@ class WorkbenchPage(unittest.TestCase):
     def test_a_bad_link_says_so_and_changes_no_rule(self):
         mine = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]
         self.open(rules_link(mine))
-        for fragment in ["#rules=" + urllib.parse.quote("\n".join(["*"] * 11), safe=""), "#rules=%E0%A4%A", "#other",
-                         "#rules=" + "x" * 200000]:
-            with self.subTest(fragment=fragment):
+        cases = [  # the link's fragment, words of its notice
+            ("#rules=" + urllib.parse.quote("\n".join(["*"] * 11), safe=""), "ten rules"),
+            ("#rules=%E0%A4%A", "damaged"),
+            ("#other", "#rules="),
+            ("#rules=" + "x" * 200000, "far too many"),
+            # A NUL would end the text where the engine reads it, and drop the rules after it.
+            ("#rules=" + urllib.parse.quote(mine[0] + "\n*,Ct\0rl\n" + mine[0], safe=""), "NUL character (%00) at line 2, column 5"),
+        ]
+        for fragment, words in cases:
+            with self.subTest(fragment=fragment[:40]):
                 self.driver.execute_script("location.hash = arguments[0]", fragment)
                 time.sleep(0.1)
                 notice = self.by_id("notice")
                 self.assertTrue(notice.is_displayed())
                 self.assertIn("unchanged", notice.text)
+                self.assertIn(words, notice.text)
                 self.assertEqual(self.by_id("rule-1").get_attribute("value"), mine[0])
                 self.assertEqual(self.by_id("rule-2").get_attribute("value"), "")
 
@@ -394,6 +515,12 @@ class WorkbenchPage(unittest.TestCase):
                 time.sleep(0.05)
             self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 4)],
                              ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "<b>x</b>", ""])
+            nul = pathlib.Path(folder, "nul.txt")
+            nul.write_bytes(b"1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*\n*,Ctrl\0,*\n")
+            self.by_id("load-file").send_keys(str(nul))
+            time.sleep(0.3)
+            self.assertIn("NUL character at line 2, column 7", self.by_id("notice").text)
+            self.assertEqual(self.by_id("rule-2").get_attribute("value"), "<b>x</b>")
             eleven = pathlib.Path(folder, "eleven.txt")
             eleven.write_text("*,Ctrl,*,*,*,*,n,*,*,*,*,*,*\n" * 11)
             self.by_id("load-file").send_keys(str(eleven))
@@ -401,6 +528,7 @@ class WorkbenchPage(unittest.TestCase):
             self.assertIn("ten rules, and 11 were given", self.by_id("notice").text)
             self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
             # Saved, with an empty row between two rules: rulecheck reads the same rules from the file.
+            self.settle()
             self.type_rule(5, "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*")
             saved = pathlib.Path(folder, "saved")
             self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(saved)})

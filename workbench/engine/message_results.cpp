@@ -1,5 +1,6 @@
 #include "workbench/engine/message_results.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "checker/message_mapping.h"
@@ -47,8 +48,27 @@ void WriteMessage(JsonWriter& json, PackedMidi message) {
 
 }  // namespace
 
+namespace {
+
+bool IsMessageLine(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t\r\n\v\f");
+  return first != std::string::npos && line[first] != '#';
+}
+
+}  // namespace
+
 std::string MapJson(const std::vector<std::string>& texts, const std::string& messages) {
-  std::istringstream list(messages);
+  // The list as far as its first kMostMappedMessages messages, and how many it holds.
+  size_t end = messages.size();
+  int total = 0;
+  for (size_t start = 0; start < messages.size();) {
+    size_t next = messages.find('\n', start);
+    next = next == std::string::npos ? messages.size() : next + 1;
+    if (IsMessageLine(messages.substr(start, next - start)) && ++total == kMostMappedMessages + 1)
+      end = start;
+    start = next;
+  }
+  std::istringstream list(messages.substr(0, end));
   const rulecheck::MessageMapping mapping = rulecheck::MapMessageList(texts, list);
   JsonWriter json;
   json.BeginObject().Key("messages").BeginArray();
@@ -64,7 +84,11 @@ std::string MapJson(const std::vector<std::string>& texts, const std::string& me
     for (const PackedMidi sent : mapped.sent) WriteMessage(json, sent);
     json.EndArray().EndObject();
   }
-  json.EndArray().Member("error", mapping.error).EndObject();
+  json.EndArray()
+      .Member("error", mapping.error)
+      .Member("shown", std::min(total, kMostMappedMessages))
+      .Member("total", total)
+      .EndObject();
   return json.Text();
 }
 

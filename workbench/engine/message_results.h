@@ -13,6 +13,13 @@ namespace workbench {
 // bytes, optionally after "TIME:"). JSON: {"messages":[{"line","time","in",
 // "inWords","text","sent":[{"bytes","words","wire":[...]}]}],"error"}; "text"
 // is the line that rulecheck --map prints for the message.
+// A list longer than this is mapped and shown only as far as its first
+// kMostMappedMessages messages: a page showing more answers no faster than a
+// user can read, and a paste of 100,000 lines would stall it.
+inline constexpr int kMostMappedMessages = 2000;
+
+// {"messages":[...],"error","shown","total"}: "total" counts the message
+// lines of the whole list, "shown" those mapped (at most kMostMappedMessages).
 std::string MapJson(const std::vector<std::string>& texts, const std::string& messages);
 
 // The bytes a MIDI port carries for `message`: status and as many data bytes

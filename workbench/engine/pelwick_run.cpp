@@ -30,6 +30,8 @@ constexpr uint32_t kLongestRun = 480000;
 constexpr int32_t kLargestBlock = 8192;
 // The plot needs no more points than a screen is wide.
 constexpr uint32_t kPlotPoints = 2000;
+// A list of messages longer than this is for no reader.
+constexpr size_t kMostListedMessages = 2000;
 
 std::optional<float> ReadFloat(const std::string& text) {
   std::istringstream in(text);
@@ -219,61 +221,79 @@ std::string PelwickJson(const std::string& settingsText) {
   host.PinUpdate(0, kSelectMode, kPinStatic, s.cvMode ? 1 : 0);
   std::set<uint32_t> examined;
   for (const auto& [time, number] : s.controller) {
-    if (time >= s.length) break;
+    if (time >= std::min<uint64_t>(s.length, uint64_t{kMostBlocks} * s.blockSize)) break;
     host.PinUpdate(time, kController, kPinStatic, number);
     examined.insert(time);
   }
 
+  // The run stops after kMostBlocks process calls; each block's requests are
+  // looked at once and then let go, so that the run is linear in its blocks.
+  const uint32_t blockSize = static_cast<uint32_t>(s.blockSize);
+  const uint32_t ran =
+      static_cast<uint32_t>(std::min<uint64_t>(s.length, uint64_t{kMostBlocks} * blockSize));
   std::vector<uint32_t> sleeps;
-  for (uint32_t start = 0; start < s.length; start += static_cast<uint32_t>(s.blockSize)) {
-    const int32_t frames = static_cast<int32_t>(
-        std::min<uint32_t>(static_cast<uint32_t>(s.blockSize), s.length - start));
+  std::vector<sehost::SentMidi> sent;
+  host.ClearRecords();
+  for (uint32_t start = 0; start < ran; start += blockSize) {
+    const int32_t frames = static_cast<int32_t>(std::min<uint32_t>(blockSize, ran - start));
     for (int32_t i = 0; i < frames; ++i) {
       const uint32_t clock = start + static_cast<uint32_t>(i);
       host.Audio(kGate)[static_cast<size_t>(i)] = ValueAt(s.gate, clock, s);
       host.Audio(kValueCV)[static_cast<size_t>(i)] = ValueAt(s.value, clock, s);
       host.Audio(kControllerCV)[static_cast<size_t>(i)] = ValueAt(s.controllerCV, clock, s);
     }
-    const int sleepsBefore = host.SleepRequests();
     host.Process(frames);
-    if (host.SleepRequests() > sleepsBefore) sleeps.push_back(start);
+    bool slept = false;
+    for (const sehost::HostRequest& r : host.Requests()) {
+      slept = slept || r.opcode == kHostSleep;
+      if (r.opcode == kHostSendMidi && r.index == kMidiOut)
+        sent.push_back({static_cast<uint32_t>(r.pointer), r.index, r.value});
+    }
+    host.ClearRecords();
+    if (slept) sleeps.push_back(start);
     examined.insert(start);
   }
 
-  const uint32_t stride = std::max<uint32_t>(1, (s.length + kPlotPoints - 1) / kPlotPoints);
+  const uint32_t stride = std::max<uint32_t>(1, (ran + kPlotPoints - 1) / kPlotPoints);
   json.BeginObject()
       .Member("stride", stride)
-      .Member("length", s.length)
+      .Member("length", ran)
+      .Member("askedLength", s.length)
+      .Member("mostBlocks", int64_t{kMostBlocks})
       .Member("blockSize", int64_t{s.blockSize})
       .Member("cvMode", s.cvMode);
   const auto writeSignal = [&](const char* name, const Signal& signal) {
     json.Key(name).BeginArray();
-    for (uint32_t clock = 0; clock < s.length; clock += stride)
+    for (uint32_t clock = 0; clock < ran; clock += stride)
       json.Number(double{ValueAt(signal, clock, s)});
     json.EndArray();
   };
   writeSignal("gate", s.gate);
   writeSignal("value", s.value);
   writeSignal("controllerCV", s.controllerCV);
-  json.Key("examined").BeginArray();
-  for (const uint32_t clock : examined) json.Number(int64_t{clock});
+  // Ticks closer than a plot point apart would draw one grey band.
+  json.Member("examinedCount", static_cast<int64_t>(examined.size())).Key("examined").BeginArray();
+  if (examined.size() <= kPlotPoints) {
+    for (const uint32_t clock : examined) json.Number(int64_t{clock});
+  }
   json.EndArray();
 
-  json.Key("messages").BeginArray();
-  for (const sehost::SentMidi& sent : host.Sent()) {
-    if (sent.pin != kMidiOut) continue;
+  json.Member("messagesSent", static_cast<int64_t>(sent.size())).Key("messages").BeginArray();
+  for (size_t m = 0; m < std::min(sent.size(), kMostListedMessages); ++m) {
+    const sehost::SentMidi& message = sent[m];
     // The data values as the module converted them, before they were packed.
     int32_t controller = 0;
     for (const auto& [time, number] : s.controller) {
-      if (time <= sent.time) controller = number;
+      if (time <= message.time) controller = number;
     }
-    if (s.cvMode) controller = cvcontroller::SevenBitValue(ValueAt(s.controllerCV, sent.time, s));
-    const int32_t value = cvcontroller::SevenBitValue(ValueAt(s.value, sent.time, s));
+    if (s.cvMode)
+      controller = cvcontroller::SevenBitValue(ValueAt(s.controllerCV, message.time, s));
+    const int32_t value = cvcontroller::SevenBitValue(ValueAt(s.value, message.time, s));
     const bool outside = controller < 0 || controller > 127 || value < 0 || value > 127;
     json.BeginObject()
-        .Member("time", sent.time)
-        .Member("bytes", sehost::MidiHex(sent.message))
-        .Member("channel", int64_t{(SeMidiByte(sent.message, 0) & 0x0F) + 1})
+        .Member("time", message.time)
+        .Member("bytes", sehost::MidiHex(message.message))
+        .Member("channel", int64_t{(SeMidiByte(message.message, 0) & 0x0F) + 1})
         .Member("controller", int64_t{controller})
         .Member("value", int64_t{value})
         .Member("outside", outside)

@@ -46,11 +46,17 @@ struct SettingsReading {
 };
 SettingsReading ReadPelwickSettings(const std::string& text);
 
-// The run as JSON: {"stride","length","blockSize","gate":[...],"value":[...],
-// "controllerCV":[...] (every stride-th sample), "examined":[clock of every
-// frame the module looked at], "messages":[{"time","bytes","channel",
-// "controller","value","outside"}],"sleeps":[clock of each block that asked
-// to sleep]} or {"error"}. "controller" and "value" are the data values
+// A run makes at most this many process calls (blocks): at block size 1 it
+// stops after 48,000 samples, so that it answers while the user types.
+inline constexpr uint32_t kMostBlocks = 48000;
+
+// The run as JSON: {"stride","length" (samples run),"askedLength","mostBlocks",
+// "blockSize","gate":[...],"value":[...],"controllerCV":[...] (every
+// stride-th sample),"examinedCount","examined":[clock of every frame the
+// module looked at, left empty when there are more than a plot has points],
+// "messagesSent","messages":[{"time","bytes","channel","controller","value",
+// "outside"}] (the first 2,000),"sleeps":[clock of each block that asked to
+// sleep]} or {"error"}. "controller" and "value" are the data values
 // before packing, by the module's own conversion; "outside" tells that one
 // lies outside 0 to 127.
 std::string PelwickJson(const std::string& settingsText);

@@ -1,5 +1,6 @@
 #include "workbench/engine/rule_rows.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "checker/midi_text.h"
@@ -9,6 +10,7 @@
 #include "checker/rule_report.h"
 #include "mapper/mapping_rule.h"
 #include "mapper/message_types.h"
+#include "mapper/rule_parser.h"
 #include "workbench/engine/json_writer.h"
 
 namespace workbench {
@@ -64,6 +66,15 @@ std::vector<std::string> RuleLines(const std::string& lines) {
   }
   texts.push_back(lines.substr(start));
   return texts;
+}
+
+std::string ModuleKeeps(const std::string& text) {
+  if (text.size() <= mapper::kRuleTextCapacity) return text;
+  // Past the buffer, so that it is still too long, and not inside a UTF-8
+  // sequence (whose continuation bytes are 10xxxxxx).
+  size_t end = mapper::kRuleTextCapacity;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return text.substr(0, end);
 }
 
 namespace {
@@ -181,8 +192,44 @@ std::string RuleLinkJson(const std::string& lines) {
   return RulesJson(texts);
 }
 
-std::string CheckJson(const std::vector<std::string>& texts) {
-  const rulecheck::Report report = rulecheck::CheckRules(texts);
+std::string RowsJson(const std::vector<std::string>& texts) {
+  JsonWriter json;
+  json.BeginObject().Key("rows").BeginArray();
+  for (const std::string& text : texts) {
+    json.BeginObject();
+    WritePieces(json, ModuleKeeps(text));
+    json.Member("overLong", !rulecheck::FitsRuleBuffer(text))
+        .Member("length", static_cast<int64_t>(std::strlen(text.c_str())))
+        .EndObject();
+  }
+  json.EndArray().Key("keywords").BeginArray();
+  for (const mapper::MessageType& row : mapper::typeKeywords) {
+    if (row.keyword) json.String(row.keyword);
+  }
+  json.EndArray().Member("newRule", kNewRuleText).EndObject();
+  return json.Text();
+}
+
+std::string CheckJson(const std::vector<std::string>& fullTexts) {
+  // A text of tens of thousands of characters costs the checker as much as
+  // it is long, and the module reads no more than its buffer: the checker
+  // gets what the module keeps, and the warning tells the whole length.
+  std::vector<std::string> texts;
+  for (const std::string& text : fullTexts) texts.push_back(ModuleKeeps(text));
+  rulecheck::Report report = rulecheck::CheckRules(texts);
+  for (rulecheck::RuleReport& checked : report.rules) {
+    const std::string& full = fullTexts[static_cast<size_t>(checked.number - 1)];
+    if (full.size() == texts[static_cast<size_t>(checked.number - 1)].size()) continue;
+    for (rulecheck::Warning& w : checked.warnings) {
+      if (w.trap != rulecheck::Trap::TextTooLong) continue;
+      w.text = "the text is " + std::to_string(std::strlen(full.c_str())) +
+               " characters long: the module takes at most " +
+               std::to_string(mapper::kRuleTextCapacity - 1) +
+               " and clears the rule; only its first " +
+               std::to_string(texts[static_cast<size_t>(checked.number - 1)].size()) +
+               " are analysed here; write it shorter";
+    }
+  }
   JsonWriter json;
   json.BeginObject().Key("rules").BeginArray();
   size_t next = 0;
@@ -204,16 +251,11 @@ std::string CheckJson(const std::vector<std::string>& texts) {
       }
       json.EndArray();
     }
-    WritePieces(json, texts[k]);
     json.EndObject();
   }
   json.EndArray().Member("clean", report.Clean());
   WriteAnalysis(json, report.analysis);
-  json.Key("keywords").BeginArray();
-  for (const mapper::MessageType& row : mapper::typeKeywords) {
-    if (row.keyword) json.String(row.keyword);
-  }
-  json.EndArray().Member("newRule", kNewRuleText).EndObject();
+  json.EndObject();
   return json.Text();
 }
 

@@ -25,10 +25,23 @@ std::string WithField(const std::string& text, int field, const std::string& val
 // What a rule row starts from when its form is used before any text is typed.
 inline constexpr const char* kNewRuleText = "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*";
 
-// The checker's verdict on the rules (texts[k] is "Rule k+1"), as JSON:
+// The part of a rule text that the module reads: it copies at most
+// mapper::kRuleTextCapacity bytes and clears a rule that does not end within
+// them, so nothing after them changes what it does. An over-long text stays
+// over-long, cut at the first character's start past the buffer.
+std::string ModuleKeeps(const std::string& text);
+
+// What each row shows at once, before any analysis: the text as the module
+// reads it, cut into numbered pieces and fields (of the part the module
+// keeps), and whether the text is over-long. As JSON:
+// {"rows":[{"pieces":[{"text","field"}],"fields":[...],"overLong","length"}],
+//  "keywords":[...],"newRule"}.
+std::string RowsJson(const std::vector<std::string>& texts);
+
+// The checker's verdict on the rules (texts[k] is "Rule k+1"), each analysed
+// as far as the module keeps it, as JSON:
 // {"rules":[{"number","text","empty","inert","whyInert","catches","sends",
-//   "then","warnings":[{"field","text"}],"pieces":[{"text","field"}],
-//   "fields":[...]}], "clean", "keywords":[...]}.
+//   "then","warnings":[{"field","text"}]}], "clean", "reach", "hanging"}.
 std::string CheckJson(const std::vector<std::string>& texts);
 
 // A rules file read as rulecheck reads it (blank lines and # lines are no

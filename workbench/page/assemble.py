@@ -2,8 +2,9 @@
 """Assembles the workbench page: one HTML file holding its styles and its one
 script (the engine, its WebAssembly in base64, then the page's own code),
 and a Content-Security-Policy that allows that script and those styles by
-their hashes, WebAssembly compilation, and nothing else: no network, no other
-script, no plug-in, no form submission."""
+their hashes, WebAssembly compilation, a worker made from the page's own
+script (a blob: URL, which only the page's script can make), and nothing else:
+no network, no other script, no plug-in, no form submission."""
 import argparse
 import base64
 import hashlib
@@ -32,7 +33,7 @@ def main():
     # A script may not end its own element early.
     if "</script" in script.lower() or "</style" in style.lower():
         raise SystemExit("assemble: a closing tag inside the script or the styles")
-    policy = ("default-src 'none'; script-src " + digest(script) + " 'wasm-unsafe-eval'; style-src " +
+    policy = ("default-src 'none'; script-src " + digest(script) + " 'wasm-unsafe-eval'; worker-src blob:; style-src " +
               digest(style) + "; base-uri 'none'; form-action 'none'")
     page = html.replace("@POLICY@", policy).replace("@STYLE@", style).replace("@SCRIPT@", script)
     out = pathlib.Path(args.out)

@@ -1,6 +1,7 @@
 // The workbench engine as the page calls it: C functions that take texts and
 // answer JSON. The answer lives in one buffer until the next call, which the
-// page copies out at once; the page calls from one thread only.
+// page copies out at once. The page and its analysis worker each have an
+// instance of their own, and each calls from its one thread only.
 #include <emscripten/emscripten.h>
 
 #include <string>
@@ -23,6 +24,10 @@ const char* Answer(std::string text) {
 }  // namespace
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules) {
+  return Answer(workbench::RowsJson(workbench::RuleLines(rules)));
+}
 
 EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules) {
   return Answer(workbench::CheckJson(workbench::RuleLines(rules)));

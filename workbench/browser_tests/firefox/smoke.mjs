@@ -62,6 +62,9 @@ try {
   await page.keyboard.press("Backspace");
   await box.type("1, NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*");
   await page.waitForSelector("#rule-row-1 .warnings li", { timeout: 5000 });
+  await page.waitForSelector('body[data-analysis="current"]', { timeout: 5000 });
+  // The verdict came from the analysis worker, not from the page's own thread.
+  assert.ok(await page.evaluate(() => analysis.worker !== null), "the analysis worker started");
   const warned = (selector) => page.$$eval(selector, (all) => all.map((e) => Number(e.dataset.field)));
   assert.deepEqual(await warned("#rule-row-1 .warnings li"), [2], "the warning list names field 2");
   assert.ok((await warned("#rule-row-1 .fields .warned")).includes(2), "the form marks field 2");

@@ -1,5 +1,6 @@
 // The engine: the modules' own code in WebAssembly, called with texts and
-// answering JSON.
+// answering JSON. The page has one instance, for what answers at once; the
+// analysis worker has another (analysis.js).
 //
 // Texts go to the engine on its heap, not on its small stack, so that a long
 // pasted list or a long link cannot overrun it.
@@ -20,6 +21,7 @@ function call(name, types, args) {
   }
 }
 const Engine = {
+  rows: (rules) => JSON.parse(call("wb_rows", ["string"], [rules.join("\n")])),
   check: (rules) => JSON.parse(call("wb_check", ["string"], [rules.join("\n")])),
   withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
   map: (rules, messages) => JSON.parse(call("wb_map", ["string", "string"], [rules.join("\n"), messages])),
@@ -30,3 +32,24 @@ const Engine = {
   recipes: () => JSON.parse(call("wb_recipes", [], [])),
   fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
 };
+
+// The embedded engine's bytes. A plain loop: Uint8Array.from with a callback
+// takes several times as long for half a megabyte.
+function decodeBase64(text) {
+  const raw = atob(text);
+  const bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}
+
+// An engine instance on a compiled module, so that the page and the worker
+// share one compilation.
+function instantiateEngine(module) {
+  return createWorkbenchEngine({
+    print: () => {}, printErr: () => {},
+    instantiateWasm: (imports, receive) => {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+      return {};
+    },
+  });
+}

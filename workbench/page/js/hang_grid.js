@@ -9,6 +9,7 @@ const TROUBLE_COLOURS = {
 function drawHangGrid(report) {
   const box = $("hang-grid");
   const hanging = report.hanging;
+  if (!changedSince("hang-grid", hanging)) return;
   const cell = 7, rowH = 16, left = 34, top = 18, W = left + 128 * cell + 8, H = top + 16 * rowH + 22;
   const title = hanging.length ? `${hanging.length} of the 2048 notes would hang` : "No note would hang";
   const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img", "aria-label": title });

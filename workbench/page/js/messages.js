@@ -24,7 +24,10 @@ function sentCell(sent) {
 
 function mapMessages() {
   if (!engine) return;
-  const result = Engine.map(state.rules, $("messages").value);
+  const result = Engine.map(pinTexts(), $("messages").value);
+  const bound = $("map-bound");
+  bound.hidden = result.shown === result.total;
+  bound.textContent = bound.hidden ? "" : `The list holds ${result.total} messages; only the first ${result.shown} are mapped and shown.`;
   const body = $("map-table").tBodies[0];
   body.replaceChildren(...result.messages.map((m) => el("tr", { "data-text": m.text },
     el("td", { text: String(m.time) }),

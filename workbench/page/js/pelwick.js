@@ -61,6 +61,16 @@ function runPelwick() {
   error.hidden = !run.error;
   error.textContent = run.error ? "Not run: " + run.error : "";
   if (run.error) return;
+  const bounds = [];
+  if (run.length < run.askedLength) {
+    bounds.push(`Ran the first ${run.length} of ${run.askedLength} samples: the workbench runs at most ${run.mostBlocks} blocks, so a block size of ${run.blockSize} runs at most ${run.length} samples. Choose a larger block size or a shorter length.`);
+  }
+  if (run.messages.length < run.messagesSent) {
+    bounds.push(`Pelwick sent ${run.messagesSent} messages; the plot and the list show the first ${run.messages.length}.`);
+  }
+  const bound = $("pw-bound");
+  bound.textContent = bounds.join(" ");
+  bound.hidden = bounds.length === 0;
   drawPelwickPlot(run);
   const body = $("pw-table").tBodies[0];
   body.replaceChildren(...run.messages.map((m) => el("tr", { className: m.outside ? "outside" : "" },
@@ -73,13 +83,14 @@ function runPelwick() {
 function drawPelwickPlot(run) {
   const W = 1000, H = 320, left = 50, right = 50, top = 16, bottom = 44;
   const signals = [run.value].concat(run.cvMode ? [run.controllerCV] : []);
-  const all = signals.flat().filter((v) => v !== null);
-  const messageValues = run.messages.map((m) => m.value / 127);
-  const lowV = Math.min(0, ...all, ...messageValues);
-  const highV = Math.max(1, ...all, ...messageValues);
+  // A loop, not Math.min(...values): spread over a long run overflows the stack.
+  let lowV = 0, highV = 1;
+  const widen = (v) => { if (v !== null) { lowV = Math.min(lowV, v); highV = Math.max(highV, v); } };
+  for (const signal of signals) for (const v of signal) widen(v);
+  for (const m of run.messages) widen(m.value / 127);
   const x = (t) => left + (t / Math.max(1, run.length - 1)) * (W - left - right);
   const y = (v) => top + (1 - (v - lowV) / (highV - lowV)) * (H - top - bottom);
-  const title = `Pelwick over ${run.length} samples: Value CV, the gate, and the ${run.messages.length} Control Change messages sent`;
+  const title = `Pelwick over ${run.length} samples: Value CV, the gate, and the ${run.messagesSent} Control Change messages sent`;
   const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: "100%", role: "img", "aria-label": title, preserveAspectRatio: "xMinYMin meet" });
   picture.append(svg("title", {}, title));
   // The gate: shaded where it is open (above zero).
@@ -104,7 +115,9 @@ function drawPelwickPlot(run) {
     const t = Math.round((run.length - 1) * i / ticks);
     picture.append(svg("text", { x: x(t), y: H - bottom + 14, "text-anchor": "middle", "font-size": 11 }, String(t)));
   }
-  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 }, "sample clock (green band: gate open; ticks: the frames the module looks at)"));
+  const ticksShown = run.examined.length === run.examinedCount;
+  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 },
+    "sample clock (green band: gate open; " + (ticksShown ? "ticks: the frames the module looks at)" : `the module looks at ${run.examinedCount} frames, too close to draw apart)`)));
   picture.append(svg("text", { x: 12, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 12, transform: `rotate(-90 12 ${(top + H - bottom) / 2})` }, "volts"));
   picture.append(svg("text", { x: W - 10, y: (top + H - bottom) / 2, "text-anchor": "middle", "font-size": 12, transform: `rotate(90 ${W - 10} ${(top + H - bottom) / 2})` }, "value sent"));
   // The frames the module looked at: the first of each block and each event's.

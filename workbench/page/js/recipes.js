@@ -33,10 +33,13 @@ function setupRecipes() {
       }
       const used = free.slice(0, f.rules.length);
       used.forEach((k, i) => { state.rules[k] = f.rules[i]; rows[k].text.value = f.rules[i]; });
-      refresh();
-      const verdict = $("verdict").textContent;
-      result.textContent = `Written into ${used.map((k) => "Rule " + (k + 1)).join(", ")}. The checker: ${verdict}.`;
-      result.className = "recipe-result " + (state.report.clean ? "" : "error");
+      const written = `Written into ${used.map((k) => "Rule " + (k + 1)).join(", ")}.`;
+      result.textContent = written + " The checker is working out its verdict…";
+      result.className = "recipe-result";
+      refresh().then(() => {
+        result.textContent = `${written} The checker: ${$("verdict").textContent}.`;
+        result.className = "recipe-result " + (state.report.clean ? "" : "error");
+      });
     });
     const params = el("div", { className: "params" });
     recipe.parameters.forEach((p, i) => params.append(el("label", { for: inputs[i].id }, `${p.label} (${p.low} to ${p.high}) `, inputs[i])));

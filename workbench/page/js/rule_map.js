@@ -7,6 +7,7 @@ function drawRuleMap(report) {
   const box = $("rule-map");
   const channel = Number(($("map-channel") || { value: "0" }).value);
   const reach = report.reach.filter((r, k) => !report.rules[k].empty);
+  if (!changedSince("rule-map", [channel, reach])) return;
   const onChannel = (b) => channel === 0 || (b.channelLow <= channel && channel <= b.channelHigh);
   const used = MAP_TYPES.filter(([type]) => reach.some((r) => r.fires.concat(...r.taken.map((t) => t.boxes)).some((b) => b.type === type)));
   const controls = el("p", { className: "toolbar" });

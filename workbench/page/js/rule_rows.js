@@ -31,12 +31,15 @@ function buildRuleRows() {
       }
       sets.append(set);
     }
-    const verdict = el("div", { id: `rule-${n}-verdict`, className: "verdict-box" });
+    const verdict = el("div", { id: `rule-${n}-verdict`, className: "verdict-box stale-when-updating" });
+    const note = el("p", { className: "row-note", id: `rule-${n}-note`, role: "status" });
+    note.hidden = true;
     const row = el("div", { className: "rule", id: `rule-row-${n}` },
-      el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy),
-      pieces, fields, verdict);
+      el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy,
+        el("span", { className: "updating-mark", "aria-hidden": "true", text: "updating…" })),
+      note, pieces, fields, verdict);
     container.append(row);
-    const entry = { n, row, text, copy, pieces, fields, controls, verdict, opened: false };
+    const entry = { n, row, text, copy, pieces, fields, controls, verdict, note, opened: false, replaced: false };
     // An empty row keeps its form folded away unless the user opens it.
     fields.addEventListener("toggle", () => { if (state.rules[k] === "") entry.opened = fields.open; });
     rows.push(entry);
@@ -95,18 +98,34 @@ function setOptions(select, values, current) {
   select.value = current;
 }
 
-function renderRule(k, checked) {
+// The warnings of Rule k+1 in the last verdict, none before the first.
+function lastWarnings(k) {
+  const checked = state.report && state.report.rules[k];
+  return checked && !checked.empty ? checked.warnings : [];
+}
+
+// The text and the form, as the module reads the text: drawn at once, with
+// the marks of the last verdict.
+function renderFields(k) {
   const entry = rows[k];
-  const fields = checked.fields;
-  const warnedFields = new Set((checked.warnings || []).map((w) => w.field));
+  const shown = state.rows.rows[k];
+  const fields = shown.fields;
+  const warnings = lastWarnings(k);
+  // A row is drawn again only when what it shows changed: typing in one row
+  // leaves the other nine as they are.
+  const key = JSON.stringify([state.rules[k] === "", shown, warnings, entry.opened]);
+  if (entry.fieldsDrawnFrom === key) return;
+  entry.fieldsDrawnFrom = key;
+  const warnedFields = new Set(warnings.map((w) => w.field));
   const keywordOptions = state.keywords.map((kw) => ({ value: kw, label: kw }));
   const fieldCount = fields.length;
+  const empty = state.rules[k] === "";
 
   // The text as the module reads it, each field numbered.
   entry.pieces.replaceChildren();
-  if (!checked.empty) {
+  if (!empty) {
     entry.pieces.append(el("span", { className: "caption", text: "as the module reads it:" }));
-    for (const piece of checked.pieces) {
+    for (const piece of shown.pieces) {
       if (piece.field > 0) {
         const span = el("span", { className: "piece" + (warnedFields.has(piece.field) ? " warned" : ""), "data-field": String(piece.field),
           title: `field ${piece.field}` }, piece.text, el("sub", { text: String(piece.field) }));
@@ -115,7 +134,10 @@ function renderRule(k, checked) {
         entry.pieces.append(el("span", { className: "piece sep", text: piece.text }));
       }
     }
-    for (const w of checked.warnings) {
+    if (shown.overLong) {
+      entry.pieces.append(el("span", { className: "missing over-long", text: ` ⟨over-long: ${shown.length} characters; the module reads at most 127 and clears the rule, so only the first ones are read here⟩` }));
+    }
+    for (const w of warnings) {
       if (w.field > fieldCount) {
         entry.pieces.append(el("span", { className: "missing", "data-field": String(w.field), text: ` ⟨field ${w.field} missing⟩` }));
         break;
@@ -136,8 +158,16 @@ function renderRule(k, checked) {
     if (warned) control.setAttribute("aria-describedby", `rule-${k + 1}-warnings`);
     else control.removeAttribute("aria-describedby");
   });
+  entry.fields.open = !empty || entry.opened;
+  entry.row.classList.toggle("is-empty", empty);
+}
 
-  entry.fields.open = !checked.empty || entry.opened;
+// The checker's words and warnings for Rule k+1, from the verdict just drawn.
+function renderVerdict(k, checked) {
+  const entry = rows[k];
+  const key = JSON.stringify(checked);
+  if (entry.verdictDrawnFrom === key) return;
+  entry.verdictDrawnFrom = key;
   entry.verdict.replaceChildren();
   entry.row.classList.toggle("has-warnings", !checked.empty && (checked.inert || checked.warnings.length > 0));
   entry.row.classList.toggle("is-clean", !checked.empty && !checked.inert && checked.warnings.length === 0);
@@ -160,29 +190,75 @@ function renderRule(k, checked) {
   }
 }
 
+// A lone UTF-16 surrogate is half a character: no file, link or engine text
+// can carry it (encodeURIComponent throws on it). It becomes U+FFFD, and the
+// row says so.
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+function wellFormed(k, text) {
+  rows[k].replaced = false;
+  if (!LONE_SURROGATE.test(text)) return text;
+  LONE_SURROGATE.lastIndex = 0;
+  rows[k].replaced = true;
+  return text.replace(LONE_SURROGATE, "\uFFFD");
+}
+
+// The text as the module's pin holds it: a C string, which ends at a NUL.
+function pinText(text) {
+  const nul = text.indexOf("\u0000");
+  return nul < 0 ? text : text.slice(0, nul);
+}
+
+// What the page itself tells of a row's text, at once.
+function renderRowNote(k) {
+  const text = state.rules[k];
+  const notes = [];
+  const nul = text.indexOf("\u0000");
+  if (nul >= 0) notes.push(`holds a NUL character at column ${nul + 1}: the module reads the text only up to it, and what follows it (${text.length - nul - 1} of ${text.length} characters) is left out, of the link and the saved file too`);
+  if (rows[k].replaced) notes.push("held a lone UTF-16 surrogate (half a character), which no file or link can carry: it is replaced by \uFFFD");
+  rows[k].note.textContent = notes.length ? `Rule ${k + 1} ${notes.join("; it ")}.` : "";
+  rows[k].note.hidden = notes.length === 0;
+}
+
 function setRule(k, text) {
-  state.rules[k] = text;
-  refresh();
+  const kept = wellFormed(k, text);
+  state.rules[k] = kept;
+  if (kept !== text) rows[k].text.value = kept;
+  return refresh();
 }
 
 function setAllRules(texts) {
   for (let k = 0; k < RULE_COUNT; ++k) {
-    state.rules[k] = k < texts.length ? texts[k] : "";
+    state.rules[k] = wellFormed(k, k < texts.length ? texts[k] : "");
     rows[k].text.value = state.rules[k];
   }
-  refresh();
+  return refresh();
 }
 
+// The texts as the module's pins hold them.
+function pinTexts() { return state.rules.map(pinText); }
+
+// Redraws what follows the texts at once (the text as read, the form, the
+// messages, the rescaling plots, the link) and asks for the verdict, which
+// is drawn when it comes; the promise settles then.
 function refresh() {
-  const report = Engine.check(state.rules);
+  const texts = pinTexts();
+  state.rows = Engine.rows(texts);
+  for (let k = 0; k < RULE_COUNT; ++k) { renderFields(k); renderRowNote(k); }
+  if (!state.report) $("verdict").textContent = "working out the verdict…";
+  mapMessages();
+  if (!$("view-pictures").hidden) drawScalingPlots();
+  writeFragment();
+  return requestAnalysis(texts);
+}
+
+// A verdict on the texts as they now are.
+function drawVerdict(report) {
   state.report = report;
-  report.rules.forEach((checked, k) => renderRule(k, checked));
+  report.rules.forEach((checked, k) => { renderFields(k); renderVerdict(k, checked); });
   const used = report.rules.filter((r) => !r.empty);
   const verdict = $("verdict");
   const problems = used.reduce((n, r) => n + (r.inert ? 1 : 0) + (r.warnings ? r.warnings.length : 0), 0);
   verdict.textContent = used.length === 0 ? "no rules" : report.clean ? "no traps found" : `${problems} ${problems === 1 ? "problem" : "problems"} found`;
   verdict.className = "verdict " + (used.length === 0 ? "" : report.clean ? "clean" : "traps");
-  writeFragment();
-  mapMessages();
-  if (!$("view-pictures").hidden) drawPictures();  // otherwise they are drawn when they show
+  if (!$("view-pictures").hidden) drawAnalysisPictures();  // otherwise they are drawn when they show
 }

@@ -1,14 +1,29 @@
 // For each rule that rescales, every incoming value 0 to 127 against what
 // the module sends, for both data bytes, as the engine computes it.
+// A figure is drawn again only when its plot changed; the others stay as they are.
+const drawnPlots = new Map();  // "rule/byte" -> { key, figure }
 function drawScalingPlots() {
   const container = $("scaling-plots");
-  const plots = Engine.scaling(state.rules).plots;
-  container.replaceChildren();
+  const plots = Engine.scaling(pinTexts()).plots;
   if (plots.length === 0) {
-    container.append(el("p", { className: "hint", text: "No rule rescales a data byte: give a rule an output range of two numbers (fields 10 and 11, or 12 and 13)." }));
+    drawnPlots.clear();
+    container.replaceChildren(el("p", { className: "hint", text: "No rule rescales a data byte: give a rule an output range of two numbers (fields 10 and 11, or 12 and 13)." }));
     return;
   }
-  for (const plot of plots) container.append(scalingFigure(plot));
+  const figures = plots.map((plot) => {
+    const place = `${plot.rule}/${plot.byte}`;
+    const key = JSON.stringify(plot);
+    const drawn = drawnPlots.get(place);
+    if (drawn && drawn.key === key) return drawn.figure;
+    const figure = scalingFigure(plot);
+    drawnPlots.set(place, { key, figure });
+    return figure;
+  });
+  const places = new Set(plots.map((plot) => `${plot.rule}/${plot.byte}`));
+  for (const place of drawnPlots.keys()) if (!places.has(place)) drawnPlots.delete(place);
+  // Moved into place only where the order differs, so that unchanged figures stay put.
+  const current = Array.from(container.children);
+  if (current.length !== figures.length || figures.some((f, i) => current[i] !== f)) container.replaceChildren(...figures);
 }
 
 function scalingFigure(plot) {

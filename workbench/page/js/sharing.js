@@ -1,17 +1,33 @@
 // The rules in the page's address and in the rules file. A link or a file is
 // someone else's input: read as text only, and one that cannot be read
 // changes nothing.
+// As the module's pins hold them: a link or a file with a NUL could not be read back.
 function rulesForSharing() {
-  const texts = state.rules.slice();
+  const texts = pinTexts();
   while (texts.length && texts[texts.length - 1] === "") texts.pop();
   return texts;
 }
 
 function writeFragment() {
-  const texts = rulesForSharing();
-  const fragment = texts.length ? "#rules=" + encodeURIComponent(texts.join("\n")) : "";
-  const url = location.href.split("#")[0] + fragment;
-  if (url !== location.href) history.replaceState(null, "", fragment || location.pathname + location.search);
+  // The texts are well formed (rule_rows.js), so encoding cannot throw; if a
+  // browser refuses the address all the same, the rest of the page stays current.
+  try {
+    const texts = rulesForSharing();
+    const fragment = texts.length ? "#rules=" + encodeURIComponent(texts.join("\n")) : "";
+    const url = location.href.split("#")[0] + fragment;
+    if (url !== location.href) history.replaceState(null, "", fragment || location.pathname + location.search);
+  } catch (e) {
+    setStatus("The page's address could not hold these rules: " + e.message);
+  }
+}
+
+// A NUL ends a text where the module reads it: in a link or a file it would
+// silently drop every rule after it. "" when there is none.
+function whereNul(text) {
+  const at = text.indexOf("\u0000");
+  if (at < 0) return "";
+  const before = text.slice(0, at).split("\n");
+  return `line ${before.length}, column ${before[before.length - 1].length + 1}`;
 }
 
 // Ten rules are a few hundred characters; a link or a file far longer is no
@@ -37,6 +53,10 @@ function readFragment() {
     showNotice(`This link holds ${text.length} characters, far too many for ten rules. Your rules are unchanged.`);
     return false;
   }
+  if (whereNul(text)) {
+    showNotice(`This link holds a NUL character (%00) at ${whereNul(text)}, which no rule can hold. Your rules are unchanged.`);
+    return false;
+  }
   return loadRules(Engine.readLink(text), "link");
 }
 
@@ -56,7 +76,7 @@ function setupSharing() {
   $("save-file").addEventListener("click", () => {
     // A rules file has no empty rule (rulecheck skips blank lines), so the
     // rules go one after another; the module does the same with them.
-    const texts = state.rules.filter((t) => t !== "");
+    const texts = pinTexts().filter((t) => t !== "");
     const header = "# MIDITovrel rules, from the workbench: the k-th rule line is Rule k\n";
     const blob = new Blob([header + texts.map((t) => t + "\n").join("")], { type: "text/plain" });
     const link = el("a", { download: "rules.txt" });
@@ -78,7 +98,14 @@ function setupSharing() {
       return;
     }
     const reader = new FileReader();
-    reader.onload = () => loadRules(Engine.readRules(String(reader.result)), `file ${file.name}`);
+    reader.onload = () => {
+      const text = String(reader.result);
+      if (whereNul(text)) {
+        showNotice(`The file ${file.name} holds a NUL character at ${whereNul(text)}: it is no rules file. Your rules are unchanged.`);
+        return;
+      }
+      loadRules(Engine.readRules(text), `file ${file.name}`);
+    };
     reader.readAsText(file);
     event.target.value = "";
   });

@@ -1,8 +1,12 @@
-// Starts the engine, then the views.
+// Starts the engine, then the views. The same script runs in the analysis
+// worker, where it starts the worker's side instead.
 function start() {
-  const bytes = Uint8Array.from(atob(WORKBENCH_WASM), (c) => c.charCodeAt(0));
+  const script = document.currentScript.textContent;
   const begun = performance.now();
-  createWorkbenchEngine({ wasmBinary: bytes, print: () => {}, printErr: () => {} }).then((instance) => {
+  WebAssembly.compile(decodeBase64(WORKBENCH_WASM)).then((module) => {
+    startAnalysis(module, script);
+    return instantiateEngine(module);
+  }).then((instance) => {
     engine = instance;
     setupTabs();
     buildRuleRows();
@@ -11,13 +15,15 @@ function start() {
     setupLiveMidi();
     setupPelwick();
     setupRecipes();
-    const empty = Engine.check([]);
+    const empty = Engine.rows([]);
     state.keywords = empty.keywords;
     state.newRule = empty.newRule;
     if (!readFragment()) refresh();
     setStatus(`Ready (the modules loaded in ${Math.round(performance.now() - begun)} ms).`);
+    document.body.dataset.readyAt = String(performance.now());  // since the page began to load
     document.body.dataset.ready = "true";
-  }, (error) => setStatus("The modules could not be loaded: " + error));
+  }).catch((error) => setStatus("The modules could not be loaded: " + error));
 }
 
-start();
+if (IN_WORKER) workerMain();
+else start();

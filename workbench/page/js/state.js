@@ -8,7 +8,11 @@
 
 const RULE_COUNT = 10;
 
-// The engine, once loaded; the ten rule texts and the checker's last verdict.
+// The same script is the analysis worker's (analysis.js), where there is no page.
+const IN_WORKER = typeof document === "undefined";
+
+// The engine, once loaded; the ten rule texts, what each row shows of its
+// text, and the checker's last verdict.
 let engine = null;
-const state = { rules: new Array(RULE_COUNT).fill(""), keywords: [], newRule: "", report: null };
+const state = { rules: new Array(RULE_COUNT).fill(""), rows: null, keywords: [], newRule: "", report: null };
 const rows = [];
