@@ -5,6 +5,7 @@
 #include <bit>
 #include <deque>
 #include <memory>
+#include <unordered_map>
 
 #include "checker/message_blocks.h"
 #include "checker/value_classes.h"
@@ -185,6 +186,7 @@ class TroubleFinder {
   struct CutScans {
     std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
     uint16_t channelsSent = 0;                // the channels of the note statuses its senders send
+    uint16_t keyFreeSent = 0;                 // the same, of its key-free senders
   };
 
   static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
@@ -205,6 +207,8 @@ class TroubleFinder {
         for (int i = 0; i < cut.notes.count; ++i) {
           cut.sentChannel[i] = static_cast<int8_t>(SentChannel(cut.notes.sender[i], type, channel));
           scans.channelsSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
+          if (!IsKeyed(cut.notes.sender[i]))
+            scans.keyFreeSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
         }
       }
       m_scanKnown[slot] = true;
@@ -216,20 +220,30 @@ class TroubleFinder {
     return static_cast<int>(m_table.SentStatus(k, type, channel) & 0x0F);
   }
 
-  // The senders of a block that send to one channel. Senders to different
-  // channels never meet at a place, so each channel's are followed on their own.
-  BlockSenders SendersTo(const CutScan& cut, int sentChannel) const {
+  // Senders whose note lands on a key that the incoming key decides (their
+  // first data byte is made from the first byte: "keyed") and the others,
+  // whose note lands where the velocity decides or on one key ("key-free").
+  // A key-free sender sends alike for every key of a class; a keyed one
+  // lands on one key a block, so each key has only a few places of its own.
+  enum class Kind { kKeyed, kKeyFree };
+
+  bool IsKeyed(int k) const { return !m_table.OutgoingOf(k).data1FromSecond; }
+
+  // The senders of a block of one kind that send to one channel. Senders to
+  // different channels never meet at a place, so each channel's are followed
+  // on their own.
+  BlockSenders SendersTo(const CutScan& cut, int sentChannel, Kind kind) const {
     BlockSenders group{cut.notes.type, cut.notes.channel};
     for (int i = 0; i < cut.notes.count; ++i) {
       const int k = cut.notes.sender[i];
-      if (cut.sentChannel[i] == sentChannel) group.sender[group.count++] = static_cast<int8_t>(k);
+      if (cut.sentChannel[i] == sentChannel && IsKeyed(k) == (kind == Kind::kKeyed))
+        group.sender[group.count++] = static_cast<int8_t>(k);
     }
     return group;
   }
 
-  // The velocities of a block of one key's messages that leave the same note
-  // events on one channel: one message a class is played. On the key's own
-  // channel the key passed on counts too.
+  // The velocities of a block of one key's messages for which the key-free
+  // senders to one channel leave the same events there.
   const ValueClasses& VelocityClasses(int32_t type, int channel, int cut1, int cut2, int sentTo) {
     int32_t& index =
         m_velocityClassIndex[(BlockSlot(type, channel, cut1) * kMostCuts + cut2) * kChannels +
@@ -237,20 +251,10 @@ class TroubleFinder {
     if (index < 0) {
       const CutScan& cut = ScansOf(type, channel, cut1).byCut2[cut2];
       index = static_cast<int32_t>(m_velocityClasses.size());
-      m_velocityClasses.push_back(ClassesAlong(m_table, SendersTo(cut, sentTo), 2,
-                                               m_cuts2.Range(cut2), m_cuts1.Range(cut1),
-                                               sentTo == channel && cut.scan.passes));
+      m_velocityClasses.push_back(ClassesAlong(m_table, SendersTo(cut, sentTo, Kind::kKeyFree), 2,
+                                               m_cuts2.Range(cut2), m_cuts1.Range(cut1), false));
     }
     return m_velocityClasses[index];
-  }
-
-  // The class of a note message among one key's messages, for one channel
-  // they reach: the same class, the same events there.
-  int ClassId(const ChannelMessage& m, int sentTo) {
-    const int cut1 = m_cuts1.CutOf(m.data1);
-    const int cut2 = m_cuts2.CutOf(m.data2);
-    const int cls = VelocityClasses(m.type, m.channel, cut1, cut2, sentTo).classOf[m.data2];
-    return (NoteTypeIndex(m.type) * kMostCuts + cut2) * kDataValues + cls;
   }
 
   bool SendsNote(int k, int32_t type, int channel) const {
@@ -316,79 +320,19 @@ class TroubleFinder {
     }
   }
 
-  // What one key's Note Ons (in the order of kVelocities) and Note Off forms
-  // (in the order of kNoteOffForms) leave on one channel, one entry a class
-  // of messages, in the order of each class's first message.
-  struct KeyEvents {
-    struct Entry {
-      int index;  // of the class's first message in kVelocities or kNoteOffForms
-      int classId;
-      bool passes;  // the message is passed on
-      NoteEvents events;
-    };
-    int onCount = 0;
-    int offCount = 0;
-    std::array<Entry, 127> ons;
-    std::array<Entry, 129> offs;
-    int lastSounding =
-        -1;  // the last entry of `offs` that starts a note (the key passed on never does)
-    int touchedCount = 0;  // the places the rules' sends leave an event at
-    std::array<int16_t, kDataValues> touched;
-  };
+  // A key's 256 note messages: its Note Ons in the order of kVelocities, then
+  // its Note Off forms in the order of kNoteOffForms.
+  static constexpr int kKeyMessages = 127 + 129;
 
-  void WorkOutKeyEvents(int channel, int note, int sentTo, KeyEvents& key) {
-    const int cut1 = m_cuts1.CutOf(note);
-    const std::array<const CutScans*, 2> scans = {&ScansOf(mapper::kTypeNoteOff, channel, cut1),
-                                                  &ScansOf(mapper::kTypeNoteOn, channel, cut1)};
-    // Per note type and cut of the velocity, its classes, looked up once.
-    std::array<std::array<const ValueClasses*, kMostCuts>, 2> classes{};
-    ++m_touchStamp;
-    key.touchedCount = 0;
-    const auto add = [&](KeyEvents::Entry* entries, int& count, int index,
-                         const ChannelMessage& m) {
-      const int type = NoteTypeIndex(m.type);
-      const int cut2 = m_cuts2.CutOf(m.data2);
-      const ValueClasses*& known = classes[type][cut2];
-      if (!known) known = &VelocityClasses(m.type, channel, cut1, cut2, sentTo);
-      const int id = (type * kMostCuts + cut2) * kDataValues + known->classOf[m.data2];
-      if (m_classSeen[id] == m_classStamp) return false;
-      m_classSeen[id] = m_classStamp;
-      const CutScan& cut = scans[type]->byCut2[cut2];
-      KeyEvents::Entry& entry = entries[count++];
-      entry.index = index;
-      entry.classId = id;
-      entry.passes = cut.scan.passes;
-      entry.events.count = 0;
-      AddSends(entry.events, cut, m, sentTo);
-      for (int e = 0; e < entry.events.count; ++e) {
-        const int place = entry.events.place[e];
-        if (m_touchedAt[place] == m_touchStamp) continue;
-        m_touchedAt[place] = m_touchStamp;
-        key.touched[key.touchedCount++] = static_cast<int16_t>(place);
-      }
-      return true;
-    };
-    key.onCount = 0;
-    key.offCount = 0;
-    key.lastSounding = -1;
-    ++m_classStamp;
-    for (int i = 0; i < 127; ++i)
-      add(key.ons.data(), key.onCount, i, {mapper::kTypeNoteOn, channel, note, kVelocities[i]});
-    ++m_classStamp;
-    for (int i = 0; i < 129; ++i) {
-      const NoteOffForm form = kNoteOffForms[i];
-      if (!add(key.offs.data(), key.offCount, i, {form.type, channel, note, form.velocity}))
-        continue;
-      const NoteEvents& events = key.offs[key.offCount - 1].events;
-      for (int e = 0; e < events.count; ++e) {
-        if (events.effect[e] == Effect::Starts) key.lastSounding = key.offCount - 1;
-      }
-    }
+  static ChannelMessage KeyMessage(int i, int channel, int note) {
+    if (i < 127) return {mapper::kTypeNoteOn, channel, note, kVelocities[i]};
+    const NoteOffForm form = kNoteOffForms[i - 127];
+    return {form.type, channel, note, form.velocity};
   }
 
-  // The keys of a cut that the senders to one channel cannot tell apart in
-  // any block of the cut, of either note type: those sends leave the same
-  // note events there for every velocity.
+  // The keys of a cut that the key-free senders to one channel cannot tell
+  // apart in any block of the cut, of either note type: those sends leave
+  // the same note events there for every velocity.
   struct KeyClasses {
     std::array<uint8_t, kDataValues> classOf{};
   };
@@ -403,8 +347,9 @@ class TroubleFinder {
     for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
       const CutScans& scans = ScansOf(type, channel, cut1);
       for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
-        const ValueClasses along = ClassesAlong(m_table, SendersTo(scans.byCut2[c2], sentTo), 1,
-                                                keys, m_cuts2.Range(c2), false);
+        const ValueClasses along =
+            ClassesAlong(m_table, SendersTo(scans.byCut2[c2], sentTo, Kind::kKeyFree), 1, keys,
+                         m_cuts2.Range(c2), false);
         if (along.count == 1) continue;
         // Two keys stay in one class only while every block puts them in one.
         std::vector<std::pair<int, int>> pairs;
@@ -426,105 +371,234 @@ class TroubleFinder {
     return *classes;
   }
 
-  // One key's events on one channel. What the rules send there is the same
-  // for every key of its class, so it is kept for the class and worked out
-  // again only when the class changes; on the key's own channel the key
-  // passed on is added, last, for each key.
-  const KeyEvents& EventsOfKey(int channel, int note, int sentTo) {
+  // What the key-free senders to one channel leave there for a class of
+  // keys: one entry a class of velocities, each of the key's messages
+  // pointing to its entry, and every place they touch.
+  struct SharedSends {
+    int id = -1;  // channel, cut and class of the keys, and the channel sent to
+    std::array<int16_t, kKeyMessages> entryOf{};
+    std::vector<NoteEvents> entries;
+    std::vector<int16_t> touched;
+    std::array<uint8_t, kDataValues> touchedMask{};  // by key on the channel sent to
+  };
+
+  const SharedSends& SharedSendsOf(int channel, int note, int sentTo) {
     const int cut1 = m_cuts1.CutOf(note);
-    const int shared = (channel * kMostCuts + cut1) * kDataValues +
-                       KeyClassesOf(channel, cut1, sentTo).classOf[note];
-    KeyEvents& sends = m_keyEvents[sentTo];
-    if (m_keyEventsOf[sentTo] != shared) {
-      WorkOutKeyEvents(channel, note, sentTo, sends);
-      m_keyEventsOf[sentTo] = shared;
+    const int id = ((channel * kMostCuts + cut1) * kDataValues +
+                    KeyClassesOf(channel, cut1, sentTo).classOf[note]) *
+                       kChannels +
+                   sentTo;
+    SharedSends& shared = m_shared[sentTo];
+    if (shared.id == id) return shared;
+    shared.id = id;
+    shared.entries.clear();
+    shared.touched.clear();
+    shared.touchedMask.fill(0);
+    const std::array<const CutScans*, 2> scans = {&ScansOf(mapper::kTypeNoteOff, channel, cut1),
+                                                  &ScansOf(mapper::kTypeNoteOn, channel, cut1)};
+    if (!((scans[0]->keyFreeSent | scans[1]->keyFreeSent) & (1u << sentTo))) {
+      // Only keyed senders reach the channel: nothing here is shared.
+      shared.entries.emplace_back();
+      shared.entryOf.fill(0);
+      return shared;
     }
-    if (sentTo != channel) return sends;
-    if (m_ownEventsOf == PlaceOf(channel, note)) return m_ownEvents;
-    KeyEvents& own = m_ownEvents;
-    own.onCount = sends.onCount;
-    own.offCount = sends.offCount;
-    own.lastSounding = sends.lastSounding;
-    own.touchedCount = sends.touchedCount;
-    std::copy_n(sends.touched.begin(), sends.touchedCount, own.touched.begin());
-    for (int i = 0; i < sends.onCount; ++i) {
-      KeyEvents::Entry& e = own.ons[i] = sends.ons[i];
-      if (e.passes)
-        AddNoteEvent(e.events, Packed({mapper::kTypeNoteOn, channel, note, kVelocities[e.index]}),
-                     -1);
+    ++m_classStamp;
+    ++m_touchStamp;
+    std::array<std::array<const ValueClasses*, kMostCuts>, 2> classes{};
+    for (int i = 0; i < kKeyMessages; ++i) {
+      const ChannelMessage m = KeyMessage(i, channel, note);
+      const int type = NoteTypeIndex(m.type);
+      const int cut2 = m_cuts2.CutOf(m.data2);
+      const ValueClasses*& known = classes[type][cut2];
+      if (!known) known = &VelocityClasses(m.type, channel, cut1, cut2, sentTo);
+      const int classId = (type * kMostCuts + cut2) * kDataValues + known->classOf[m.data2];
+      if (m_classSeen[classId] != m_classStamp) {
+        m_classSeen[classId] = m_classStamp;
+        m_classEntry[classId] = static_cast<int16_t>(shared.entries.size());
+        NoteEvents& events = shared.entries.emplace_back();
+        const CutScan& cut = scans[type]->byCut2[cut2];
+        for (int j = 0; j < cut.notes.count; ++j) {
+          const int k = cut.notes.sender[j];
+          if (cut.sentChannel[j] == sentTo && !IsKeyed(k))
+            AddNoteEvent(events, m_table.Rewrite(k, m), k);
+        }
+        for (int e = 0; e < events.count; ++e) {
+          if (m_touchedAt[events.place[e]] == m_touchStamp) continue;
+          m_touchedAt[events.place[e]] = m_touchStamp;
+          shared.touched.push_back(events.place[e]);
+          shared.touchedMask[events.place[e] % kDataValues] = 1;
+        }
+      }
+      shared.entryOf[i] = m_classEntry[classId];
     }
-    for (int i = 0; i < sends.offCount; ++i) {
-      KeyEvents::Entry& e = own.offs[i] = sends.offs[i];
-      const NoteOffForm form = kNoteOffForms[e.index];
-      if (e.passes) AddNoteEvent(e.events, Packed({form.type, channel, note, form.velocity}), -1);
+    return shared;
+  }
+
+  // What each of a key's messages leaves at one place, last event first met.
+  struct Slot {
+    int8_t effect = 0;  // 0 none, else 1 + Effect
+    int8_t sender = -1;
+  };
+  using Timeline = std::array<Slot, kKeyMessages>;
+  static constexpr int8_t kStarts = 1 + static_cast<int>(Effect::Starts);
+  static constexpr int8_t kEnds = 1 + static_cast<int>(Effect::Ends);
+
+  static Slot SlotOf(const NoteEvents& events, int place) {
+    const int i = events.Find(place);
+    if (i < 0) return {};
+    return {static_cast<int8_t>(1 + static_cast<int>(events.effect[i])), events.sender[i]};
+  }
+
+  // The places of a key on one channel that only it has: where its keyed
+  // senders land, and its own place, where it is passed on.
+  std::vector<int16_t>& PlacesOfKey(int channel, int note, int sentTo) {
+    std::vector<int16_t>& places = m_keyPlaces;
+    places.clear();
+    if (sentTo == channel) places.push_back(static_cast<int16_t>(PlaceOf(channel, note)));
+    const int cut1 = m_cuts1.CutOf(note);
+    for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+      const CutScans& scans = ScansOf(type, channel, cut1);
+      for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+        const CutScan& cut = scans.byCut2[c2];
+        for (int j = 0; j < cut.notes.count; ++j) {
+          const int k = cut.notes.sender[j];
+          if (cut.sentChannel[j] != sentTo || !IsKeyed(k)) continue;
+          // The note sent does not depend on the velocity: one message tells it.
+          NoteEvents events;
+          AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
+          if (events.count == 1 &&
+              std::find(places.begin(), places.end(), events.place[0]) == places.end())
+            places.push_back(events.place[0]);
+        }
+      }
     }
-    m_ownEventsOf = PlaceOf(channel, note);
-    return own;
+    return places;
+  }
+
+  // What each of a key's messages leaves at one place: the key-free sends,
+  // the keyed sends landing there, and last the key passed on; of several
+  // at the place, the rule tried last.
+  // Worked out once for the key and place being decided; the finding's
+  // advice reads it again.
+  const Timeline& TimelineAt(int channel, int note, int place) {
+    const int64_t id = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+    if (m_timelineOf == id) return m_timeline;
+    m_timelineOf = id;
+    const SharedSends& shared = SharedSendsOf(channel, note, place / kDataValues);
+    const int cut1 = m_cuts1.CutOf(note);
+    const bool own = place == PlaceOf(channel, note);
+    // Per block, the keyed senders that land here: where a keyed sender
+    // lands does not depend on the velocity, so one message tells it.
+    struct Landing {
+      int8_t rule;
+      bool endsAlways;    // a Note Off status
+      bool fromVelocity;  // its velocity byte made from the velocity, else from the key
+      uint32_t base;      // status and note number as SePackMidi adds them
+      const std::array<int32_t, 256>* data2;
+    };
+    struct BlockAtPlace {
+      bool passes;
+      int count = 0;
+      std::array<Landing, mapper::kRuleCount> landing;
+    };
+    std::array<std::array<BlockAtPlace, kMostCuts>, 2> blocks;
+    for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+      const CutScans& scans = ScansOf(type, channel, cut1);
+      for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+        const CutScan& cut = scans.byCut2[c2];
+        BlockAtPlace& block = blocks[NoteTypeIndex(type)][c2];
+        block.passes = cut.scan.passes;
+        for (int j = 0; j < cut.notes.count; ++j) {
+          const int k = cut.notes.sender[j];
+          if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k)) continue;
+          NoteEvents events;
+          AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
+          if (events.count != 1 || events.place[0] != place) continue;
+          const RuleTable::Outgoing& out = m_table.OutgoingOf(k);
+          const auto status = static_cast<uint32_t>(m_table.FullStatus(k, type, channel));
+          block.landing[block.count++] = {
+              static_cast<int8_t>(k), (status & 0xF0) == 0x80, out.data2FromSecond,
+              status + (static_cast<uint32_t>(out.data1[note]) << 8), &out.data2};
+        }
+      }
+    }
+    Timeline& timeline = m_timeline;
+    const bool touched = shared.touchedMask[place % kDataValues];
+    for (int i = 0; i < kKeyMessages; ++i) {
+      const ChannelMessage m = KeyMessage(i, channel, note);
+      Slot slot = touched ? SlotOf(shared.entries[shared.entryOf[i]], place) : Slot{};
+      const BlockAtPlace& block = blocks[NoteTypeIndex(m.type)][m_cuts2.CutOf(m.data2)];
+      for (int j = 0; j < block.count; ++j) {
+        const Landing& l = block.landing[j];
+        if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
+        const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? m.data2 : note]);
+        const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
+        slot = {starts ? kStarts : kEnds, l.rule};
+      }
+      if (own && block.passes) {
+        const bool starts = m.type == mapper::kTypeNoteOn && m.data2 != 0;
+        slot = {starts ? kStarts : kEnds, -1};
+      }
+      timeline[i] = slot;
+    }
+    return timeline;
+  }
+
+  // The same where only the key-free sends land: alike for every key of the class.
+  const Timeline& SharedTimelineAt(const SharedSends& shared, int channel, int note, int place) {
+    m_timelineOf = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+    for (int i = 0; i < kKeyMessages; ++i)
+      m_timeline[i] = SlotOf(shared.entries[shared.entryOf[i]], place);
+    return m_timeline;
+  }
+
+  // The finding of one key at one free place: a Note Off form that sounds a
+  // note there, or one that leaves sounding what a Note On started, in the
+  // order of the forms; the Note On is the first velocity that starts it.
+  void Decide(int channel, int note, int place, const Timeline& timeline) {
+    int started = -1;
+    for (int i = 0; i < 127 && started < 0; ++i) {
+      if (timeline[i].effect == kStarts) started = i;
+    }
+    for (int f = 0; f < 129; ++f) {
+      const Slot slot = timeline[127 + f];
+      if (slot.effect != kStarts && (started < 0 || slot.effect == kEnds)) continue;
+      const ChannelMessage off = KeyMessage(127 + f, channel, note);
+      if (slot.effect == kStarts) {
+        RecordSounding(off, m_table.Play(off), place, slot.sender);
+      } else {
+        RecordMissing(channel, note, {place, kVelocities[started]}, off, m_table.Play(off));
+      }
+      return;
+    }
   }
 
   void CheckKey(int channel, int note) {
     const int cut1 = m_cuts1.CutOf(note);
     const uint16_t sent = ScansOf(mapper::kTypeNoteOn, channel, cut1).channelsSent |
                           ScansOf(mapper::kTypeNoteOff, channel, cut1).channelsSent;
-    if (!(sent & (1u << channel))) {
-      CheckPlainKey(channel, note, cut1);
-    } else if (m_freeOnChannel[channel] > 0) {
-      CheckKeyOn(channel, note, channel);
-    }
+    if (!(sent & (1u << channel))) CheckPlainKey(channel, note, cut1);
     for (int to = 0; to < kChannels; ++to) {
-      if (to != channel && (sent & (1u << to)) && m_freeOnChannel[to] > 0)
-        CheckKeyOn(channel, note, to);
+      if ((sent & (1u << to)) && m_freeOnChannel[to] > 0) CheckKeyOn(channel, note, to);
     }
   }
 
-  // The findings of one key on one channel that its messages reach.
+  // The findings of one key on one channel that its messages reach. The
+  // places that only the key-free sends touch are alike for every key of
+  // the class, so each is decided by the first key that has it as such.
   void CheckKeyOn(int channel, int note, int sentTo) {
-    const KeyEvents& key = EventsOfKey(channel, note, sentTo);
-    // Nothing to tell where every place the key's messages leave an event at has a finding.
-    bool anyFree = sentTo == channel && Free(PlaceOf(channel, note));
-    for (int i = 0; i < key.touchedCount && !anyFree; ++i) anyFree = Free(key.touched[i]);
-    if (!anyFree) return;
-    // The places the key's Note Ons start, each with the first velocity that
-    // starts it, in the order they were first started. A later message of a
-    // class leaves what its first one left, so it starts nothing new.
-    std::vector<Started>& pending = m_pending;
-    pending.clear();
-    m_startStamp++;
-    for (int i = 0; i < key.onCount; ++i) {
-      const NoteEvents& events = key.ons[i].events;
-      for (int e = 0; e < events.count; ++e) {
-        if (events.effect[e] != Effect::Starts || m_startedAt[events.place[e]] == m_startStamp ||
-            !Free(events.place[e]))
-          continue;
-        m_startedAt[events.place[e]] = m_startStamp;
-        pending.push_back({events.place[e], kVelocities[key.ons[i].index]});
-      }
+    const std::vector<int16_t>& own = PlacesOfKey(channel, note, sentTo);
+    for (const int place : own) {
+      if (Free(place)) Decide(channel, note, place, TimelineAt(channel, note, place));
     }
-    // Past the last form that sounds a note, only the pending places can still be told.
-    const int lastSounding = key.lastSounding;
-    // Each class of Note Off forms in turn, by its first form: a place it
-    // sounds is told at once; a started place that it leaves sounding is told
-    // with it, and the places that every form so far has ended wait for the
-    // next. The class's other forms leave the same, so they tell nothing more.
-    for (int f = 0; f < key.offCount; ++f) {
-      if (pending.empty() && f > lastSounding) break;
-      const NoteOffForm form = kNoteOffForms[key.offs[f].index];
-      const ChannelMessage off{form.type, channel, note, form.velocity};
-      const NoteEvents& events = key.offs[f].events;
-      for (int i = 0; i < events.count; ++i) {
-        if (events.effect[i] == Effect::Starts && Free(events.place[i]))
-          RecordSounding(off, m_table.Play(off), events.place[i], events.sender[i]);
-      }
-      size_t kept = 0;
-      for (const Started& s : pending) {
-        if (!Free(s.place)) continue;
-        if (events.Ends(s.place)) {
-          pending[kept++] = s;
-        } else {
-          RecordMissing(channel, note, s, off, m_table.Play(off));
-        }
-      }
-      pending.resize(kept);
+    const SharedSends& shared = SharedSendsOf(channel, note, sentTo);
+    std::vector<uint8_t>& decided = m_decided[shared.id];
+    if (decided.empty()) decided.resize(kDataValues);
+    for (const int place : shared.touched) {
+      if (decided[place % kDataValues] || std::find(own.begin(), own.end(), place) != own.end())
+        continue;
+      decided[place % kDataValues] = 1;
+      if (Free(place)) Decide(channel, note, place, SharedTimelineAt(shared, channel, note, place));
     }
   }
 
@@ -720,10 +794,10 @@ class TroubleFinder {
   // rule with no Note Off rule at all.
   void Blame(NoteFinding& f, const ChannelMessage& on, int sender, const ChannelMessage& off,
              const Outcome& offOut, int place) {
-    const KeyEvents& key = EventsOfKey(on.channel, on.data1, place / kDataValues);
-    for (int i = 0; i < key.onCount; ++i) {
-      if (key.ons[i].events.Starts(place)) continue;
-      const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[key.ons[i].index]};
+    const Timeline& timeline = TimelineAt(on.channel, on.data1, place);
+    for (int i = 0; i < 127; ++i) {
+      if (timeline[i].effect == kStarts) continue;
+      const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[i]};
       f.other = Packed(other);
       f.otherSends = SentList(m_table.Play(other));
       for (int k = 0; k < m_table.Tried(); ++k) {
@@ -843,14 +917,11 @@ class TroubleFinder {
   // The rule that ends the note at `place` for another Note Off form of the
   // same key (-1 for the incoming message passed on), or kNobody.
   int EnderOfOtherForm(const ChannelMessage& off, int place) {
-    const KeyEvents& key = EventsOfKey(off.channel, off.data1, place / kDataValues);
-    // The forms of the Note Off's own class leave what it leaves.
-    const int own = ClassId(off, place / kDataValues);
-    for (int f = 0; f < key.offCount; ++f) {
-      if (key.offs[f].classId == own) continue;
-      const NoteEvents& events = key.offs[f].events;
-      const int i = events.Find(place);
-      if (i >= 0 && events.effect[i] == Effect::Ends) return events.sender[i];
+    const Timeline& timeline = TimelineAt(off.channel, off.data1, place);
+    for (int f = 0; f < 129; ++f) {
+      const NoteOffForm form = kNoteOffForms[f];
+      if (form.type == off.type && form.velocity == off.data2) continue;
+      if (timeline[127 + f].effect == kEnds) return timeline[127 + f].sender;
     }
     return kNobody;
   }
@@ -867,24 +938,17 @@ class TroubleFinder {
       std::vector<int32_t>(2 * kChannels * kMostCuts * kMostCuts * kChannels, -1);
   std::deque<ValueClasses> m_velocityClasses;
   std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
+  std::vector<int16_t> m_classEntry = std::vector<int16_t>(2 * kMostCuts * kDataValues);
   uint32_t m_classStamp = 0;
-  std::vector<uint32_t> m_startedAt = std::vector<uint32_t>(kPlaces);  // stamp of the last key
-  uint32_t m_startStamp = 0;
-  std::vector<Started> m_pending;
   std::vector<uint32_t> m_touchedAt = std::vector<uint32_t>(kPlaces);
   uint32_t m_touchStamp = 0;
-  // Per channel reached, the events of the last key or class of keys worked out there.
-  std::array<KeyEvents, kChannels> m_keyEvents;
-  std::array<int, kChannels> m_keyEventsOf = FilledWith(-1);
-  KeyEvents m_ownEvents;  // with the key passed on
-  int m_ownEventsOf = -1;
   std::vector<std::unique_ptr<KeyClasses>> m_keyClasses =
       std::vector<std::unique_ptr<KeyClasses>>(kChannels * kMostCuts * kChannels);
-  static std::array<int, kChannels> FilledWith(int value) {
-    std::array<int, kChannels> a;
-    a.fill(value);
-    return a;
-  }
+  std::array<SharedSends, kChannels> m_shared;  // per channel sent to, the last class met
+  std::unordered_map<int, std::vector<uint8_t>> m_decided;  // per class, its places decided
+  std::vector<int16_t> m_keyPlaces;
+  Timeline m_timeline;
+  int64_t m_timelineOf = -1;  // the key and place m_timeline is of
 };
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace hunter {
 namespace {
 
 constexpr std::array kCaughtTypes = {"*", "NoteOn", "NoteOff", "Ctrl", "ProgChg", "PitchB"};
-constexpr std::array kSentTypes = {"*",      "NoteOn", "NoteOff", "Ctrl",
+constexpr std::array kSentTypes = {"*",       "NoteOn", "NoteOff", "Ctrl",
                                    "ProgChg", "PitchB", "Discard"};
 constexpr std::array kMarks = {"", ",<", ",>", ",<,>", ",>,<"};
 constexpr int kFields = 13;
