@@ -127,6 +127,7 @@ class TroubleFinder {
   explicit TroubleFinder(const RuleTable& table)
       : m_table(table), m_cuts1(table, 1), m_cuts2(table, 2), m_found(kPlaces) {
     m_freeOnChannel.fill(kDataValues);
+    FindChannelClasses();
   }
 
   std::vector<NoteFinding> Run() {
@@ -151,6 +152,29 @@ class TroubleFinder {
   };
 
   bool Free(int place) const { return !m_found[place].Hangs(); }
+
+  // Channels that no rule names, neither in field 1 nor as the channel it
+  // sends to, are alike: their messages fire the same rules, which send the
+  // same to every other channel. m_channelClass[c] is the lowest of c's class.
+  void FindChannelClasses() {
+    uint16_t named = 0;
+    for (int k = 0; k < m_table.Tried(); ++k) {
+      const mapper::MappingRule& r = m_table.Rule(k);
+      if (r.inChannel >= 0 && r.inChannel < kChannels)
+        named |= static_cast<uint16_t>(1u << r.inChannel);
+      if (r.outChannel != kWildcard)
+        named |= static_cast<uint16_t>(1u << (static_cast<uint32_t>(r.outChannel) & 0x0F));
+    }
+    int first = -1;
+    for (int c = 0; c < kChannels; ++c) {
+      if (named & (1u << c)) {
+        m_channelClass[c] = c;
+      } else {
+        if (first < 0) first = c;
+        m_channelClass[c] = first;
+      }
+    }
+  }
 
   bool AnyFree(uint16_t channels) const {
     for (int c = 0; c < kChannels; ++c) {
@@ -384,8 +408,10 @@ class TroubleFinder {
 
   const SharedSends& SharedSendsOf(int channel, int note, int sentTo) {
     const int cut1 = m_cuts1.CutOf(note);
-    const int id = ((channel * kMostCuts + cut1) * kDataValues +
-                    KeyClassesOf(channel, cut1, sentTo).classOf[note]) *
+    // What reaches another channel is the same from every channel of the class.
+    const int alike = sentTo == channel ? channel : m_channelClass[channel];
+    const int id = ((alike * kMostCuts + cut1) * kDataValues +
+                    KeyClassesOf(alike, cut1, sentTo).classOf[note]) *
                        kChannels +
                    sentTo;
     SharedSends& shared = m_shared[sentTo];
@@ -702,6 +728,8 @@ class TroubleFinder {
       // channel's senders are played on their own, with their own classes.
       for (const ChannelGroup& group : ByChannelSent(notes)) {
         if (open[group.channelSent] == 0) continue;
+        // What reaches other channels was told for the lowest channel of the class.
+        if (m_channelClass[channel] != channel && group.channelSent != channel) continue;
         // One message a class of each byte, the class's lowest value: the first
         // of its messages in the order they are played, and all leave the same.
         const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);
@@ -931,6 +959,7 @@ class TroubleFinder {
   const DataCuts m_cuts2;
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
+  std::array<int, kChannels> m_channelClass{};
   std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
   std::vector<uint8_t> m_scanKnown = std::vector<uint8_t>(2 * kChannels * kMostCuts);
   // Worked out as blocks are first met: most rule sets meet few of them.

@@ -1,7 +1,5 @@
 #include "checker/value_classes.h"
 
-#include <vector>
-
 namespace rulecheck {
 namespace {
 
@@ -30,7 +28,8 @@ ValueClasses ClassesAlong(const RuleTable& table, const BlockSenders& senders, i
     const std::array<int32_t, 256>* data2;
     uint32_t carry;
   };
-  std::vector<VelocityTest> tests;
+  std::array<VelocityTest, kMostTests> tests;
+  int testCount = 0;
   for (int i = 0; i < senders.count; ++i) {
     const int k = senders.sender[i];
     const RuleTable::Outgoing& out = table.OutgoingOf(k);
@@ -42,37 +41,38 @@ ValueClasses ClassesAlong(const RuleTable& table, const BlockSenders& senders, i
     if (second != position || (status & 0xF0) != 0x90) continue;
     // The packed message's third byte is the velocity sent plus what the
     // status and the note number carry into it (SePackMidi).
-    std::vector<uint32_t> carries;
+    std::array<uint32_t, kMostCarries> carries;
+    int carryCount = 0;
     for (int y = otherRange.low; y <= otherRange.high; ++y) {
       const uint32_t carry = (status + (static_cast<uint32_t>(out.data1[y]) << 8)) >> 16;
       bool known = false;
-      for (const uint32_t c : carries) known = known || c == carry;
-      if (!known) carries.push_back(carry);
-      if (static_cast<int>(carries.size()) > kMostCarries) return EachValueApart(range);
+      for (int c = 0; c < carryCount; ++c) known = known || carries[c] == carry;
+      if (known) continue;
+      if (carryCount == kMostCarries) return EachValueApart(range);
+      carries[carryCount++] = carry;
     }
-    for (const uint32_t carry : carries) tests.push_back({&out.data2, carry});
+    if (testCount + carryCount >= kMostTests) return EachValueApart(range);
+    for (int c = 0; c < carryCount; ++c) tests[testCount++] = {&out.data2, carries[c]};
   }
   const bool zeroVelocityEnds = passedNote && position == 2 && senders.type == 0x90;
-  if (static_cast<int>(tests.size()) + (zeroVelocityEnds ? 1 : 0) > kMostTests)
-    return EachValueApart(range);
 
   ValueClasses classes;
-  std::vector<uint64_t> answers;  // per class, which tests give 0
+  std::array<uint64_t, kDataValues> answers;  // per class, which tests give 0
   for (int x = range.low; x <= range.high; ++x) {
     uint64_t answer = 0;
-    for (size_t t = 0; t < tests.size(); ++t) {
+    for (int t = 0; t < testCount; ++t) {
       const uint32_t velocity =
           (tests[t].carry + static_cast<uint32_t>((*tests[t].data2)[x])) & 0xFF;
       if (velocity == 0) answer |= uint64_t{1} << t;
     }
-    if (zeroVelocityEnds && x == 0) answer |= uint64_t{1} << tests.size();
+    if (zeroVelocityEnds && x == 0) answer |= uint64_t{1} << testCount;
     int found = -1;
     for (int c = 0; c < classes.count && found < 0; ++c) {
       if (answers[c] == answer) found = c;
     }
     if (found < 0) {
       found = classes.count++;
-      answers.push_back(answer);
+      answers[found] = answer;
       classes.lowest[found] = static_cast<uint8_t>(x);
     }
     classes.classOf[x] = static_cast<uint8_t>(found);
