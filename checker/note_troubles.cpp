@@ -132,6 +132,7 @@ class TroubleFinder {
 
   std::vector<NoteFinding> Run() {
     for (int channel = 0; channel < kChannels; ++channel) {
+      if (m_channelClass[channel] != channel) continue;  // told by the lowest of its class
       const uint16_t reached = ChannelsReached(channel);
       // From middle C up and round, so that the first example found is a usual note.
       for (int step = 0; step < kDataValues; ++step) {
@@ -142,7 +143,37 @@ class TroubleFinder {
       }
     }
     CheckOtherMessages();
+    TellTheRestOfEachClass();
     return std::move(m_found);
+  }
+
+  // A channel of a class is the lowest one moved: only its own messages
+  // reach its places (no rule names it), and they do there what the lowest
+  // channel's do on its own, so each finding is the lowest's with every
+  // message of that channel moved to this one.
+  void TellTheRestOfEachClass() {
+    for (int channel = 0; channel < kChannels; ++channel) {
+      const int lowest = m_channelClass[channel];
+      if (lowest == channel) continue;
+      const auto moved = [&](PackedMidi m) {
+        const auto bits = static_cast<uint32_t>(m);
+        // Only a status byte on the lowest channel; a message left unset (0) stays so.
+        return (bits & 0x80) && (bits & 0x0F) == static_cast<uint32_t>(lowest)
+                   ? static_cast<PackedMidi>((bits & ~0x0Fu) | static_cast<uint32_t>(channel))
+                   : m;
+      };
+      for (int note = 0; note < kDataValues; ++note) {
+        const NoteFinding& told = m_found[PlaceOf(lowest, note)];
+        if (!told.Hangs()) continue;
+        NoteFinding& f = Take(PlaceOf(channel, note));
+        f = told;
+        f.example = moved(f.example);
+        f.ending = moved(f.ending);
+        f.other = moved(f.other);
+        for (auto* sends : {&f.exampleSends, &f.endingSends, &f.otherSends})
+          for (PackedMidi& m : *sends) m = moved(m);
+      }
+    }
   }
 
  private:
@@ -691,6 +722,7 @@ class TroubleFinder {
   }
 
   void CheckTypeAndChannel(int32_t type, int channel) {
+    if (m_channelClass[channel] != channel) return;  // told by the lowest of its class
     std::vector<Scan> scans;
     std::vector<std::pair<ValueRange, ValueRange>> blocks;
     bool mayStart = false;
@@ -728,8 +760,6 @@ class TroubleFinder {
       // channel's senders are played on their own, with their own classes.
       for (const ChannelGroup& group : ByChannelSent(notes)) {
         if (open[group.channelSent] == 0) continue;
-        // What reaches other channels was told for the lowest channel of the class.
-        if (m_channelClass[channel] != channel && group.channelSent != channel) continue;
         // One message a class of each byte, the class's lowest value: the first
         // of its messages in the order they are played, and all leave the same.
         const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);
