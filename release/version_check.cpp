@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "se_version.h"
+#include "version/se_version.h"
 
 namespace {
 
