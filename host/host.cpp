@@ -37,7 +37,10 @@ Host::~Host() { Close(); }
 
 void Host::SetMaxFrames(int32_t frames) {
   m_maxFrames = frames;
-  for (auto& buffer : m_audio) buffer.resize(static_cast<size_t>(frames));
+  // Pins that are no audio pins keep no buffer.
+  for (auto& buffer : m_audio) {
+    if (!buffer.empty()) buffer.resize(static_cast<size_t>(frames));
+  }
 }
 
 int32_t Host::Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) {
@@ -128,6 +131,11 @@ std::vector<float>& Host::Audio(int32_t pin) {
 }
 
 void Host::Process(int32_t sampleFrames, int32_t bufferOffset) {
+  // The buffers always hold the whole block, so that no module reads past them.
+  const int64_t end = int64_t{bufferOffset} + sampleFrames;
+  if (bufferOffset >= 0 && sampleFrames > 0 && end > m_maxFrames) {
+    SetMaxFrames(static_cast<int32_t>(end));
+  }
   for (size_t i = 0; i < m_pins.size(); ++i) {
     if (m_pins[i].dataType == kAudio && m_pins[i].variable) {
       *static_cast<float**>(m_pins[i].variable) = m_audio[i].data();

@@ -49,7 +49,10 @@ class Host {
   void SetClock(uint32_t clock) { m_clock = clock; }
   uint32_t Clock() const { return m_clock; }
   void SetPinCount(int32_t count) { m_pinCount = count; }
+  // The length of each audio buffer (4096 until set); a process call whose
+  // block ends beyond it lengthens them, new samples 0.
   void SetMaxFrames(int32_t frames);
+  int32_t MaxFrames() const { return m_maxFrames; }
 
   // Dispatcher calls.
   int32_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
