@@ -131,11 +131,6 @@ std::vector<float>& Host::Audio(int32_t pin) {
 }
 
 void Host::Process(int32_t sampleFrames, int32_t bufferOffset) {
-  // The buffers always hold the whole block, so that no module reads past them.
-  const int64_t end = int64_t{bufferOffset} + sampleFrames;
-  if (bufferOffset >= 0 && sampleFrames > 0 && end > m_maxFrames) {
-    SetMaxFrames(static_cast<int32_t>(end));
-  }
   for (size_t i = 0; i < m_pins.size(); ++i) {
     if (m_pins[i].dataType == kAudio && m_pins[i].variable) {
       *static_cast<float**>(m_pins[i].variable) = m_audio[i].data();
