@@ -31,8 +31,8 @@ class TextBuilder {
   }
 
   DecodedText Refuse(const std::string& why) const {
-    return {"", "line " + std::to_string(m_line) + ", column " + std::to_string(m_column) + ": " +
-                    why};
+    return {"",
+            "line " + std::to_string(m_line) + ", column " + std::to_string(m_column) + ": " + why};
   }
 
   DecodedText Done() { return {std::move(m_text), ""}; }
@@ -45,8 +45,9 @@ class TextBuilder {
 };
 
 std::string NulCharacter() {
-  return std::string("a NUL character, which no text holds (a UTF-16 file without its byte order "
-                     "mark?); ") +
+  return std::string(
+             "a NUL character, which no text holds (a UTF-16 file without its byte order "
+             "mark?); ") +
          kSaveAsUtf8;
 }
 
@@ -86,8 +87,8 @@ DecodedText DecodeUtf16(std::string_view bytes, bool bigEndian) {
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) {
-      return text.Refuse("a lone UTF-16 surrogate " + sehost::HexByte(c >> 8) +
-                         sehost::HexByte(c) + ", which is no character; " + kSaveAsUtf8);
+      return text.Refuse("a lone UTF-16 surrogate " + sehost::HexByte(c >> 8) + sehost::HexByte(c) +
+                         ", which is no character; " + kSaveAsUtf8);
     }
     if (c == 0) return text.Refuse(NulCharacter());
     text.Add(c);

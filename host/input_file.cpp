@@ -21,8 +21,10 @@ std::string Named(const std::string& path) {
 }
 
 std::string TooLong(const std::string& path, size_t limit) {
-  return Named(path) + " is longer than " + std::to_string(limit >> 20) + " MB (" +
-         std::to_string(limit) + " bytes), the most an input may have";
+  const size_t megabyte = size_t{1} << 20;
+  const std::string most = limit % megabyte == 0 ? std::to_string(limit / megabyte) + " MB"
+                                                 : std::to_string(limit) + " bytes";
+  return Named(path) + " is longer than " + most + ", the most an input may have";
 }
 
 // Appends chunks from `readChunk` (bytes read, 0 at the end, negative on an
@@ -98,7 +100,7 @@ Input ReadInput(const std::string& path, size_t limit) {
   return input;
 #else
   if (path == "-") {
-    struct stat status{};
+    struct stat status {};
     if (fstat(STDIN_FILENO, &status) == 0 && S_ISDIR(status.st_mode)) {
       return {"", "standard input is a folder, not a file"};
     }
@@ -108,7 +110,7 @@ Input ReadInput(const std::string& path, size_t limit) {
   if (fd < 0) {
     return {"", "cannot read " + path + " (" + std::strerror(errno) + ")"};
   }
-  struct stat status{};
+  struct stat status {};
   Input input;
   if (fstat(fd, &status) != 0) {
     input.error = "cannot read " + path;

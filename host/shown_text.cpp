@@ -10,7 +10,8 @@ namespace {
 std::string HexEscape(const char* prefix, uint32_t value, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string escape = prefix;
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) escape += kDigits[(value >> shift) & 0xF];
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    escape += kDigits[(value >> shift) & 0xF];
   return escape;
 }
 
