@@ -30,8 +30,7 @@ TEST(InputFile, AFileIsReadWholeUpToTheLimitAndRefusedBeyondIt) {
 TEST(InputFile, WhatIsNoFileIsRefusedByName) {
   const std::string folder = std::filesystem::temp_directory_path().string();
   EXPECT_EQ(sehost::ReadInput(folder).error, folder + " is a folder, not a file");
-  EXPECT_EQ(sehost::ReadInput("/dev/zero").error,
-            "/dev/zero is not a file or a pipe (a device?)");
+  EXPECT_EQ(sehost::ReadInput("/dev/zero").error, "/dev/zero is not a file or a pipe (a device?)");
   const std::string missing = folder + "/no such scenario";
   EXPECT_EQ(sehost::ReadInput(missing).error.rfind("cannot read " + missing, 0), 0u);
 }

@@ -15,12 +15,18 @@ TEST(ShownText, ControlCharactersAndBytesThatAreNoTextAreEscaped) {
       {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*"},
       {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
       {"a\tb\r\nc\x7F", "a\\tb\\r\\nc\\x7F"},
-      {"\xC2\x9B" "31m", "\\u009B31m"},                              // C1 control sequence introducer
-      {"*,\xE2\x80\xAE" "ffOetoN", "*,\\u202EffOetoN"},             // right-to-left override
-      {"caf\xC3\xA9 \xE2\x99\xAA", "caf\xC3\xA9 \xE2\x99\xAA"},    // letters and signs stay
-      {"\xFF\xFE" "a", "\\xFF\\xFEa"},                               // no UTF-8
-      {"\xE2\x80", "\\xE2\\x80"},                                    // a cut sequence
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},                           // a surrogate
+      {"\xC2\x9B"
+       "31m",
+       "\\u009B31m"},  // C1 control sequence introducer
+      {"*,\xE2\x80\xAE"
+       "ffOetoN",
+       "*,\\u202EffOetoN"},                                      // right-to-left override
+      {"caf\xC3\xA9 \xE2\x99\xAA", "caf\xC3\xA9 \xE2\x99\xAA"},  // letters and signs stay
+      {"\xFF\xFE"
+       "a",
+       "\\xFF\\xFEa"},                      // no UTF-8
+      {"\xE2\x80", "\\xE2\\x80"},           // a cut sequence
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
       {std::string("a\0b", 3), "a\\x00b"},
   };
   for (const auto& c : cases) {
@@ -35,8 +41,8 @@ TEST(ShownText, ALongTextIsCutAfterTheMostCharactersAndSaysSo) {
   // Characters, not bytes, are counted: an escape or a letter of two bytes is one.
   EXPECT_EQ(sehost::ShownText("\x1B\xC3\xA9z", 2), "\\x1B\xC3\xA9... (cut: 4 bytes in all)");
   const std::string huge(100 << 20, '7');
-  EXPECT_EQ(sehost::ShownText(huge), std::string(sehost::kShownCharacters, '7') +
-                                         "... (cut: 104857600 bytes in all)");
+  EXPECT_EQ(sehost::ShownText(huge),
+            std::string(sehost::kShownCharacters, '7') + "... (cut: 104857600 bytes in all)");
 }
 
 }  // namespace
