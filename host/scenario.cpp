@@ -110,7 +110,13 @@ class Player {
           !PinExists(pin)) {
         return false;
       }
-      host.Text(static_cast<uint32_t>(time), static_cast<int32_t>(pin), Rest(words));
+      const std::string text = Rest(words);
+      if (text.find('\0') != std::string::npos) {
+        // The module reads a text up to its first NUL: the rest would be lost.
+        m_error = "the text holds a NUL character";
+        return false;
+      }
+      host.Text(static_cast<uint32_t>(time), static_cast<int32_t>(pin), text);
       return true;
     }
     if (action == "midi") {

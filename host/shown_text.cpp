@@ -15,11 +15,13 @@ std::string HexEscape(const char* prefix, uint32_t value, int digits) {
   return escape;
 }
 
-// Characters a terminal acts on rather than shows, or that turn the order of
-// the text around it (the bidirectional embeddings, overrides and isolates).
+// Characters a terminal acts on rather than shows, that turn the order of
+// the text around it (the bidirectional embeddings, overrides and isolates), or
+// that show as nothing at all (zero-width spaces and joiners, the byte order mark).
 bool IsControl(uint32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-         c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) || c == 0x2060 ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
 std::string Escaped(uint32_t c) {

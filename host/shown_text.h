@@ -13,7 +13,8 @@ namespace sehost {
 constexpr size_t kShownCharacters = 200;
 
 // `text` with every control character written as an escape ("\x1B", "\t",
-// "\u202E" for the bidirectional controls), every byte that is no UTF-8 as
+// "\u202E" for the bidirectional controls, "\uFEFF" for the invisible ones), every byte that is no
+// UTF-8 as
 // "\xFF", and cut after `most` characters with a note of how long it was:
 // "... (cut: 104857600 bytes in all)".
 std::string ShownText(std::string_view text, size_t most = kShownCharacters);

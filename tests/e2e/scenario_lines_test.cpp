@@ -102,6 +102,13 @@ TEST(ScenarioLines, NumbersOutOfRangeAndWordsThatAreNoNumbersAreRefusedNamingThe
       // What the line holds is shown, never played on the terminal.
       {"open\n\x1B[2Jpin 0\n", "scenario line 2 not understood: \\x1B[2Jpin 0\n"},
   };
+  // A NUL would end the text for the module, and what follows it would be lost.
+  const std::string nul("open\ntext 0 2 1,*,*,*,*,*,n,2\0,*,*,*,*,*\n", 40);
+  const Played text = Play(&MIDITovrelMain, nul);
+  EXPECT_EQ(text.status, 2);
+  EXPECT_EQ(
+      text.errors,
+      "scenario line 2: the text holds a NUL character: text 0 2 1,*,*,*,*,*,n,2\\x00,*,*,*,*,*\n");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scenario);
     const Played played = Play(&PelwickMain, c.scenario);

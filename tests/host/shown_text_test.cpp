@@ -21,6 +21,7 @@ TEST(ShownText, ControlCharactersAndBytesThatAreNoTextAreEscaped) {
       {"*,\xE2\x80\xAE"
        "ffOetoN",
        "*,\\u202EffOetoN"},                                      // right-to-left override
+      {"\xEF\xBB\xBFpins 7", "\\uFEFFpins 7"},                   // a byte order mark, invisible
       {"caf\xC3\xA9 \xE2\x99\xAA", "caf\xC3\xA9 \xE2\x99\xAA"},  // letters and signs stay
       {"\xFF\xFE"
        "a",

@@ -83,15 +83,21 @@ TEST(TextDecoding, OtherEncodingsAndNulCharactersAreRefusedAtTheirLineAndColumn)
       {"a NUL byte", "90 3C\0 64\n"s,
        "line 1, column 6: a NUL character, which no text holds (a UTF-16 file without its byte "
        "order mark?); save the file as UTF-8"},
-      {"UTF-16 without its mark", "9\0" "0\0"s,
+      {"UTF-16 without its mark",
+       "9\0"
+       "0\0"s,
        "line 1, column 2: a NUL character, which no text holds (a UTF-16 file without its byte "
        "order mark?); save the file as UTF-8"},
-      {"a lone surrogate", "\xFF\xFE" "a\0\n\0b\0\x00\xD8" "c\0"s,
+      {"a lone surrogate",
+       "\xFF\xFE"
+       "a\0\n\0b\0\x00\xD8"
+       "c\0"s,
        "line 2, column 2: a lone UTF-16 surrogate D800, which is no character; save the file as "
        "UTF-8"},
       {"half a UTF-16 unit", "\xFE\xFF\0a\0"s,
        "line 1, column 2: the file ends in half a UTF-16 character"},
-      {"an overlong UTF-8 form", "\xEF\xBB\xBF\xC0\xAF", "line 1, column 1: byte C0 is not UTF-8 "
+      {"an overlong UTF-8 form", "\xEF\xBB\xBF\xC0\xAF",
+       "line 1, column 1: byte C0 is not UTF-8 "
        "(the file has another encoding); save the file as UTF-8"},
   };
   for (const auto& c : cases) {

@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
       texts.push_back(arg);
     }
   }
+  if (rulePath == "-" && messagePath == "-") {
+    std::cerr << "rulecheck: standard input can hold the rules or the messages, not both\n";
+    return kBadInput;
+  }
   if (!rulePath.empty() && !texts.empty()) {
     std::cerr << "rulecheck: give the rules either as arguments or in a file\n" << kUsage;
     return kBadInput;
