@@ -57,7 +57,7 @@ class Player {
     std::istringstream words(line);
     std::string action;
     if (!(words >> action) || action[0] == '#') return true;
-    if (action == "open") return Open() && NothingMore(words);
+    if (action == "open") return NothingMore(words) && Open();
     if (!m_host && !MakeHost()) return false;
     Host& host = *m_host;
     if (action == "pins") {
