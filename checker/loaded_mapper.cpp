@@ -34,8 +34,8 @@ int32_t LoadedMapper::HighestRule() const {
 uint32_t LoadedMapper::NextTime() const { return m_host.Clock() - kMappingStart; }
 
 std::optional<std::vector<PackedMidi>> LoadedMapper::Map(PackedMidi message, uint32_t time) {
-  // Times only go forward, and the last samples of the clock are kept free so that it cannot wrap.
-  if (time < NextTime() || time > UINT32_MAX - 2 * kMappingStart) return std::nullopt;
+  static_assert(kLastTime == UINT32_MAX - 2 * kMappingStart);
+  if (time < NextTime() || time > kLastTime) return std::nullopt;
   const uint32_t at = time + kMappingStart;
   m_host.ClearRecords();
   m_host.Midi(at, message);

@@ -22,9 +22,12 @@ class LoadedMapper {
   const mapper::MappingRule& Rule(int32_t index) const;
   int32_t HighestRule() const;
 
+  // The last sample a message can have: the clock's last samples are kept
+  // free so that it cannot wrap.
+  static constexpr uint32_t kLastTime = UINT32_MAX - 2;
+
   // What the module sends for `message` at sample `time` of the mapping, in
-  // order; nothing when `time` lies before the previous message's (or at the
-  // very end of the clock).
+  // order; nothing when `time` lies before the previous message's or beyond kLastTime.
   std::optional<std::vector<PackedMidi>> Map(PackedMidi message, uint32_t time);
   // At the sample after the previous message.
   std::vector<PackedMidi> Map(PackedMidi message);

@@ -8,6 +8,7 @@
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
 #include "host/midi_hex.h"
+#include "host/shown_text.h"
 
 namespace rulecheck {
 namespace {
@@ -54,17 +55,25 @@ MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istrea
     const std::string content = Trimmed(line);
     if (content.empty() || content[0] == '#') continue;
     const std::optional<TimedMessage> timed = ReadLine(content);
+    const auto where = [&] { return "line " + std::to_string(number) + ": "; };
     if (!timed) {
-      mapping.error = "line " + std::to_string(number) + ": not a message: " + content;
+      mapping.error = where() + "not a message: " + sehost::ShownText(content);
       return mapping;
     }
-    const uint32_t time = timed->time.value_or(module.NextTime());
+    const uint32_t next = module.NextTime();
+    const uint32_t time = timed->time.value_or(next);
+    if (time > LoadedMapper::kLastTime) {
+      mapping.error = where() + "time " + std::to_string(time) + " is beyond " +
+                      std::to_string(LoadedMapper::kLastTime) + ", the last a message can have";
+      return mapping;
+    }
+    if (time < next) {
+      // `next` is one sample after the previous message, which exists since next > 0.
+      mapping.error = where() + "time " + std::to_string(time) +
+                      " lies before the previous message's (" + std::to_string(next - 1) + ")";
+      return mapping;
+    }
     auto sent = module.Map(timed->message, time);
-    if (!sent) {
-      mapping.error = "line " + std::to_string(number) + ": time " + std::to_string(time) +
-                      " lies before the previous message's";
-      return mapping;
-    }
     mapping.messages.push_back({number, time, timed->message, std::move(*sent)});
   }
   return mapping;

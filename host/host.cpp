@@ -37,7 +37,10 @@ Host::~Host() { Close(); }
 
 void Host::SetMaxFrames(int32_t frames) {
   m_maxFrames = frames;
-  for (auto& buffer : m_audio) buffer.resize(static_cast<size_t>(frames));
+  // Pins that are no audio pins keep no buffer.
+  for (auto& buffer : m_audio) {
+    if (!buffer.empty()) buffer.resize(static_cast<size_t>(frames));
+  }
 }
 
 int32_t Host::Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) {

@@ -49,7 +49,10 @@ class Host {
   void SetClock(uint32_t clock) { m_clock = clock; }
   uint32_t Clock() const { return m_clock; }
   void SetPinCount(int32_t count) { m_pinCount = count; }
+  // The length of each audio buffer (4096 until set); lengthened, the new samples are 0.
+  // A caller whose blocks may end beyond it sets it first (the scenario player does).
   void SetMaxFrames(int32_t frames);
+  int32_t MaxFrames() const { return m_maxFrames; }
 
   // Dispatcher calls.
   int32_t Dispatch(int32_t opcode, int32_t index = 0, int32_t value = 0, void* ptr = nullptr,
@@ -75,6 +78,8 @@ class Host {
   std::vector<float>& Audio(int32_t pin);
 
   // One process call; places the audio buffers first and advances the host clock.
+  // The buffers are not lengthened here: a test may count frames far beyond
+  // them for a module that reads only the first sample.
   void Process(int32_t sampleFrames, int32_t bufferOffset = 0);
 
   const std::vector<HostRequest>& Requests() const { return m_requests; }

@@ -1,8 +1,12 @@
 #include "host/scenario.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <istream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +16,7 @@
 
 #include "host/host.h"
 #include "host/midi_hex.h"
+#include "host/shown_text.h"
 
 namespace sehost {
 namespace {
@@ -24,6 +29,23 @@ std::string Rest(std::istringstream& words) {
   return rest;
 }
 
+// What an `audio` line gave a pin: its samples from offset 0, however long
+// the buffers become.
+struct AudioShape {
+  std::vector<float> values;  // the last one holds to the end
+  bool ramp = false;
+  float from = 0.0f, to = 0.0f;
+  int64_t rampFrames = 1;
+
+  float At(size_t i) const {
+    if (!ramp) return values[std::min(i, values.size() - 1)];
+    const double t = i < static_cast<size_t>(rampFrames)
+                         ? static_cast<double>(i) / static_cast<double>(rampFrames)
+                         : 1.0;
+    return static_cast<float>(from + (to - from) * t);
+  }
+};
+
 class Player {
  public:
   Player(SeModuleMain entry, std::ostream& out) : m_entry(entry), m_out(out) {}
@@ -31,78 +53,156 @@ class Player {
   const std::string& Error() const { return m_error; }
 
   bool Play(const std::string& line) {
+    m_error.clear();
     std::istringstream words(line);
     std::string action;
     if (!(words >> action) || action[0] == '#') return true;
-    if (action == "open") return Open();
+    if (action == "open") return NothingMore(words) && Open();
     if (!m_host && !MakeHost()) return false;
     Host& host = *m_host;
-    if (action == "pins")
-      return Read(words, [&](int64_t n) {
-        m_pinCount = static_cast<int32_t>(n);
-        host.SetPinCount(m_pinCount);
-      });
-    if (action == "clock")
-      return Read(words, [&](int64_t t) { host.SetClock(static_cast<uint32_t>(t)); });
-    if (action == "blocksize")
-      return Read(words, [&](int64_t n) { host.SetBlockSize(static_cast<int32_t>(n)); });
+    if (action == "pins") {
+      int64_t n;
+      if (!Number(words, "the pin count", INT32_MIN, kMostPins, n) || !NothingMore(words))
+        return false;
+      m_pinCount = static_cast<int32_t>(n);
+      host.SetPinCount(m_pinCount);
+      return true;
+    }
+    if (action == "clock") {
+      int64_t t;
+      if (!Time(words, t) || !NothingMore(words)) return false;
+      host.SetClock(static_cast<uint32_t>(t));
+      return true;
+    }
+    if (action == "blocksize") {
+      int64_t n;
+      if (!Number(words, "the block size", 1, kMostFrames, n) || !NothingMore(words)) return false;
+      LengthenBuffers(n);
+      host.SetBlockSize(static_cast<int32_t>(n));
+      return true;
+    }
     if (action == "samplerate") {
-      float rate = 0;
-      if (!(words >> rate)) return false;
+      float rate;
+      if (!Float(words, rate) || !NothingMore(words)) return false;
+      if (!(rate > 0.0f) || std::isinf(rate)) {
+        m_error = "the sample rate must be above 0";
+        return false;
+      }
       host.SetSampleRate(rate);
       return true;
     }
-    if (action == "properties") return Properties();
+    if (action == "properties") return NothingMore(words) && Properties();
     if (action == "pin") {
       int64_t time, pin, status, value;
-      if (!(words >> time >> pin >> status >> value) || !PinExists(pin)) return false;
+      if (!Time(words, time) || !Number(words, "the pin", INT32_MIN, INT32_MAX, pin) ||
+          !Number(words, "the status", INT32_MIN, INT32_MAX, status) ||
+          !Number(words, "the value", INT32_MIN, INT32_MAX, value) || !NothingMore(words) ||
+          !PinExists(pin)) {
+        return false;
+      }
       host.PinUpdate(static_cast<uint32_t>(time), static_cast<int32_t>(pin),
                      static_cast<int32_t>(status), static_cast<int32_t>(value));
       return true;
     }
     if (action == "text") {
       int64_t time, pin;
-      if (!(words >> time >> pin) || !PinExists(pin)) return false;
-      host.Text(static_cast<uint32_t>(time), static_cast<int32_t>(pin), Rest(words));
+      if (!Time(words, time) || !Number(words, "the pin", INT32_MIN, INT32_MAX, pin) ||
+          !PinExists(pin)) {
+        return false;
+      }
+      const std::string text = Rest(words);
+      if (text.find('\0') != std::string::npos) {
+        // The module reads a text up to its first NUL: the rest would be lost.
+        m_error = "the text holds a NUL character";
+        return false;
+      }
+      host.Text(static_cast<uint32_t>(time), static_cast<int32_t>(pin), text);
       return true;
     }
     if (action == "midi") {
       int64_t time;
-      if (!(words >> time)) return false;
+      if (!Time(words, time)) return false;
       const std::optional<PackedMidi> message = ReadMidiHex(Rest(words));
       if (!message) return false;
       host.Midi(static_cast<uint32_t>(time), *message);
       return true;
     }
     if (action == "audio") return Audio(words);
-    if (action == "process") {
-      int64_t frames, offset = 0;
-      if (!(words >> frames)) return false;
-      words >> offset;
-      const uint32_t start = host.Clock();
-      host.ClearRecords();
-      host.Process(static_cast<int32_t>(frames), static_cast<int32_t>(offset));
-      Report(start);
-      return true;
-    }
+    if (action == "process") return Process(words);
     if (action == "resume") {
+      if (!NothingMore(words)) return false;
       host.Resume();
       return true;
     }
     if (action == "close") {
+      if (!NothingMore(words)) return false;
       m_host.reset();
+      m_shapes.clear();
       return true;
     }
     return false;
   }
 
  private:
-  template <class Apply>
-  bool Read(std::istringstream& words, Apply apply) {
-    int64_t number;
-    if (!(words >> number)) return false;
-    apply(number);
+  // The host's audio buffers grow to what the lines ask, up to this many
+  // samples each (2^20, 21.8 s at 48 kHz): the end of a block (its offset plus
+  // its frames), a block size, and the values of one `audio` line.
+  static constexpr int64_t kMostFrames = int64_t{1} << 20;
+  // The most pins the host grants a module.
+  static constexpr int64_t kMostPins = 1024;
+
+  // The next word as a whole number from `lowest` to `highest`. A missing word
+  // is a line not understood; a word that is no such number is named.
+  bool Number(std::istringstream& words, const char* what, int64_t lowest, int64_t highest,
+              int64_t& number) {
+    std::string word;
+    if (!(words >> word)) return false;
+    const char* end = word.data() + word.size();
+    const auto [stop, problem] = std::from_chars(word.data(), end, number);
+    if (problem == std::errc::invalid_argument || stop != end) {
+      m_error = std::string(what) + " must be a whole number, not " + word;
+      return false;
+    }
+    if (problem == std::errc::result_out_of_range || number < lowest || number > highest) {
+      m_error = std::string(what) + " must be " + std::to_string(lowest) + " to " +
+                std::to_string(highest) + ", not " + word;
+      return false;
+    }
     return true;
+  }
+
+  // A sample-clock value: the host's clock counts in 32 bits.
+  bool Time(std::istringstream& words, int64_t& time) {
+    return Number(words, "the time", 0, UINT32_MAX, time);
+  }
+
+  bool Float(std::istringstream& words, float& value) {
+    std::string word;
+    if (!(words >> word)) return false;
+    return Float(word, value);
+  }
+
+  // A sample value: any float, "nan" and "inf" among them, but nothing that only begins like one.
+  bool Float(const std::string& word, float& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtof(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || word.empty()) {
+      m_error = "not a number: " + word;
+      return false;
+    }
+    if (errno == ERANGE && std::isinf(value)) {
+      m_error = word + " is beyond the range of a float";
+      return false;
+    }
+    return true;
+  }
+
+  bool NothingMore(std::istringstream& words) {
+    std::string word;
+    if (!(words >> word)) return true;
+    m_error = "unexpected " + word + " at the end";
+    return false;
   }
 
   bool MakeHost() {
@@ -119,7 +219,8 @@ class Player {
   bool Open() {
     if (!m_host && !MakeHost()) return false;
     m_host->ClearRecords();
-    m_host->Open();
+    m_host->Open();  // places fresh buffers
+    m_shapes.clear();
     m_out << "open at " << m_host->Clock() << ", " << m_host->Pins().size() << " pins declared\n";
     return true;
   }
@@ -181,31 +282,71 @@ class Player {
   // audio PIN ramp FROM TO FRAMES : a straight line over FRAMES samples, then held.
   bool Audio(std::istringstream& words) {
     int64_t pin;
-    if (!(words >> pin) || !IsAudioPin(pin)) return false;
-    std::vector<float>& buffer = m_host->Audio(static_cast<int32_t>(pin));
+    if (!Number(words, "the pin", INT32_MIN, INT32_MAX, pin) || !IsAudioPin(pin)) return false;
     std::string first;
     if (!(words >> first)) return false;
+    AudioShape shape;
     if (first == "ramp") {
-      float from, to;
-      int64_t frames;
-      if (!(words >> from >> to >> frames) || frames < 1) return false;
-      for (size_t i = 0; i < buffer.size(); ++i) {
-        const double t = i < static_cast<size_t>(frames)
-                             ? static_cast<double>(i) / static_cast<double>(frames)
-                             : 1.0;
-        buffer[i] = static_cast<float>(from + (to - from) * t);
+      shape.ramp = true;
+      if (!Float(words, shape.from) || !Float(words, shape.to) ||
+          !Number(words, "the ramp's frames", 1, INT32_MAX, shape.rampFrames) ||
+          !NothingMore(words)) {
+        return false;
       }
-      return true;
+    } else {
+      for (std::string word = first;;) {
+        if (static_cast<int64_t>(shape.values.size()) == kMostFrames) {
+          m_error = "more than " + std::to_string(kMostFrames) +
+                    " values, the most the host's audio buffers hold";
+          return false;
+        }
+        float value;
+        if (!Float(word, value)) return false;
+        shape.values.push_back(value);
+        if (!(words >> word)) break;
+      }
     }
-    std::vector<float> values{ParseFloat(first)};
-    std::string word;
-    while (words >> word) values.push_back(ParseFloat(word));
-    for (size_t i = 0; i < buffer.size(); ++i)
-      buffer[i] = values[i < values.size() ? i : values.size() - 1];
+    const auto key = static_cast<int32_t>(pin);
+    m_shapes[key] = std::move(shape);
+    if (!LengthenBuffers(static_cast<int64_t>(m_shapes[key].values.size()))) Fill(key);
     return true;
   }
 
-  static float ParseFloat(const std::string& word) { return std::strtof(word.c_str(), nullptr); }
+  // process FRAMES [OFFSET]
+  bool Process(std::istringstream& words) {
+    int64_t frames, offset = 0;
+    if (!Number(words, "the frames", 1, kMostFrames, frames)) return false;
+    if (!(words >> std::ws).eof() &&
+        (!Number(words, "the offset", 0, kMostFrames, offset) || !NothingMore(words))) {
+      return false;
+    }
+    if (offset + frames > kMostFrames) {
+      m_error = "the block would end at sample " + std::to_string(offset + frames) +
+                " of the audio buffers, which hold " + std::to_string(kMostFrames);
+      return false;
+    }
+    LengthenBuffers(offset + frames);
+    const uint32_t start = m_host->Clock();
+    m_host->ClearRecords();
+    m_host->Process(static_cast<int32_t>(frames), static_cast<int32_t>(offset));
+    Report(start);
+    return true;
+  }
+
+  // Gives every audio buffer at least `frames` samples, each pin's filled
+  // from its `audio` line; true when they grew.
+  bool LengthenBuffers(int64_t frames) {
+    if (frames <= m_host->MaxFrames()) return false;
+    m_host->SetMaxFrames(static_cast<int32_t>(frames));
+    for (const auto& [pin, shape] : m_shapes) Fill(pin);
+    return true;
+  }
+
+  void Fill(int32_t pin) {
+    const AudioShape& shape = m_shapes.at(pin);
+    std::vector<float>& buffer = m_host->Audio(pin);
+    for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = shape.At(i);
+  }
 
   void Report(uint32_t start) {
     bool slept = false;
@@ -224,6 +365,7 @@ class Player {
   std::ostream& m_out;
   std::string m_error;  // why the last line could not be played, when it was understood
   std::unique_ptr<Host> m_host;
+  std::map<int32_t, AudioShape> m_shapes;  // by audio pin, since the last open
   int32_t m_pinCount = 0;
 };
 
@@ -239,8 +381,8 @@ int PlayScenario(std::istream& scenario, SeModuleMain entry, std::ostream& out,
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!player.Play(line)) {
       errors << "scenario line " << number
-             << (player.Error().empty() ? " not understood" : ": " + player.Error()) << ": " << line
-             << "\n";
+             << (player.Error().empty() ? " not understood" : ": " + ShownText(player.Error()))
+             << ": " << ShownText(line) << "\n";
       return 2;
     }
   }

@@ -1,9 +1,10 @@
 # Plays SCENARIO against MODULE with HOST (under EMULATOR when set) and compares
-# what it prints with EXPECTED.
-if(EMULATOR)
-  set(command ${EMULATOR} ${HOST} ${MODULE} ${SCENARIO})
+# what it prints with EXPECTED. With STANDARD_INPUT the host reads the scenario
+# from its standard input ("-").
+if(STANDARD_INPUT)
+  set(command ${EMULATOR} ${HOST} ${MODULE} - INPUT_FILE ${SCENARIO})
 else()
-  set(command ${HOST} ${MODULE} ${SCENARIO})
+  set(command ${EMULATOR} ${HOST} ${MODULE} ${SCENARIO})
 endif()
 execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

@@ -61,6 +61,96 @@ TEST(ScenarioLines, PinsTheModuleCannotTakeAreRefusedNamingTheLine) {
   }
 }
 
+TEST(ScenarioLines, NumbersOutOfRangeAndWordsThatAreNoNumbersAreRefusedNamingTheLine) {
+  const struct {
+    const char* scenario;
+    const char* error;
+  } cases[] = {
+      {"open\nprocess 4294967360\n",
+       "scenario line 2: the frames must be 1 to 1048576, not 4294967360: process 4294967360\n"},
+      {"open\nprocess 0\n", "scenario line 2: the frames must be 1 to 1048576, not 0: process 0\n"},
+      {"open\nprocess 64 -1\n",
+       "scenario line 2: the offset must be 0 to 1048576, not -1: process 64 -1\n"},
+      {"open\nprocess 64 1048513\n",
+       "scenario line 2: the block would end at sample 1048577 of the audio buffers, which hold "
+       "1048576: process 64 1048513\n"},
+      {"open\nprocess 64 x\n",
+       "scenario line 2: the offset must be a whole number, not x: process 64 x\n"},
+      {"open\nprocess 64 0 0\n", "scenario line 2: unexpected 0 at the end: process 64 0 0\n"},
+      {"pins 2147483647\n",
+       "scenario line 1: the pin count must be -2147483648 to 1024, not 2147483647: pins "
+       "2147483647\n"},
+      {"clock 4294967296\n",
+       "scenario line 1: the time must be 0 to 4294967295, not 4294967296: clock 4294967296\n"},
+      {"clock 99999999999999999999\n",
+       "scenario line 1: the time must be 0 to 4294967295, not 99999999999999999999: clock "
+       "99999999999999999999\n"},
+      {"blocksize 0\n",
+       "scenario line 1: the block size must be 1 to 1048576, not 0: blocksize 0\n"},
+      {"samplerate -44100\n",
+       "scenario line 1: the sample rate must be above 0: samplerate -44100\n"},
+      {"open\nmidi -1 90 3C 64\n",
+       "scenario line 2: the time must be 0 to 4294967295, not -1: midi -1 90 3C 64\n"},
+      {"open\npin 0 3 2 2147483648\n",
+       "scenario line 2: the value must be -2147483648 to 2147483647, not 2147483648: pin 0 3 2 "
+       "2147483648\n"},
+      {"open\naudio 3 0.5 half\n", "scenario line 2: not a number: half: audio 3 0.5 half\n"},
+      {"open\naudio 3 1e39\n",
+       "scenario line 2: 1e39 is beyond the range of a float: audio 3 1e39\n"},
+      {"open\naudio 3 ramp 0 1 0\n",
+       "scenario line 2: the ramp's frames must be 1 to 2147483647, not 0: audio 3 ramp 0 1 0\n"},
+      // What the line holds is shown, never played on the terminal.
+      {"open\n\x1B[2Jpin 0\n", "scenario line 2 not understood: \\x1B[2Jpin 0\n"},
+  };
+  // A NUL would end the text for the module, and what follows it would be lost.
+  const std::string nul("open\ntext 0 2 1,*,*,*,*,*,n,2\0,*,*,*,*,*\n", 40);
+  const Played text = Play(&MIDITovrelMain, nul);
+  EXPECT_EQ(text.status, 2);
+  EXPECT_EQ(
+      text.errors,
+      "scenario line 2: the text holds a NUL character: text 0 2 1,*,*,*,*,*,n,2\\x00,*,*,*,*,*\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const Played played = Play(&PelwickMain, c.scenario);
+    EXPECT_EQ(played.status, 2);
+    EXPECT_EQ(played.errors, c.error);
+  }
+}
+
+// The audio buffers are as long as the blocks and the audio lines ask: a block
+// at any offset reads the samples the lines gave, the last one held.
+TEST(ScenarioLines, BlocksAndAudioLinesBeyondTheFirstBuffersAreHeldInFull) {
+  std::string longLine = "audio 3";
+  for (int i = 0; i < 5000; ++i) longLine += i < 4999 ? " 0.5" : " 1";
+  const struct {
+    const char* what;
+    std::string audio;  // the lines for the value CV (pin 3)
+    const char* process;
+    const char* sent;
+  } cases[] = {
+      {"an offset beyond the first buffers", "audio 3 0.5", "process 64 4096",
+       "0 pin 5: B0 01 3F 00"},
+      {"the last sample a block may read", "audio 3 0.5", "process 1 1048575",
+       "0 pin 5: B0 01 3F 00"},
+      {"a block longer than the first buffers", "audio 3 0.5", "process 8192",
+       "0 pin 5: B0 01 3F 00"},
+      {"the last value of an audio line longer than them", longLine, "process 1 4999",
+       "0 pin 5: B0 01 7F 00"},
+      {"a value before it", longLine, "process 1 4998", "0 pin 5: B0 01 3F 00"},
+      {"a ramp read beyond the first buffers", "audio 3 ramp 0 1 10000", "process 1 5000",
+       "0 pin 5: B0 01 3F 00"},
+      {"lengthened after the line", "audio 3 ramp 0 1 10000\nprocess 1 8000", "process 1 5000",
+       "1 pin 5: B0 01 3F 00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Played played = Play(&PelwickMain, "pins 7\nopen\npin 0 0 2 0\npin 0 3 2 0\naudio 0 1\n" +
+                                                 c.audio + "\n" + c.process + "\n");
+    EXPECT_EQ(played.status, 0) << played.errors;
+    EXPECT_NE(played.out.find(c.sent), std::string::npos) << played.out;
+  }
+}
+
 TEST(ScenarioLines, PinsTheModuleHasArePlayed) {
   // Pelwick's Value CV is an audio pin; the further pin 7 exists because the
   // host grants eight pins.

@@ -269,6 +269,12 @@ TEST(RuleCheckExamples, MappingModeTakesSampleTimesAndRefusesWhatItCannotRead) {
       {"90 3C 64 00 00\n", "line 1: not a message"},
       {"x: 90 3C 64\n", "line 1: not a message"},
       {"12:\n", "line 1: not a message"},
+      // The clock's last two samples are the host's: refused as such, also for a first message.
+      {"4294967294: 90 3C 64\n", "line 1: time 4294967294 is beyond 4294967293"},
+      {"4294967295: 90 3C 64\n", "line 1: time 4294967295 is beyond 4294967293"},
+      {"4294967293: 90 3C 64\n90 3C 00\n", "line 2: time 4294967294 is beyond 4294967293"},
+      // What the line holds is shown, never played on the terminal.
+      {"\x1B[2J\x1B]0;x\x07\n", "line 1: not a message: \\x1B[2J\\x1B]0;x\\x07"},
   };
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.messages);

@@ -1,7 +1,12 @@
-# Runs TOOL with ARGS (separated by |) (under EMULATOR when set) and checks its exit status
-# against STATUS and, when EXPECTED names a file, its output against that file.
+# Runs TOOL with ARGS (separated by |) (under EMULATOR when set), its standard
+# input from INPUT when set, and checks its exit status against STATUS; when
+# EXPECTED names a file, its output against that file; when SHOWN is set, that
+# its output holds that text; when ERROR is set, that its errors hold that text.
 string(REPLACE "|" ";" ARGS "${ARGS}")
-execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS}
+if(INPUT)
+  set(input INPUT_FILE ${INPUT})
+endif()
+execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGS} ${input}
                 RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 string(REPLACE "\r\n" "\n" output "${output}")
 if(NOT status EQUAL STATUS)
@@ -10,4 +15,16 @@ endif()
 if(EXPECTED)
   include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/compare_output.cmake)
   se_compare_output("${output}" ${EXPECTED})
+endif()
+if(SHOWN)
+  string(FIND "${output}" "${SHOWN}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the output does not hold \"${SHOWN}\":\n${output}")
+  endif()
+endif()
+if(ERROR)
+  string(FIND "${errors}" "${ERROR}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the errors do not hold \"${ERROR}\":\n${errors}")
+  endif()
 endif()

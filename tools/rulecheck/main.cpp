@@ -6,14 +6,17 @@
 // rule does nothing or a warning fired, 2 when the command or an input is wrong
 // or there is no rule to check.
 #include <algorithm>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker/message_mapping.h"
 #include "checker/rule_file.h"
 #include "checker/rule_report.h"
+#include "checker/text_decoding.h"
+#include "host/input_file.h"
+#include "host/shown_text.h"
 #include "mapper/mapping_rule.h"
 #include "version/se_version.h"
 
@@ -31,14 +34,33 @@ constexpr char kUsage[] =
     "standard input):\n                 one a line, hexadecimal bytes, optionally after "
     "\"TIME:\"\n";
 
-bool ReadRuleFile(const std::string& path, std::vector<std::string>& texts) {
-  std::ifstream file(path);
-  if (!file) {
-    std::cerr << "rulecheck: cannot read " << path << "\n";
+// The longest line of the report shown whole: it quotes the rules, and a rule
+// may be as long as a file.
+constexpr size_t kShownLine = 1000;
+
+// The text of a rules or messages file ("-": standard input), decoded; false
+// when it cannot be read or is no text, which is reported.
+bool ReadTextFile(const std::string& path, std::string& text) {
+  const sehost::Input input = sehost::ReadInput(path);
+  if (!input.error.empty()) {
+    std::cerr << "rulecheck: " << input.error << "\n";
     return false;
   }
-  texts = rulecheck::ReadRuleLines(file);
+  rulecheck::DecodedText decoded = rulecheck::DecodeText(input.bytes);
+  if (!decoded.error.empty()) {
+    std::cerr << "rulecheck: " << (path == "-" ? "standard input" : path) << ": " << decoded.error
+              << "\n";
+    return false;
+  }
+  text = std::move(decoded.text);
   return true;
+}
+
+// Prints text that quotes the user's rules line by line, each made safe to show.
+void PrintShown(const std::string& text, std::ostream& out) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    out << sehost::ShownText(line, kShownLine) << "\n";
 }
 
 }  // namespace
@@ -66,11 +88,20 @@ int main(int argc, char** argv) {
       texts.push_back(arg);
     }
   }
+  if (rulePath == "-" && messagePath == "-") {
+    std::cerr << "rulecheck: standard input can hold the rules or the messages, not both\n";
+    return kBadInput;
+  }
   if (!rulePath.empty() && !texts.empty()) {
     std::cerr << "rulecheck: give the rules either as arguments or in a file\n" << kUsage;
     return kBadInput;
   }
-  if (!rulePath.empty() && !ReadRuleFile(rulePath, texts)) return kBadInput;
+  if (!rulePath.empty()) {
+    std::string file;
+    if (!ReadTextFile(rulePath, file)) return kBadInput;
+    std::istringstream lines(file);
+    texts = rulecheck::ReadRuleLines(lines);
+  }
   if (std::all_of(texts.begin(), texts.end(),
                   [](const std::string& text) { return text.empty(); })) {
     std::cerr << "rulecheck: no rules to check\n" << kUsage;
@@ -82,22 +113,16 @@ int main(int argc, char** argv) {
   }
 
   const rulecheck::Report report = rulecheck::CheckRules(texts);
-  rulecheck::PrintReport(report, std::cout);
+  std::ostringstream printed;
+  rulecheck::PrintReport(report, printed);
+  PrintShown(printed.str(), std::cout);
 
   if (!messagePath.empty()) {
-    std::ifstream file;
-    if (messagePath != "-") {
-      file.open(messagePath);
-      if (!file) {
-        std::cerr << "rulecheck: cannot read " << messagePath << "\n";
-        return kBadInput;
-      }
-    }
+    std::string file;
+    if (!ReadTextFile(messagePath, file)) return kBadInput;
+    std::istringstream messages(file);
     std::cout << "mapping:\n";
-    if (!rulecheck::MapMessages(texts, messagePath == "-" ? std::cin : file, std::cout,
-                                std::cerr)) {
-      return kBadInput;
-    }
+    if (!rulecheck::MapMessages(texts, messages, std::cout, std::cerr)) return kBadInput;
   }
   return report.Clean() ? kFine : kTrapsFound;
 }

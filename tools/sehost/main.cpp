@@ -3,10 +3,11 @@
 //
 // Loads MODULE (a module DLL; natively, the name of a built-in module), plays
 // SCENARIO (a file, or - for standard input) and prints what the module sends.
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include "host/input_file.h"
 #include "host/module_library.h"
 #include "host/scenario.h"
 #include "tools/sehost/builtin_modules.h"
@@ -32,15 +33,11 @@ int main(int argc, char** argv) {
     entry = library.Entry();
   }
 
-  const std::string scenarioPath = argv[2];
-  std::ifstream file;
-  if (scenarioPath != "-") {
-    file.open(scenarioPath);
-    if (!file) {
-      std::cerr << "sehost: cannot read " << scenarioPath << "\n";
-      return 1;
-    }
+  const sehost::Input scenario = sehost::ReadInput(argv[2]);
+  if (!scenario.error.empty()) {
+    std::cerr << "sehost: " << scenario.error << "\n";
+    return 1;
   }
-  std::istream& scenario = scenarioPath == "-" ? std::cin : file;
-  return sehost::PlayScenario(scenario, entry, std::cout, std::cerr);
+  std::istringstream lines(scenario.bytes);
+  return sehost::PlayScenario(lines, entry, std::cout, std::cerr);
 }

@@ -1,0 +1,129 @@
+#include "host/input_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace sehost {
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 16;
+
+std::string Named(const std::string& path) {
+  return path == "-" ? std::string("standard input") : path;
+}
+
+std::string TooLong(const std::string& path, size_t limit) {
+  const size_t megabyte = size_t{1} << 20;
+  const std::string most = limit % megabyte == 0 ? std::to_string(limit / megabyte) + " MB"
+                                                 : std::to_string(limit) + " bytes";
+  return Named(path) + " is longer than " + most + ", the most an input may have";
+}
+
+// Appends chunks from `readChunk` (bytes read, 0 at the end, negative on an
+// error) until the end or until the input is known to exceed `limit`.
+template <class ReadChunk>
+Input ReadAll(const std::string& path, size_t limit, ReadChunk readChunk) {
+  Input input;
+  char chunk[kChunk];
+  for (;;) {
+    const long got = readChunk(chunk, sizeof chunk);
+    if (got < 0) {
+      input.error = "cannot read " + Named(path);
+      break;
+    }
+    if (got == 0) break;
+    if (input.bytes.size() + static_cast<size_t>(got) > limit) {
+      input.error = TooLong(path, limit);
+      break;
+    }
+    input.bytes.append(chunk, static_cast<size_t>(got));
+  }
+  if (!input.error.empty()) input.bytes.clear();
+  return input;
+}
+
+#if defined(_WIN32)
+
+Input ReadHandle(const std::string& path, HANDLE handle, size_t limit) {
+  return ReadAll(path, limit, [&](char* buffer, size_t size) -> long {
+    DWORD got = 0;
+    if (ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) return got;
+    // The writer of a pipe closing it is its end, not an error.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+  });
+}
+
+#else
+
+Input ReadDescriptor(const std::string& path, int fd, size_t limit) {
+  return ReadAll(path, limit, [&](char* buffer, size_t size) -> long {
+    for (;;) {
+      const ssize_t got = read(fd, buffer, size);
+      if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+  });
+}
+
+#endif
+
+}  // namespace
+
+Input ReadInput(const std::string& path, size_t limit) {
+#if defined(_WIN32)
+  if (path == "-") {
+    // Binary, as a file is read: a Ctrl-Z or a carriage return is the text's own.
+    return ReadHandle(path, GetStdHandle(STD_INPUT_HANDLE), limit);
+  }
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return {"", path + " is a folder, not a file"};
+  }
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {"", "cannot read " + path};
+  const DWORD type = GetFileType(handle);
+  Input input;
+  if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
+    input = ReadHandle(path, handle, limit);
+  } else {
+    input.error = path + " is not a file or a pipe (a device?)";
+  }
+  CloseHandle(handle);
+  return input;
+#else
+  if (path == "-") {
+    struct stat status {};
+    if (fstat(STDIN_FILENO, &status) == 0 && S_ISDIR(status.st_mode)) {
+      return {"", "standard input is a folder, not a file"};
+    }
+    return ReadDescriptor(path, STDIN_FILENO, limit);
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return {"", "cannot read " + path + " (" + std::strerror(errno) + ")"};
+  }
+  struct stat status {};
+  Input input;
+  if (fstat(fd, &status) != 0) {
+    input.error = "cannot read " + path;
+  } else if (S_ISDIR(status.st_mode)) {
+    input.error = path + " is a folder, not a file";
+  } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    input.error = path + " is not a file or a pipe (a device?)";
+  } else {
+    input = ReadDescriptor(path, fd, limit);
+  }
+  close(fd);
+  return input;
+#endif
+}
+
+}  // namespace sehost
