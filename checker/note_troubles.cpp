@@ -435,6 +435,7 @@ class TroubleFinder {
     std::vector<NoteEvents> entries;
     std::vector<int16_t> touched;
     std::array<uint8_t, kDataValues> touchedMask{};  // by key on the channel sent to
+    std::array<uint8_t, kDataValues> startsMask{};   // where some message starts a note
   };
 
   const SharedSends& SharedSendsOf(int channel, int note, int sentTo) {
@@ -451,6 +452,7 @@ class TroubleFinder {
     shared.entries.clear();
     shared.touched.clear();
     shared.touchedMask.fill(0);
+    shared.startsMask.fill(0);
     const std::array<const CutScans*, 2> scans = {&ScansOf(mapper::kTypeNoteOff, channel, cut1),
                                                   &ScansOf(mapper::kTypeNoteOn, channel, cut1)};
     if (!((scans[0]->keyFreeSent | scans[1]->keyFreeSent) & (1u << sentTo))) {
@@ -480,6 +482,8 @@ class TroubleFinder {
             AddNoteEvent(events, m_table.Rewrite(k, m), k);
         }
         for (int e = 0; e < events.count; ++e) {
+          if (events.effect[e] == Effect::Starts)
+            shared.startsMask[events.place[e] % kDataValues] = 1;
           if (m_touchedAt[events.place[e]] == m_touchStamp) continue;
           m_touchedAt[events.place[e]] = m_touchStamp;
           shared.touched.push_back(events.place[e]);
@@ -655,7 +659,9 @@ class TroubleFinder {
       if (decided[place % kDataValues] || std::find(own.begin(), own.end(), place) != own.end())
         continue;
       decided[place % kDataValues] = 1;
-      if (Free(place)) Decide(channel, note, place, SharedTimelineAt(shared, channel, note, place));
+      // Where no message starts a note, nothing can hang.
+      if (Free(place) && shared.startsMask[place % kDataValues])
+        Decide(channel, note, place, SharedTimelineAt(shared, channel, note, place));
     }
   }
 
