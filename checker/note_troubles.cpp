@@ -9,6 +9,7 @@
 
 #include "checker/message_blocks.h"
 #include "checker/value_classes.h"
+#include "mapper/data_range.h"
 #include "se_sdk/se_midi.h"
 
 namespace rulecheck {
@@ -70,16 +71,8 @@ std::vector<PackedMidi> SentList(const Outcome& out) {
   return std::vector<PackedMidi>(out.sent.begin(), out.sent.begin() + out.sentCount);
 }
 
-bool HasMark(const mapper::MappingRule& rule, char mark) {
-  return rule.routeMark1 == mark || rule.routeMark2 == mark;
-}
-
 int MarkField(const mapper::MappingRule& rule, char mark) {
   return rule.routeMark1 == mark ? 14 : rule.routeMark2 == mark ? 15 : 0;
-}
-
-bool InRange(int32_t x, int32_t low, int32_t high) {
-  return (low == kWildcard || x >= low) && (high == kWildcard || x <= high);
 }
 
 // The first of the rule's four tests that the message fails, as its field; 0 when it passes them
@@ -87,9 +80,9 @@ bool InRange(int32_t x, int32_t low, int32_t high) {
 int FailingField(const mapper::MappingRule& r, const ChannelMessage& m) {
   if (r.inType != m.type && r.inType != kWildcard) return 2;
   if (r.inChannel != m.channel && r.inChannel != kWildcard) return 1;
-  if (!InRange(m.data1, r.inData1Low, r.inData1High))
+  if (!mapper::InDataRange(m.data1, r.inData1Low, r.inData1High))
     return r.inData1Low != kWildcard && m.data1 < r.inData1Low ? 3 : 4;
-  if (!InRange(m.data2, r.inData2Low, r.inData2High))
+  if (!mapper::InDataRange(m.data2, r.inData2Low, r.inData2High))
     return r.inData2Low != kWildcard && m.data2 < r.inData2Low ? 5 : 6;
   return 0;
 }
@@ -828,7 +821,7 @@ class TroubleFinder {
     const mapper::MappingRule& r = m_table.Rule(sender);
     if (off.type == mapper::kTypeNoteOff) {
       f.field = r.outType == mapper::kTypeNoteOn ? 9 : 8;
-    } else if (HasMark(r, mapper::kRouteFirstToSecond)) {
+    } else if (mapper::HasMark(r, mapper::kRouteFirstToSecond)) {
       f.field = MarkField(r, mapper::kRouteFirstToSecond);  // the velocity sent is the note
     } else if (r.outData2Low != kWildcard && r.outData2High != kWildcard) {
       f.field = 12;  // the output velocity range lifts 0
@@ -917,7 +910,7 @@ class TroubleFinder {
         f.field = copied ? 7 : r.inChannel == kWildcard ? 1 : 3;
       } else if (static_cast<int>(sent & 0x0F) != place / kDataValues) {
         f.field = 8;
-      } else if (HasMark(r, mapper::kRouteSecondToFirst)) {
+      } else if (mapper::HasMark(r, mapper::kRouteSecondToFirst)) {
         f.field = MarkField(r, mapper::kRouteSecondToFirst);
       } else if (r.outData1Low != kWildcard && r.outData1High != kWildcard) {
         f.field = 10;

@@ -56,7 +56,7 @@ uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
 
 int64_t RuleTable::FullStatus(int k, int32_t type, int32_t channel) const {
   const mapper::MappingRule& r = m_rules[k];
-  const int32_t outType = r.outType == kWildcard ? type : r.outType;
+  const int32_t outType = mapper::SentType(r, type);
   const int32_t outChannel = r.outChannel == kWildcard ? channel : r.outChannel;
   return int64_t{outType} + outChannel;
 }

@@ -84,7 +84,7 @@ class RuleTable {
   PackedMidi Rewrite(int k, const ChannelMessage& m) const {
     const mapper::MappingRule& r = m_rules[k];
     const Outgoing& out = m_outgoing[k];
-    const int32_t type = r.outType == mapper::kWildcard ? m.type : r.outType;
+    const int32_t type = mapper::SentType(r, m.type);
     const int32_t channel = r.outChannel == mapper::kWildcard ? m.channel : r.outChannel;
     const int32_t data1 = out.data1[(out.data1FromSecond ? m.data2 : m.data1) & 0xFF];
     const int32_t data2 = out.data2[(out.data2FromSecond ? m.data2 : m.data1) & 0xFF];

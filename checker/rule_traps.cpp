@@ -175,7 +175,7 @@ int RangeLowField(int field) {
 }
 
 bool IsNoteField(int field, const MappingRule& r) {
-  const int32_t sent = r.outType == kWildcard ? r.inType : r.outType;
+  const int32_t sent = mapper::SentType(r, r.inType);
   const int32_t type = field == 3 || field == 4 ? r.inType : field == 10 || field == 11 ? sent : -1;
   return std::strcmp(mapper::NameOfDataByte(type, 1).one, "note") == 0;
 }
@@ -244,7 +244,7 @@ void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRu
     } else if (c.field == 1) {
       what = "no message has it, so the rule never fires; write 1 to 16, or *";
     } else {
-      const int32_t type = r.outType == kWildcard ? r.inType : r.outType;
+      const int32_t type = mapper::SentType(r, r.inType);
       what = "the module adds it to the message type anyway";
       if (type != kWildcard && r.outType != mapper::kTypeDiscard) {
         what += ", so the status byte becomes " +
@@ -370,7 +370,7 @@ void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& 
 void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
   if (!in || in->hasSecondByte || r.outType == mapper::kTypeDiscard) return;
-  const int32_t sentType = r.outType == kWildcard ? r.inType : r.outType;
+  const int32_t sentType = mapper::SentType(r, r.inType);
   const mapper::MessageType* sent = mapper::FindMessageType(sentType);
   if (!sent) return;
   const auto marked = [&](char mark) { return r.routeMark1 == mark || r.routeMark2 == mark; };

@@ -217,10 +217,6 @@ std::string ByteWords(const OutgoingByte& b, SentValues& sent) {
          " gives " + scaled(z);
 }
 
-bool HasMark(const MappingRule& rule, char mark) {
-  return rule.routeMark1 == mark || rule.routeMark2 == mark;
-}
-
 std::string CatchWords(const MappingRule& r) {
   if (r.inType == mapper::kTypeDiscard) return "nothing: Discard names no message to catch";
   std::string words =
@@ -244,7 +240,7 @@ std::string SendWords(const MappingRule& r, const RuleSends& sends) {
   if (r.outType == mapper::kTypeDiscard) {
     return "nothing, and the incoming message does not go on; no later rule is tried";
   }
-  const int32_t type = r.outType == kWildcard ? r.inType : r.outType;
+  const int32_t type = mapper::SentType(r, r.inType);
   std::string words;
   if (r.outType != kWildcard) {
     words = TypeName(r.outType);

@@ -20,11 +20,10 @@ constexpr int kNumberFields[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13};
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The type whose data bytes the rule sends: the output type, or the incoming one for "*".
-int32_t SentType(const MappingRule& r) { return r.outType == kWildcard ? r.inType : r.outType; }
 
 bool SendsAndCatchesNotes(const MappingRule& r) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
-  const mapper::MessageType* out = mapper::FindMessageType(SentType(r));
+  const mapper::MessageType* out = mapper::FindMessageType(mapper::SentType(r, r.inType));
   const bool firstFromSecond =
       r.routeMark1 == mapper::kRouteSecondToFirst || r.routeMark2 == mapper::kRouteSecondToFirst;
   return in && out && !firstFromSecond && std::strcmp(in->first.one, "note") == 0 &&
@@ -65,7 +64,8 @@ void FindNumbersBesideWildcards(const MappingRule& r, std::vector<Warning>& foun
     const bool lowIsNumber = range.high == kWildcard;
     const int numberField = lowIsNumber ? range.lowField : range.lowField + 1;
     const int starField = lowIsNumber ? range.lowField + 1 : range.lowField;
-    const std::string byte = mapper::NameOfDataByte(SentType(r), range.position).one;
+    const std::string byte =
+        mapper::NameOfDataByte(mapper::SentType(r, r.inType), range.position).one;
     const int32_t number = lowIsNumber ? range.low : range.high;
     // The number as typed: with * in field 9 the parser counts no byte from 1.
     const int32_t offset = mapper::TypedOffset(r.outType, range.position);

@@ -29,10 +29,6 @@ MessageParts Split(PackedMidi message) noexcept {
   return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
 }
 
-bool HasMark(const MappingRule& rule, char mark) noexcept {
-  return rule.routeMark1 == mark || rule.routeMark2 == mark;
-}
-
 // Nothing is masked or clamped: values outside MIDI spill into the next bits.
 PackedMidi Pack(int32_t type, int32_t channel, int32_t data1, int32_t data2) noexcept {
   return SePackMidi(static_cast<uint32_t>(type) + static_cast<uint32_t>(channel), data1, data2);
@@ -44,7 +40,7 @@ int32_t SourceOf(const OutgoingByte& byte, const MessageParts& in) noexcept {
 }
 
 PackedMidi Rewrite(const MappingRule& rule, const RulePlan& plan, const MessageParts& in) noexcept {
-  const int32_t type = rule.outType == kWildcard ? in.type : rule.outType;
+  const int32_t type = SentType(rule, in.type);
   const int32_t channel = rule.outChannel == kWildcard ? in.channel : rule.outChannel;
   const int32_t data1 = ScalePrepared(plan.data1.scaling, SourceOf(plan.data1, in));
   const int32_t data2 = ScalePrepared(plan.data2.scaling, SourceOf(plan.data2, in));

@@ -49,4 +49,15 @@ struct MappingRule {
   bool operator==(const MappingRule&) const = default;
 };
 
+// Whether either of the rule's route marks is `mark`.
+constexpr bool HasMark(const MappingRule& rule, char mark) noexcept {
+  return rule.routeMark1 == mark || rule.routeMark2 == mark;
+}
+
+// The type the rule sends for a message of `type` that it caught: its own
+// output type, or the message's for "*".
+constexpr int32_t SentType(const MappingRule& rule, int32_t type) noexcept {
+  return rule.outType == kWildcard ? type : rule.outType;
+}
+
 }  // namespace mapper

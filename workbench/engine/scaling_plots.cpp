@@ -29,7 +29,7 @@ void WritePlot(JsonWriter& json, int number, const mapper::MappingRule& rule, in
                const mapper::OutgoingByte& plan, int32_t outLow, int32_t outHigh) {
   const int32_t srcLow = plan.fromSecond ? rule.inData2Low : rule.inData1Low;
   const int32_t srcHigh = plan.fromSecond ? rule.inData2High : rule.inData1High;
-  const int32_t outType = rule.outType == kWildcard ? rule.inType : rule.outType;
+  const int32_t outType = mapper::SentType(rule, rule.inType);
   json.BeginObject()
       .Member("rule", number)
       .Member("byte", byte)
