@@ -24,33 +24,27 @@ from selenium.webdriver.chrome.service import Service
 
 EVERYDAY_MS, ANY_SET_MS, OPEN_MS = 20, 50, 150
 
-# name, everyday?, rules (the benchmark sets of benchmarks/rulecheck_benchmarks.cpp and the README's)
-SETS = [
-    ("one rule that neither catches nor sends a note", True, ["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]),
-    ("splits, transposes with their Note Off rules, a rescaled velocity", True, [
-        "1,NoteOn,*,59,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,59,*,*,n,2,*,*,*,*,*",
-        "1,NoteOn,60,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,60,*,*,*,n,3,*,*,*,*,*",
-        "*,NoteOn,7,127,*,*,n,*,*,0,120,*,*", "*,NoteOff,7,127,*,*,n,*,*,0,120,*,*",
-        "*,NoteOn,*,6,*,*,n,*,Discard,*,*,*,*", "*,NoteOff,*,6,*,*,n,*,Discard,*,*,*,*",
-        "*,NoteOn,*,*,1,127,y,*,*,*,*,64,127", "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]),
-    ("everyday: a split with velocity layers, controllers, programs", True, [
-        "1,NoteOn,*,59,1,127,n,2,*,*,*,*,*", "1,NoteOff,*,59,*,*,n,2,*,*,*,*,*",
-        "1,NoteOn,60,*,101,127,n,4,*,*,*,*,*", "1,NoteOn,60,*,*,*,n,3,*,*,*,*,*",
-        "1,NoteOff,60,*,*,*,n,3,*,*,*,*,*", "*,Ctrl,1,1,0,127,n,*,*,*,*,127,0",
-        "*,Ctrl,64,64,64,127,n,*,NoteOn,36,36,100,100", "*,ProgChg,1,8,*,*,y,*,NoteOn,36,43,100,100",
-        "*,ProgChg,1,8,*,*,n,*,NoteOff,36,43,0,0", "*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<"]),
-    ("everything sounds", False, ["*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"] * 10),
-    ("everything ended", False, ["*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"] * 5 +
-     ["*,*,*,*,*,*,y,*,NoteOff,*,*,*,*,<,>"] * 4 + ["*,*,*,*,*,*,n,*,NoteOff,*,*,*,*,<,>"]),
-    ("half the keys ended", False, ["*,*,*,*,*,*,y,*,NoteOn,0,63,*,*,<,>"] * 5 +
-     ["*,*,*,*,*,*,y,*,NoteOff,0,63,*,*,<,>"] * 4 + ["*,*,*,*,*,*,n,*,NoteOff,0,63,*,*,<,>"]),
-    ("a random search's heavy ten", False, [
-        "*,*,*,*,*,*,y,14,NoteOn,24,2,*,106,<,>", "*,*,*,*,*,*,y,2,*,*,127,126,*,<",
-        "*,Ctrl,28,95,22,117,n,6,*,56,13,*,*,>", "*,NoteOff,0,36,*,*,n,11,*,28,121,*,*",
-        "15,*,*,*,*,*,y,*,NoteOn,*,*,*,73,>", "*,*,*,*,*,*,y,15,NoteOff,*,34,58,127",
-        "*,NoteOn,16,112,24,103,y,6,NoteOn,*,23,*,103,>", "*,*,*,*,19,109,y,1,*,61,*,71,*,<,>",
-        "*,*,*,*,*,*,n,3,NoteOn,*,44,36,*,<,>", "*,*,45,67,*,*,n,*,NoteOff,6,*,*,*,<"]),
-]
+# name, everyday?, rules: the checker's benchmark sets (benchmarks/rule_sets),
+# the same that scripts/instruction-budget counts; everyday_* and one_rule_*
+# are everyday sets.
+RULE_SETS = pathlib.Path(__file__).resolve().parent.parent / "rule_sets"
+
+
+def read_rules(path):
+    lines = pathlib.Path(path).read_text(encoding="utf-8").splitlines()
+    return [line for line in lines if line.strip() and not line.lstrip().startswith("#")]
+
+
+def benchmark_sets():
+    sets = []
+    for path in sorted(RULE_SETS.glob("*.rules")):
+        everyday = path.stem.startswith(("everyday_", "one_rule_"))
+        sets.append((path.stem, everyday, read_rules(path)))
+    return sets
+
+
+SETS = benchmark_sets()
+OPENED_WITH = next(rules for name, _, rules in SETS if name == "everyday_ten")
 
 READY = """
 const done = arguments[0];
@@ -112,8 +106,7 @@ def main():
     sets = list(SETS)
     for given in args.set:
         name, file = given.split("=", 1)
-        lines = [line.rstrip("\r\n") for line in pathlib.Path(file).read_text(encoding="utf-8").splitlines()]
-        sets.append((name, False, [line for line in lines if line.strip() and not line.lstrip().startswith("#")]))
+        sets.append((name, False, read_rules(file)))
     page = pathlib.Path(args.page).resolve().as_uri()
     driver, profile = browser()
     driver.set_script_timeout(60)
@@ -142,7 +135,7 @@ def main():
             print(f"{name[:66]:66} {row[0]:>15} {row[1]:>15} {row[2]:>15} {row[3]:>15} {row[4]:>17} {row[5]:>15}"
                   f"   (target {target})")
 
-        open_page(SETS[1][2])
+        open_page(OPENED_WITH)
         others = [
             ("a message list typed (41 messages through ten rules)", "messages", "messages",
              ["90 3C 64\n80 3C 00\n" * 20 + f"B0 01 {v:02X}" for v in range(10)]),
