@@ -34,14 +34,6 @@ struct NoteEvents {
     }
     return -1;
   }
-  bool Ends(int at) const {
-    const int i = Find(at);
-    return i >= 0 && effect[i] == Effect::Ends;
-  }
-  bool Starts(int at) const {
-    const int i = Find(at);
-    return i >= 0 && effect[i] == Effect::Starts;
-  }
 };
 
 int PlaceOf(int channel, int note) { return channel * kDataValues + note; }
@@ -337,10 +329,6 @@ class TroubleFinder {
     return notes;
   }
 
-  const CutScan& CutScanOf(const ChannelMessage& m) {
-    return ScansOf(m.type, m.channel, m_cuts1.CutOf(m.data1)).byCut2[m_cuts2.CutOf(m.data2)];
-  }
-
   // Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
   static void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
     const auto bits = static_cast<uint32_t>(sent);
@@ -356,16 +344,6 @@ class TroubleFinder {
     }
     events.effect[slot] = effect;
     events.sender[slot] = static_cast<int8_t>(sender);
-  }
-
-  // The note events that the rules' sends for one note message leave on one
-  // channel, the message passed on aside: what EventsOf(Play(m)) holds there,
-  // without the outcome built; only the senders to that channel are rewritten.
-  void AddSends(NoteEvents& events, const CutScan& cut, const ChannelMessage& m, int sentTo) const {
-    for (int i = 0; i < cut.notes.count; ++i) {
-      if (cut.sentChannel[i] == sentTo)
-        AddNoteEvent(events, m_table.Rewrite(cut.notes.sender[i], m), cut.notes.sender[i]);
-    }
   }
 
   // A key's 256 note messages: its Note Ons in the order of kVelocities, then
