@@ -1,5 +1,6 @@
 // The sampled comparison: the twins play a few thousand messages chosen where
 // faults of an analysis by blocks would show, at the edges of the blocks.
+#include <algorithm>
 #include <random>
 #include <sstream>
 
@@ -11,6 +12,8 @@
 
 namespace rulecheck {
 namespace {
+
+constexpr size_t kSampledKeys = 16;
 
 // The ends of a range and the values just outside it, where they are values.
 void AddEdges(std::vector<int>& values, int low, int high, int top) {
@@ -67,11 +70,30 @@ Sample SampleFor(const std::vector<mapper::MappingRule>& rules, const RuleAnalys
     AddRuleEdges(channels, r.inChannel, r.inChannel, 15);
     AddRuleEdges(data1, r.inData1Low, r.inData1High, 127);
     AddRuleEdges(data2, r.inData2Low, r.inData2High, 127);
-    for (int32_t type = 0x80; type <= 0xE0; type += 0x10) sample.AddCorners(type, channels, data1, data2);
+    for (int32_t type = 0x80; type <= 0xE0; type += 0x10)
+      sample.AddCorners(type, channels, data1, data2);
   }
   std::mt19937 draw(seed);
-  for (int i = 0; i < extra; ++i) sample.Add(SweptMessage(static_cast<int>(draw() % kSweptMessages)));
+  for (int i = 0; i < extra; ++i)
+    sample.Add(SweptMessage(static_cast<int>(draw() % kSweptMessages)));
   return sample;
+}
+
+// Keys (channel * 128 + note) whose every Note On and Note Off form is played:
+// the Note On messages of the sample, a few in a row, from a place drawn from `seed`.
+std::vector<int> SampledKeys(const Sample& sample, uint32_t seed) {
+  std::vector<int> noteOnKeys;
+  for (const PackedMidi m : sample.Messages()) {
+    const auto bits = static_cast<uint32_t>(m);
+    const int key = static_cast<int>((bits & 0x0F) * 128 + ((bits >> 8) & 0x7F));
+    if ((bits & 0xF0) == 0x90 &&
+        std::find(noteOnKeys.begin(), noteOnKeys.end(), key) == noteOnKeys.end())
+      noteOnKeys.push_back(key);
+  }
+  std::vector<int> keys;
+  for (size_t i = 0; i < noteOnKeys.size() && keys.size() < kSampledKeys; ++i)
+    keys.push_back(noteOnKeys[(seed + i * 7919) % noteOnKeys.size()]);
+  return keys;
 }
 
 // What the boxes say of `message` for one rule, as ClaimsOfRule marks the sweep.
@@ -83,8 +105,8 @@ int8_t BoxClaim(const RuleReach& reach, PackedMidi message) {
   const int data2 = static_cast<int>((bits >> 16) & 0xFF);
   int8_t claim = 0;
   const auto mark = [&](const MessageBox& b, int8_t what) {
-    if (b.type != type || channel < b.channelLow || channel > b.channelHigh ||
-        data1 < b.data1Low || data1 > b.data1High || data2 < b.data2Low || data2 > b.data2High)
+    if (b.type != type || channel < b.channelLow || channel > b.channelHigh || data1 < b.data1Low ||
+        data1 > b.data1High || data2 < b.data2Low || data2 > b.data2High)
       return;
     claim = claim == 0 ? what : -1;  // -1: claimed twice
   };
@@ -137,6 +159,18 @@ std::optional<std::string> DifferenceOnSample(const std::vector<std::string>& te
   for (size_t k = 0; k < rules.size(); ++k) {
     if (catchesAny[k] != analysis.rules[k].catchesAny)
       out << "rule " << k + 1 << ": catchesAny differs\n";
+  }
+  // Hangs that some sampled key's own Note On and Note Off forms show are
+  // hangs of the whole set; a place called fine is held to the full sweep only.
+  DirectModule played(texts);
+  std::vector<bool> hangs(16 * 128);
+  for (const int key : SampledKeys(sample, seed))
+    MarkHangsOfKey(played, key / 128, key % 128, hangs);
+  for (int place = 0; place < 16 * 128; ++place) {
+    if (!hangs[place] || analysis.notes[place].Hangs()) continue;
+    out << "channel " << place / 128 + 1 << ", note " << place % 128
+        << ": the analysis says fine, a key of the sample leaves it sounding\n";
+    break;
   }
   CompareExamples(texts, analysis, out);
   return out.str();

@@ -39,35 +39,42 @@ std::vector<LastEvent> LastAtEachPlace(const std::vector<PackedMidi>& sent) {
   return last;
 }
 
+}  // namespace
+
+void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<bool>& hangs) {
+  std::vector<PackedMidi> sent;
+  std::vector<int> sounding;  // every place a Note On of this key leaves sounding
+  for (int velocity = 1; velocity < 128; ++velocity) {
+    module.Send(Message(0x90u | channel, note, velocity), sent);
+    for (const LastEvent& e : LastAtEachPlace(sent)) {
+      if (e.starts && std::find(sounding.begin(), sounding.end(), e.place) == sounding.end()) {
+        sounding.push_back(e.place);
+      }
+    }
+  }
+  std::vector<PackedMidi> offs{Message(0x90u | channel, note, 0)};
+  for (int velocity = 0; velocity < 128; ++velocity) {
+    offs.push_back(Message(0x80u | channel, note, velocity));
+  }
+  for (const PackedMidi off : offs) {
+    module.Send(off, sent);
+    const std::vector<LastEvent> last = LastAtEachPlace(sent);
+    for (const LastEvent& e : last) hangs[e.place] = hangs[e.place] || e.starts;
+    for (const int place : sounding) {
+      bool ended = false;
+      for (const LastEvent& e : last) ended = ended || (e.place == place && !e.starts);
+      hangs[place] = hangs[place] || !ended;
+    }
+  }
+}
+
+namespace {
+
 std::vector<bool> HangingPlaces(DirectModule& module) {
   std::vector<bool> hangs(16 * 128);
   std::vector<PackedMidi> sent;
   for (int channel = 0; channel < 16; ++channel) {
-    for (int note = 0; note < 128; ++note) {
-      std::vector<int> sounding;  // every place a Note On of this key leaves sounding
-      for (int velocity = 1; velocity < 128; ++velocity) {
-        module.Send(Message(0x90u | channel, note, velocity), sent);
-        for (const LastEvent& e : LastAtEachPlace(sent)) {
-          if (e.starts && std::find(sounding.begin(), sounding.end(), e.place) == sounding.end()) {
-            sounding.push_back(e.place);
-          }
-        }
-      }
-      std::vector<PackedMidi> offs{Message(0x90u | channel, note, 0)};
-      for (int velocity = 0; velocity < 128; ++velocity) {
-        offs.push_back(Message(0x80u | channel, note, velocity));
-      }
-      for (const PackedMidi off : offs) {
-        module.Send(off, sent);
-        const std::vector<LastEvent> last = LastAtEachPlace(sent);
-        for (const LastEvent& e : last) hangs[e.place] = hangs[e.place] || e.starts;
-        for (const int place : sounding) {
-          bool ended = false;
-          for (const LastEvent& e : last) ended = ended || (e.place == place && !e.starts);
-          hangs[place] = hangs[place] || !ended;
-        }
-      }
-    }
+    for (int note = 0; note < 128; ++note) MarkHangsOfKey(module, channel, note, hangs);
   }
   // Other types: a note started by one message hangs unless a message of the
   // same type and channel ends it.

@@ -38,6 +38,11 @@ uint16_t MarkersIn(const std::vector<PackedMidi>& sent);
 // j, 0 neither (as ClaimsOfRule reads the boxes).
 int8_t TwinClaim(uint16_t fired, uint16_t caught, int k);
 
+// Every Note On of one key and every Note Off form of it played: each place
+// it leaves a note sounding at that none of them ends is marked in `hangs`
+// (16 x 128). The full sweep does this for every key (engine_sweep.cpp).
+void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<bool>& hangs);
+
 PackedMidi Message(uint32_t status, int data1, int data2);
 
 // Each hanging finding's example (and its ending and other message) played
