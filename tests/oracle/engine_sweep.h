@@ -39,6 +39,15 @@ std::optional<SweepResult> SweepEveryMessage(const std::vector<std::string>& tex
 // sends. Empty when they agree; nothing when the texts cannot be swept.
 std::optional<std::string> DifferenceFromSweep(const std::vector<std::string>& texts);
 
+// The same comparison on a sample of messages rather than all of them: every
+// corner of every box the analysis gives and of every rule's ranges, with the
+// messages just outside them, and `extra` messages drawn from `seed`. Exact
+// where it looks (which rules fire, each rule's boxes, the examples), but a
+// place the analysis calls fine is held to the module only by the full sweep.
+// Nothing when the texts cannot be swept.
+std::optional<std::string> DifferenceOnSample(const std::vector<std::string>& texts, uint32_t seed,
+                                              int extra);
+
 // What the module holding `texts` sends for each message, in order.
 std::vector<std::vector<PackedMidi>> PlayThroughModule(const std::vector<std::string>& texts,
                                                        const std::vector<PackedMidi>& messages);
