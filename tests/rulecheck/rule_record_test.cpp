@@ -1,6 +1,8 @@
 // The record of a rule text holds the fields where the module cuts them, the
 // parser's readings of them and the rule the module holds: read from the text
 // and from a module loaded with it, not from the record's own code.
+#include "checker/rule_record.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "checker/loaded_mapper.h"
-#include "checker/rule_record.h"
 #include "mapper/mapping_rule.h"
 
 namespace {
@@ -55,7 +56,10 @@ TEST(RuleRecord, HoldsTheFieldsAndTheRuleTheModuleReads) {
       // An unknown type: the module clears the rule.
       {"1,Foo,*,*,*,*,n,2,*,*,*,*,*", {{2, "Foo", 0, kNone}}, 13, 13, false},
       // Beyond the module's buffer: cleared, though every field reads.
-      {"*,Ctrl,1,1,*,*,n,*,*,*,*,0,0," + std::string(120, '*'), {{2, "Ctrl", 0, mapper::kTypeControlChange}}, 14, 14,
+      {"*,Ctrl,1,1,*,*,n,*,*,*,*,0,0," + std::string(120, '*'),
+       {{2, "Ctrl", 0, mapper::kTypeControlChange}},
+       14,
+       14,
        false},
       {",,,", {}, 0, 4, false},
   };
