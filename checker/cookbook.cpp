@@ -3,8 +3,8 @@
 #include <istream>
 #include <sstream>
 
+#include "checker/rule_record.h"
 #include "checker/rule_traps.h"
-#include "mapper/rule_parser.h"
 
 namespace rulecheck {
 namespace {
@@ -158,9 +158,7 @@ FilledRecipe FillRecipe(const Recipe& recipe, const std::map<std::string, std::s
   // field's (a drum note near 127 plus the programs after it): such rules are
   // not written.
   for (size_t k = 0; k < rules.size(); ++k) {
-    mapper::MappingRule parsed{};
-    mapper::ReadRuleText(rules[k].c_str(), parsed);
-    for (const Warning& w : FindRuleTraps(rules[k], parsed).warnings) {
+    for (const Warning& w : FindRuleTraps(ReadRuleRecord(rules[k])).warnings) {
       if (w.trap != Trap::DataOutside && w.trap != Trap::ChannelOutside &&
           w.trap != Trap::ProgramNumbering)
         continue;

@@ -1,11 +1,13 @@
 #include "checker/rule_report.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 #include "checker/analysis_warnings.h"
 #include "checker/loaded_mapper.h"
 #include "checker/rule_analysis.h"
+#include "checker/rule_record.h"
 #include "checker/rule_traps.h"
 
 namespace rulecheck {
@@ -24,17 +26,21 @@ Report CheckRules(const std::vector<std::string>& texts) {
   std::vector<RuleReport> all;
   for (size_t k = 0; k < texts.size(); ++k) {
     const mapper::MappingRule& rule = module.Rule(static_cast<int32_t>(k));
-    RuleTraps traps = FindRuleTraps(texts[k], rule);
-    LoadedMapper alone(std::vector{texts[k]});
-    const RuleSends sends = [&alone](PackedMidi message) -> std::optional<PackedMidi> {
+    const RuleRecord record = ReadRuleRecord(texts[k]);
+    RuleTraps traps = FindRuleTraps(record);
+    // Loaded only when the words play a message through the rule: a cleared
+    // rule or a Discard rule sends nothing to show.
+    std::optional<LoadedMapper> alone;
+    const RuleSends sends = [&](PackedMidi message) -> std::optional<PackedMidi> {
       // When the rule fires, its own message comes first.
-      if (!(FiringRules({alone.Rule(0)}, 0, message) & 1)) return std::nullopt;
-      const std::vector<PackedMidi> sent = alone.Map(message);
+      if (!(FiringRules({record.rule}, 0, message) & 1)) return std::nullopt;
+      if (!alone) alone.emplace(std::vector{texts[k]});
+      const std::vector<PackedMidi> sent = alone->Map(message);
       if (sent.empty()) return std::nullopt;
       return sent[0];
     };
     all.push_back({static_cast<int>(k) + 1, texts[k], rule, traps.inert, traps.whyInert,
-                   DescribeRule(rule, sends), std::move(traps.warnings)});
+                   DescribeRule(record.rule, sends), std::move(traps.warnings)});
     rules.push_back(rule);
     inert.push_back(traps.inert);
   }

@@ -5,7 +5,6 @@
 
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
-#include "checker/typing_slips.h"
 #include "mapper/message_types.h"
 #include "mapper/rule_parser.h"
 
@@ -46,8 +45,8 @@ class TrapList {
 
 // --- the shape of the text: these matter whether or not the rule parses ---
 
-void FindEmptyFields(const std::string& text, TrapList& traps) {
-  const std::vector<std::string> typed = TypedFields(text);
+void FindEmptyFields(const RuleRecord& record, TrapList& traps) {
+  const std::vector<std::string>& typed = record.typed;
   int fieldsBefore = 0;
   for (size_t i = 0; i < typed.size(); ++i) {
     if (!typed[i].empty()) {
@@ -80,12 +79,12 @@ void FindEmptyFields(const std::string& text, TrapList& traps) {
   }
 }
 
-void FindKeywordSpaces(const std::vector<std::string>& fields, TrapList& traps) {
+void FindKeywordSpaces(const RuleRecord& record, TrapList& traps) {
   for (const int field : {2, 9}) {
-    if (static_cast<int>(fields.size()) < field) continue;
-    const std::string& typed = fields[field - 1];
+    if (record.FieldCount() < field) continue;
+    const std::string& typed = record.Field(field);
     const std::string keyword = Trimmed(typed);
-    if (mapper::LookupTypeKeyword(typed.c_str()) >= 0 || keyword.empty() ||
+    if (record.fields[field - 1].keyword >= 0 || keyword.empty() ||
         mapper::LookupTypeKeyword(keyword.c_str()) < 0) {
       continue;
     }
@@ -100,16 +99,16 @@ void FindKeywordSpaces(const std::vector<std::string>& fields, TrapList& traps) 
 }
 
 // Why the module cleared the rule, in the order in which the module reads it.
-std::string WhyCleared(const std::string& text, const std::vector<std::string>& fields) {
-  if (!FitsRuleBuffer(text)) return "the text is longer than 127 characters";
-  if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
-    return FieldName(static_cast<int>(fields.size()) + 1) + " is missing: a rule needs " +
+std::string WhyCleared(const RuleRecord& record) {
+  if (!record.fits) return "the text is longer than 127 characters";
+  if (record.FieldCount() < mapper::kRequiredRuleFields) {
+    return FieldName(record.FieldCount() + 1) + " is missing: a rule needs " +
            std::to_string(mapper::kRequiredRuleFields) + " fields and this text has " +
-           std::to_string(fields.size());
+           std::to_string(record.FieldCount());
   }
   for (const int field : {2, 9}) {
-    if (mapper::LookupTypeKeyword(fields[field - 1].c_str()) < 0) {
-      return FieldName(field) + " " + Quoted(fields[field - 1]) +
+    if (record.fields[field - 1].keyword < 0) {
+      return FieldName(field) + " " + Quoted(record.Field(field)) +
              " is not a message type; write one of " + KeywordList();
     }
   }
@@ -180,15 +179,16 @@ bool IsNoteField(int field, const MappingRule& r) {
   return std::strcmp(mapper::NameOfDataByte(type, 1).one, "note") == 0;
 }
 
-void FindNonNumbers(const std::vector<std::string>& fields, const MappingRule& r, TrapList& traps) {
+void FindNonNumbers(const RuleRecord& record, TrapList& traps) {
+  const MappingRule& r = record.rule;
   const NumberField numbers[] = {{1, r.inChannel},    {3, r.inData1Low},    {4, r.inData1High},
                                  {5, r.inData2Low},   {6, r.inData2High},   {8, r.outChannel},
                                  {10, r.outData1Low}, {11, r.outData1High}, {12, r.outData2Low},
                                  {13, r.outData2High}};
   for (const NumberField& n : numbers) {
-    const std::string& typed = fields[n.field - 1];
+    const std::string& typed = record.Field(n.field);
     if (typed == "*" || IsPlainNumber(typed)) continue;
-    const std::string read = std::to_string(mapper::ParseNumberField(typed.c_str()));
+    const std::string read = std::to_string(record.fields[n.field - 1].number);
     if (Trimmed(typed) == "*") {
       traps.Add(Trap::NotANumber, n.field,
                 Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " +
@@ -224,16 +224,15 @@ void FindNonNumbers(const std::vector<std::string>& fields, const MappingRule& r
   }
 }
 
-void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRule& r,
-                         TrapList& traps) {
+void FindChannelsOutside(const RuleRecord& record, TrapList& traps) {
+  const MappingRule& r = record.rule;
   struct Channel {
     int field;
     int32_t stored;
   };
   for (const Channel c : {Channel{1, r.inChannel}, Channel{8, r.outChannel}}) {
-    if (fields[c.field - 1] == "*" || (c.stored >= 0 && c.stored <= 15)) continue;
-    const std::string typed =
-        "channel " + std::to_string(mapper::ParseNumberField(fields[c.field - 1].c_str()));
+    if (record.Field(c.field) == "*" || (c.stored >= 0 && c.stored <= 15)) continue;
+    const std::string typed = "channel " + std::to_string(record.fields[c.field - 1].number);
     std::string what;
     if (c.stored == kWildcard) {
       what =
@@ -256,8 +255,8 @@ void FindChannelsOutside(const std::vector<std::string>& fields, const MappingRu
   }
 }
 
-void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& r,
-                     TrapList& traps) {
+void FindDataOutside(const RuleRecord& record, TrapList& traps) {
+  const MappingRule& r = record.rule;
   struct Bound {
     int field;
     int32_t stored;
@@ -276,8 +275,8 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
       {10, r.outData1Low, outProgram, false}, {11, r.outData1High, outProgram, false},
       {12, r.outData2Low, nullptr, false},    {13, r.outData2High, nullptr, false}};
   for (const Bound& b : bounds) {
-    if (fields[b.field - 1] == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
-    const int32_t typed = mapper::ParseNumberField(fields[b.field - 1].c_str());
+    if (record.Field(b.field) == "*" || (b.stored >= 0 && b.stored <= 127)) continue;
+    const int32_t typed = record.fields[b.field - 1].number;
     std::string what;
     const std::string range = b.countedFromOne ? "1 to 128" : "0 to 127";
     if (b.stored == kWildcard) {
@@ -303,8 +302,8 @@ void FindDataOutside(const std::vector<std::string>& fields, const MappingRule& 
   }
 }
 
-void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& r,
-                     TrapList& traps) {
+void FindEmptyRanges(const RuleRecord& record, TrapList& traps) {
+  const MappingRule& r = record.rule;
   struct Range {
     int lowField;
     int32_t low;
@@ -314,19 +313,21 @@ void FindEmptyRanges(const std::vector<std::string>& fields, const MappingRule& 
        {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
     if (range.low == kWildcard || range.high == kWildcard || range.low <= range.high) continue;
     traps.Add(Trap::LowAboveHigh, range.lowField,
-              "the low end " + Quoted(fields[range.lowField - 1]) + " is above the high end " +
-                  Quoted(fields[range.lowField]) + " in " + FieldName(range.lowField + 1) +
+              "the low end " + Quoted(record.Field(range.lowField)) + " is above the high end " +
+                  Quoted(record.Field(range.lowField + 1)) + " in " +
+                  FieldName(range.lowField + 1) +
                   ": no data byte lies in that range, so the rule never fires; write the low end "
                   "first: " +
-                  Trimmed(fields[range.lowField]) + "," + Trimmed(fields[range.lowField - 1]));
+                  Trimmed(record.Field(range.lowField + 1)) + "," +
+                  Trimmed(record.Field(range.lowField)));
   }
 }
 
 bool IsRouteMark(const std::string& field) { return field == ">" || field == "<"; }
 
-void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& r,
-                     TrapList& traps) {
-  const std::string& pass = fields[6];
+void FindOtherFields(const RuleRecord& record, TrapList& traps) {
+  const MappingRule& r = record.rule;
+  const std::string& pass = record.Field(7);
   if (Trimmed(pass).size() == 1 && std::strchr("yYnN", Trimmed(pass)[0]) && pass.size() > 1) {
     traps.Add(Trap::NeitherYesNorNo, 7,
               Quoted(pass) +
@@ -345,21 +346,22 @@ void FindOtherFields(const std::vector<std::string>& fields, const MappingRule& 
               "Discard is an output type: as the input type it catches no message, so the rule "
               "never fires; write the type to drop here (or *) and Discard in field 9");
   }
-  const int count = static_cast<int>(fields.size());
-  if (count >= 14 && !IsRouteMark(fields[13])) {
+  const int count = record.FieldCount();
+  if (count >= 14 && !IsRouteMark(record.Field(14))) {
     traps.Add(Trap::NotAMark, 14,
-              Quoted(fields[13]) + " is not a route mark (> or <): the module routes no data byte" +
+              Quoted(record.Field(14)) +
+                  " is not a route mark (> or <): the module routes no data byte" +
                   (count >= 15 ? " and ignores field 15 too" : "") +
                   "; write > or <, or end the rule at field 13");
-  } else if (count >= 15 && !IsRouteMark(fields[14])) {
+  } else if (count >= 15 && !IsRouteMark(record.Field(15))) {
     traps.Add(Trap::NotAMark, 15,
-              Quoted(fields[14]) +
+              Quoted(record.Field(15)) +
                   " is not a route mark (> or <): the module ignores it; write > or <, or end the "
                   "rule at field 14");
   }
   if (count > mapper::kReadRuleFields) {
     traps.Add(Trap::IgnoredFields, 16,
-              "the module reads 15 fields and ignores the rest, from " + Quoted(fields[15]) +
+              "the module reads 15 fields and ignores the rest, from " + Quoted(record.Field(16)) +
                   " on; write at most 15 fields");
   }
 }
@@ -413,48 +415,46 @@ void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
 
 }  // namespace
 
-RuleTraps FindRuleTraps(const std::string& text, const MappingRule& parsed) {
+RuleTraps FindRuleTraps(const RuleRecord& record) {
   RuleTraps found;
   TrapList traps(found.warnings);
-  const std::vector<std::string> fields = ModuleFields(text);
-  if (fields.empty()) return found;
+  const int count = record.FieldCount();
+  if (count == 0) return found;
 
-  MappingRule scratch{};
-  found.inert = !mapper::ReadRuleText(text.c_str(), scratch);
-  if (!FitsRuleBuffer(text)) {
+  found.inert = !record.read;
+  if (!record.fits) {
     traps.Add(
         Trap::TextTooLong, 0,
-        "the text is " + std::to_string(std::strlen(text.c_str())) +
+        "the text is " + std::to_string(std::strlen(record.text.c_str())) +
             " characters long: the module takes at most 127 and clears the rule; write it shorter");
   } else {
-    FindEmptyFields(text, traps);
-    if (static_cast<int>(fields.size()) < mapper::kRequiredRuleFields) {
-      std::string why = "only " + std::to_string(fields.size()) +
-                        (fields.size() == 1 ? " field" : " fields") + ": the module needs " +
-                        std::to_string(mapper::kRequiredRuleFields) + " and clears the rule";
-      if (text.find(';') != std::string::npos) {
+    FindEmptyFields(record, traps);
+    if (count < mapper::kRequiredRuleFields) {
+      std::string why = "only " + std::to_string(count) + (count == 1 ? " field" : " fields") +
+                        ": the module needs " + std::to_string(mapper::kRequiredRuleFields) +
+                        " and clears the rule";
+      if (record.text.find(';') != std::string::npos) {
         why += "; fields are separated by commas, not semicolons: write , for each ;";
-      } else if (fields.size() >= 9 &&
-                 mapper::LookupTypeKeyword(fields[8].c_str()) == mapper::kTypeDiscard) {
+      } else if (count >= 9 && record.fields[8].keyword == mapper::kTypeDiscard) {
         why += "; a Discard rule needs fields 10 to 13 too: write ,*,*,*,* at its end";
       } else {
         why += "; write all 13 fields, * where any value will do";
       }
-      traps.Add(Trap::TooFewFields, static_cast<int>(fields.size()) + 1, why);
+      traps.Add(Trap::TooFewFields, count + 1, why);
     }
-    FindKeywordSpaces(fields, traps);
+    FindKeywordSpaces(record, traps);
   }
   if (found.inert) {
-    found.whyInert = WhyCleared(text, fields);
+    found.whyInert = WhyCleared(record);
     return found;
   }
-  FindNonNumbers(fields, parsed, traps);
-  FindChannelsOutside(fields, parsed, traps);
-  FindDataOutside(fields, parsed, traps);
-  FindEmptyRanges(fields, parsed, traps);
-  FindOtherFields(fields, parsed, traps);
-  FindMissingSecondByte(parsed, traps);
-  for (Warning& slip : FindTypingSlips(fields, parsed)) found.warnings.push_back(std::move(slip));
+  FindNonNumbers(record, traps);
+  FindChannelsOutside(record, traps);
+  FindDataOutside(record, traps);
+  FindEmptyRanges(record, traps);
+  FindOtherFields(record, traps);
+  FindMissingSecondByte(record.rule, traps);
+  found.warnings.insert(found.warnings.end(), record.slips.begin(), record.slips.end());
   return found;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/rule_record.h"
 #include "checker/warning.h"
-#include "mapper/mapping_rule.h"
 
 namespace rulecheck {
 
@@ -16,8 +16,7 @@ struct RuleTraps {
   std::vector<Warning> warnings;
 };
 
-// `parsed` is the rule the module holds for `text`, read from a cleared rule.
 // An empty text is no rule and no trap.
-RuleTraps FindRuleTraps(const std::string& text, const mapper::MappingRule& parsed);
+RuleTraps FindRuleTraps(const RuleRecord& record);
 
 }  // namespace rulecheck

@@ -6,7 +6,6 @@
 
 #include "checker/rule_fields.h"
 #include "mapper/message_types.h"
-#include "mapper/rule_parser.h"
 #include "mapper/scale_data_byte.h"
 
 namespace rulecheck {
@@ -19,8 +18,6 @@ constexpr int kNumberFields[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The type whose data bytes the rule sends: the output type, or the incoming one for "*".
-
 bool SendsAndCatchesNotes(const MappingRule& r) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
   const mapper::MessageType* out = mapper::FindMessageType(mapper::SentType(r, r.inType));
@@ -30,15 +27,15 @@ bool SendsAndCatchesNotes(const MappingRule& r) {
          std::strcmp(out->first.one, "note") == 0;
 }
 
-void FindPlusSigns(const std::vector<std::string>& fields, const MappingRule& r,
-                   std::vector<Warning>& found) {
+void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
+  const MappingRule& r = record.rule;
   for (const int field : kNumberFields) {
-    const std::string number = Trimmed(fields[field - 1]);
+    const std::string number = Trimmed(record.Field(field));
     if (number.size() < 2 || number[0] != '+' ||
         !std::isdigit(static_cast<unsigned char>(number[1])))
       continue;
-    const std::string plain = std::to_string(mapper::ParseNumberField(number.c_str()));
-    std::string text = Quoted(fields[field - 1]) + " is read as the plain number " + plain +
+    const std::string plain = std::to_string(record.fields[field - 1].number);
+    std::string text = Quoted(record.Field(field)) + " is read as the plain number " + plain +
                        ", not as a change by " + plain + "; write " + plain;
     if ((field == 10 || field == 11) && SendsAndCatchesNotes(r)) {
       text += std::string(" (to move notes up or down, see the recipe \"") + kTransposeRecipe +
@@ -138,10 +135,10 @@ void FindProgramsAsBytes(const MappingRule& r, std::vector<Warning>& found) {
 
 }  // namespace
 
-std::vector<Warning> FindTypingSlips(const std::vector<std::string>& fields,
-                                     const MappingRule& rule) {
+std::vector<Warning> FindTypingSlips(const RuleRecord& record) {
+  const MappingRule& rule = record.rule;
   std::vector<Warning> found;
-  FindPlusSigns(fields, rule, found);
+  FindPlusSigns(record, found);
   FindNumbersBesideWildcards(rule, found);
   FindNoteRescales(rule, found);
   FindProgramsAsBytes(rule, found);

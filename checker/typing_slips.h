@@ -6,17 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "checker/rule_record.h"
 #include "checker/warning.h"
-#include "mapper/mapping_rule.h"
 
 namespace rulecheck {
 
 // The cookbook recipe that the warnings about notes point to.
 inline constexpr char kTransposeRecipe[] = "Transpose an octave by range scaling";
 
-// `fields` are the text's fields as the module reads them (at least thirteen),
-// `rule` the rule the module made of them.
-std::vector<Warning> FindTypingSlips(const std::vector<std::string>& fields,
-                                     const mapper::MappingRule& rule);
+// `record` is of a text the module read (so it has at least thirteen fields).
+std::vector<Warning> FindTypingSlips(const RuleRecord& record);
 
 }  // namespace rulecheck

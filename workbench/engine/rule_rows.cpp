@@ -80,13 +80,17 @@ std::string ModuleKeeps(const std::string& text) {
 namespace {
 
 void WritePieces(JsonWriter& json, const std::string& text) {
+  // Cut once: the fields are the pieces that are fields.
+  const std::vector<TextPiece> pieces = CutRuleText(text);
   json.Key("pieces").BeginArray();
-  for (const TextPiece& piece : CutRuleText(text)) {
+  for (const TextPiece& piece : pieces) {
     json.BeginObject().Member("text", piece.text).Member("field", piece.field).EndObject();
   }
   json.EndArray();
   json.Key("fields").BeginArray();
-  for (const std::string& field : rulecheck::ModuleFields(text)) json.String(field);
+  for (const TextPiece& piece : pieces) {
+    if (piece.field > 0) json.String(piece.text);
+  }
   json.EndArray();
 }
 
