@@ -38,24 +38,27 @@ struct NoteEvents {
 
 int PlaceOf(int channel, int note) { return channel * kDataValues + note; }
 
+// Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
+void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
+  const auto bits = static_cast<uint32_t>(sent);
+  const uint32_t type = bits & 0xF0;
+  const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
+  if ((type != 0x80 && type != 0x90) || key >= kDataValues) return;
+  const Effect effect = type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
+  const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
+  int slot = events.Find(at);
+  if (slot < 0) {
+    slot = events.count++;
+    events.place[slot] = static_cast<int16_t>(at);
+  }
+  events.effect[slot] = effect;
+  events.sender[slot] = static_cast<int8_t>(sender);
+}
+
+// What one message leaves at each place, from what the module sends for it.
 NoteEvents EventsOf(const Outcome& out) {
   NoteEvents events;
-  for (int i = 0; i < out.sentCount; ++i) {
-    const auto bits = static_cast<uint32_t>(out.sent[i]);
-    const uint32_t type = bits & 0xF0;
-    const auto note = static_cast<uint32_t>(SeMidiByte(out.sent[i], 1));
-    const auto velocity = static_cast<uint32_t>(SeMidiByte(out.sent[i], 2));
-    if ((type != 0x80 && type != 0x90) || note >= kDataValues) continue;
-    const Effect effect = type == 0x90 && velocity != 0 ? Effect::Starts : Effect::Ends;
-    const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(note));
-    int slot = events.Find(at);
-    if (slot < 0) {
-      slot = events.count++;
-      events.place[slot] = static_cast<int16_t>(at);
-    }
-    events.effect[slot] = effect;
-    events.sender[slot] = out.sender[i];
-  }
+  for (int i = 0; i < out.sentCount; ++i) AddNoteEvent(events, out.sent[i], out.sender[i]);
   return events;
 }
 
@@ -327,23 +330,6 @@ class TroubleFinder {
       if (!shadowed) notes.sender[notes.count++] = static_cast<int8_t>(k);
     }
     return notes;
-  }
-
-  // Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
-  static void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
-    const auto bits = static_cast<uint32_t>(sent);
-    const uint32_t type = bits & 0xF0;
-    const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
-    if ((type != 0x80 && type != 0x90) || key >= kDataValues) return;
-    const Effect effect = type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
-    const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
-    int slot = events.Find(at);
-    if (slot < 0) {
-      slot = events.count++;
-      events.place[slot] = static_cast<int16_t>(at);
-    }
-    events.effect[slot] = effect;
-    events.sender[slot] = static_cast<int8_t>(sender);
   }
 
   // A key's 256 note messages: its Note Ons in the order of kVelocities, then
