@@ -67,6 +67,9 @@ TEST(ControlChange, FramesAgainstTheLastMessageSent) {
       {26, false, kList, 0, 1, 0.0f, kNaN, 1.0f, Bytes(0xB0, 0x01, 0x00, 0x00)},
       {27, true, kList, 0, 1, 0.0f, 0.7f, 1.0f, std::nullopt},
       {28, true, kList, 0, 2, 0.0f, 0.7f, 1.0f, Bytes(0xB0, 0x02, 0x58, 0x00)},
+      // Channel item 16 (beyond the list) is added unmasked: the status spills into C0.
+      {29, false, kList, 16, 1, 0.0f, 0.5f, 1.0f, Bytes(0xC0, 0x01, 0x3F, 0x00)},
+      {30, false, kCV, 16, 1, 1.0f, 0.5f, 1.0f, Bytes(0xC0, 0x7F, 0x3F, 0x00)},
   };
   std::optional<ConverterHost> converter;
   for (const Frame& f : frames) {

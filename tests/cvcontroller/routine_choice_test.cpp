@@ -105,6 +105,29 @@ TEST(RoutineChoice, ModeSwitchWhileNothingStreamsKeepsProcessStatic) {
   EXPECT_EQ(converter.Module().SleepCountdown(), 1024 - 1);  // loaded again
 }
 
+// While nothing streams, ProcessStatic picks the mode's reading: 0 is List,
+// every other number CV, as while something streams.
+TEST(RoutineChoice, ModeNumbersWhileNothingStreams) {
+  const struct {
+    int32_t mode;
+    PackedMidi sent;
+  } cases[] = {
+      {cvcontroller::kList, Bytes(0xB0, 0x01, 0x3F, 0x00)},
+      {cvcontroller::kCV, Bytes(0xB0, 0x3F, 0x3F, 0x00)},
+      {2, Bytes(0xB0, 0x3F, 0x3F, 0x00)},
+      {7, Bytes(0xB0, 0x3F, 0x3F, 0x00)},
+      {-1, Bytes(0xB0, 0x3F, 0x3F, 0x00)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ConverterHost converter;
+    converter.Samples(1.0f, 0.5f, 0.5f, 0);
+    converter.Set(kSelectMode, c.mode);
+    EXPECT_EQ(converter.Process(16), (std::vector<SentMidi>{{0, kMidiOut, c.sent}}));
+    EXPECT_EQ(converter.Routine(), "ProcessStatic");
+  }
+}
+
 class SleepCountdown : public ::testing::Test {
  protected:
   void SetUp() override { converter.Set(kChannel, 0); }  // nothing streams

@@ -35,6 +35,10 @@ constexpr char M22[] = "*,NoteOn,*,*,*,*,y,*,NoteOff,*,*,*,*";
 constexpr char M23[] = "1,NoteOn,*,*,*,*,y,2,*,*,*,*,*";
 constexpr char M24[] = "*,NoteOn,*,*,*,*,n,*,Discard,*,*,*,*";
 constexpr char M25[] = "*,Ctrl,*,*,10,20,n,*,*,*,*,200,300";
+// Field 7 neither y nor n on a rule that was cleared: the message goes on, as with y.
+constexpr char kNeitherYNorN[] = "*,NoteOn,*,*,*,*,x,2,*,*,*,*,*";
+constexpr char kSixteenToNine[] = "16,NoteOn,*,*,*,*,n,9,*,*,*,*,*";
+constexpr char kCtrlToSixteen[] = "*,Ctrl,*,*,*,*,n,16,*,*,*,*,*";
 
 struct MapCase {
   RuleTexts rules;
@@ -112,6 +116,14 @@ TEST(Mapping, ExampleRules) {
       {{{2, M21}}, Msg(0x90, 0x3C, 0x64), {Msg(0x80, 0x3C, 0x64)}},
       {{{2, M21}}, Msg(0xF8, 0x00, 0x00), {Msg(0xF8, 0x00, 0x00)}},
       {{{0, M25}}, Msg(0xB0, 0x07, 0x14), {Msg(0xB0, 0x07, 0x2C) | 1 << 24}},
+      {{{0, kNeitherYNorN}}, Msg(0x90, 0x3C, 0x64), {Msg(0x91, 0x3C, 0x64), Msg(0x90, 0x3C, 0x64)}},
+      // Channels 9 to 16: every bit of the channel nibble counts, in and out.
+      {{{0, M1}}, Msg(0x98, 0x3C, 0x64), {Msg(0x98, 0x3C, 0x64)}},
+      {{{0, M5}}, Msg(0x9F, 0x3C, 0x64), {Msg(0x9F, 0x64, 0x3C)}},
+      {{{0, kSixteenToNine}}, Msg(0x9F, 0x3C, 0x64), {Msg(0x98, 0x3C, 0x64)}},
+      {{{0, kSixteenToNine}}, Msg(0x97, 0x3C, 0x64), {Msg(0x97, 0x3C, 0x64)}},
+      {{{0, kCtrlToSixteen}}, Msg(0xB8, 0x07, 0x64), {Msg(0xBF, 0x07, 0x64)}},
+      {{{0, kCtrlToSixteen}}, Msg(0xBC, 0x07, 0x64), {Msg(0xBF, 0x07, 0x64)}},
   };
   ExpectMappings(cases);
 }

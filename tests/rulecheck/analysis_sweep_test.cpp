@@ -61,6 +61,8 @@ const SweptSet kSets[] = {
     {"every_type",
      {"*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>", "", "*,Ctrl,*,*,*,*,n,*,Discard",
       "2,*,10,*,*,90,n,*,NoteOff,127,0,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>"}},
+    // Field 7 neither y nor n on a fresh rule goes on, so the next rule fires.
+    {"neither_y_nor_n", {"*,NoteOn,*,*,*,*,x,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, RuleCheckSweep, ::testing::ValuesIn(kSets),

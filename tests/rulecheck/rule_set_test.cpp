@@ -246,6 +246,12 @@ TEST(RuleCheckSet, RulesPartlyTakenSayWhichPartAndHowToMend) {
          Trap::PartlyTaken,
          0,
          {"rule 2 takes the messages on channel 2", "field 9 is Discard"}}}},
+      {"the channels a narrower rule leaves",
+       {"1,Ctrl,*,*,*,*,n,*,*,*,*,*,*", "*,Ctrl,*,*,0,63,n,*,Discard,*,*,*,*",
+        "*,Ctrl,7,7,*,*,n,*,*,*,*,100,100"},
+       {{2, Trap::PartlyTaken, 0, {"rule 1 takes the messages on channel 1"}},
+        {3, Trap::PartlyTaken, 0, {"rule 1 takes the messages on channel 1"}},
+        {3, Trap::PartlyTaken, 0, {"rule 2 takes values 0 to 63 on channels 2 to 16"}}}},
   });
 }
 
@@ -273,6 +279,13 @@ TEST(RuleCheckSet, SetsThatAreFineGetNoWordBetweenTheirRules) {
        {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*"},
        {}},
       {"swapped data bytes of a pitch bend", {"*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>"}, {}},
+      // Discard sends nothing, whatever channel field 8 names: 129 and 145 would
+      // make the status of a Note Off and a Note On.
+      {"Discard with channel 129", {"*,Ctrl,*,*,*,*,n,129,Discard,*,*,*,*"}, {}},
+      {"Discard with channel 145", {"*,ProgChg,*,*,*,*,n,145,Discard,*,*,*,*"}, {}},
+      {"Discard with channel 145 after a going-on rule",
+       {"*,Ctrl,*,*,*,*,y,*,*,*,*,*,*", "*,Ctrl,*,*,*,*,y,145,Discard,*,*,*,*"},
+       {}},
   });
 }
 

@@ -322,6 +322,44 @@ TEST(PelwickRun, TheAcceptedEdgesRunAndALongRunStopsAtItsBound) {
   EXPECT_NE(sine.find(R"("examinedCount":48000,"examined":[])"), std::string::npos);
 }
 
+// Each result row's channel, controller and value against its own bytes, with
+// the controller changed on the very sample of a message: at a block's start
+// and inside a block.
+TEST(PelwickRun, EachRowSaysWhatItsBytesSay) {
+  const struct {
+    const char* settings;
+    size_t messages;
+  } cases[] = {
+      {"channel=16\ncontroller=0:7 64:10 100:127\nblocksize=64\nlength=192\ngate=steps 0:1\n"
+       "value=steps 0:0.5\n",
+       3},
+      {"mode=CV\nchannel=5\nblocksize=32\nlength=96\ngate=steps 0:1\nvalue=steps 0:0.25 40:1\n"
+       "controllercv=steps 0:0.1 32:0.9\n",
+       3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const std::string json = workbench::PelwickJson(c.settings);
+    size_t rows = 0;
+    for (size_t at = json.find(R"({"time":)"); at != std::string::npos;
+         at = json.find(R"({"time":)", at + 1), ++rows) {
+      const std::string row = json.substr(at, json.find('}', at) - at);
+      SCOPED_TRACE(row);
+      const size_t bytesAt = row.find(R"("bytes":")") + 9;
+      const auto byte = [&](int k) {
+        return std::stoi(row.substr(bytesAt + 3 * k, 2), nullptr, 16);
+      };
+      const auto member = [&](const std::string& name) {
+        return std::stoi(row.substr(row.find('"' + name + "\":") + name.size() + 3));
+      };
+      EXPECT_EQ(member("channel"), (byte(0) & 0x0F) + 1);
+      EXPECT_EQ(member("controller"), byte(1));
+      EXPECT_EQ(member("value"), byte(2));
+    }
+    EXPECT_EQ(rows, c.messages) << json;
+  }
+}
+
 TEST(PelwickRun, WrongSettingsAreNamedAndRunNothing) {
   for (const char* wrong :
        {"mode=Both\n", "channel=17\n", "controller=128\n", "blocksize=0\n", "gate=ramp 0 1\n",
