@@ -283,6 +283,8 @@ TEST(RuleCheckSet, SetsThatAreFineGetNoWordBetweenTheirRules) {
       // make the status of a Note Off and a Note On.
       {"Discard with channel 129", {"*,Ctrl,*,*,*,*,n,129,Discard,*,*,*,*"}, {}},
       {"Discard with channel 145", {"*,ProgChg,*,*,*,*,n,145,Discard,*,*,*,*"}, {}},
+      {"Note Ons discarded with channel 145", {"*,NoteOn,*,*,*,*,n,145,Discard,*,*,*,*"}, {}},
+      {"Note Ons discarded with channel 200", {"1,NoteOn,*,*,*,*,n,200,Discard,*,*,*,*"}, {}},
       {"Discard with channel 145 after a going-on rule",
        {"*,Ctrl,*,*,*,*,y,*,*,*,*,*,*", "*,Ctrl,*,*,*,*,y,145,Discard,*,*,*,*"},
        {}},
