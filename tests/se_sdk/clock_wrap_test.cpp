@@ -46,7 +46,8 @@ const WrapCase kCases[] = {
      {Routine(kWrap - 96, 0, 64), Routine(kWrap - 32, 0, 26), Handled(kWrap - 6),
       Routine(kWrap - 6, 26, 38)},
      32,
-     {}, 1},
+     {},
+     1},
     {"EventsOnBothSidesOfTheWrapAddedOutOfOrder",
      kWrap - 10,
      {{5, 1}, {kWrap - 3, 2}, {0, 3}, {kWrap - 3, 4}},
@@ -55,7 +56,8 @@ const WrapCase kCases[] = {
      {Routine(kWrap - 10, 0, 7), Handled(kWrap - 3), Handled(kWrap - 3), Routine(kWrap - 3, 7, 3),
       Handled(0), Routine(0, 10, 5), Handled(5), Routine(5, 15, 17)},
      22,
-     {}, 1},
+     {},
+     1},
     {"AnEventAtTheWrappedBlockEndWaitsForTheNextBlock",
      kWrap - 16,
      {{0, 1}},
@@ -63,7 +65,8 @@ const WrapCase kCases[] = {
      {16, 4},
      {Routine(kWrap - 16, 0, 16), Handled(0), Routine(0, 0, 4)},
      4,
-     {}, 1},
+     {},
+     1},
     {"ResumePastTheWrapMovesOverdueEventsUp",
      kWrap - 100,
      {{kWrap - 50, 1}, {10, 2}, {300, 3}},
@@ -71,7 +74,8 @@ const WrapCase kCases[] = {
      {300},
      {Handled(20), Handled(20), Routine(20, 0, 280), Handled(300), Routine(300, 280, 20)},
      320,
-     {}, 3},
+     {},
+     3},
     {"AnEventJustBeforeAWrappedClockIsOverdue",
      10,
      {{kWrap - 5, 1}, {12, 2}},
@@ -90,7 +94,8 @@ TEST(ClockWrap, EveryEventIsHandledAtItsSampleInOrder) {
     sehost::Host host{&probe::ProbeMain};
     host.SetClock(c.clock);
     host.Open();
-    for (const TimedEvent& e : c.events) host.PinUpdate(e.time, probe::kNumber, kPinStatic, e.value);
+    for (const TimedEvent& e : c.events)
+      host.PinUpdate(e.time, probe::kNumber, kPinStatic, e.value);
     if (c.resumeAt != kNoResume) {
       host.SetClock(c.resumeAt);
       host.Resume();
