@@ -38,12 +38,15 @@ std::optional<std::vector<PackedMidi>> LoadedMapper::Map(PackedMidi message, uin
   if (time < NextTime() || time > kLastTime) return std::nullopt;
   const uint32_t at = time + kMappingStart;
   m_host.ClearRecords();
-  m_host.Midi(at, message);
-  // Through the event's sample, in blocks a process call can count.
-  while (m_host.Clock() <= at) {
-    const uint32_t left = at - m_host.Clock() + 1;
+  // Up to the event's sample first, in blocks a process call can count: the
+  // module takes an event more than 2^31 - 1 samples ahead of its clock for one
+  // that is overdue, as the clock wraps around.
+  while (m_host.Clock() < at) {
+    const uint32_t left = at - m_host.Clock();
     m_host.Process(static_cast<int32_t>(std::min<uint32_t>(left, INT_MAX)));
   }
+  m_host.Midi(at, message);
+  m_host.Process(1);
   std::vector<PackedMidi> sent;
   for (const sehost::SentMidi& s : m_host.Sent()) sent.push_back(s.message);
   return sent;

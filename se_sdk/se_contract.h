@@ -19,3 +19,9 @@ inline constexpr char kUnknownOpcodeReport[] = "opcode >= 0 && opcode < kOpcodeC
 
 // True when the condition holds; otherwise reports its text and yields false.
 #define SE_EXPECT(condition) ((condition) ? true : (SeReportBrokenContract(#condition), false))
+
+// As SE_EXPECT, but reports `promise`: for a check written differently from the
+// promise it keeps (times compared across the clock's wrap), so that the report
+// still names what the host promised.
+#define SE_EXPECT_PROMISE(condition, promise) \
+  ((condition) ? true : (SeReportBrokenContract(promise), false))

@@ -5,10 +5,18 @@
 // samples before it, the clock moves to its sample, the event is carried out,
 // and processing goes on from there. Handled records go to a spare list and are
 // reused, so a module allocates only while its queue grows past its largest size.
+//
+// The host's clock is a 32-bit count that wraps (after 27 hours at 44.1 kHz), so
+// no time here is compared as a plain number. The queue is ordered by each
+// event's distance ahead of the module's clock, and a time counts as earlier
+// than another when their difference, taken as a signed 32-bit value, is below
+// 0. Wherever all the times lie within 2^31 samples of each other and no block
+// crosses the wrap, this gives the plain comparison's results exactly.
 #include <cstdlib>
 
 #include "se_sdk/se_contract.h"
 #include "se_sdk/se_module_base.h"
+#include "se_sdk/se_time.h"
 
 void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
   // A kind we do not know is still queued and consumed at its time, so that the
@@ -23,7 +31,8 @@ void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
     SE_EXPECT(m_isOpen);
   }
   uint32_t time = p_event->time_stamp;
-  if (!SE_EXPECT(p_event->time_stamp >= SampleClock())) {
+  if (!SE_EXPECT_PROMISE(SeNotBefore(p_event->time_stamp, SampleClock()),
+                         "p_event->time_stamp >= SampleClock()")) {
     time = m_sampleClock;  // overdue: handled at the next sample, as Resume would
   }
   SeEvent* e = TakeEventRecord();
@@ -43,18 +52,22 @@ void SEModule_base::AddEvent(const SeEvent* p_event) noexcept {
     m_events = m_lastEvent = e;
     return;
   }
-  if (e->time_stamp >= m_lastEvent->time_stamp) {  // the common case: no walk
+  // Every queued time lies at or ahead of the clock, so distances from it order
+  // the queue the same across the wrap as anywhere else.
+  const uint32_t clock = m_sampleClock;
+  const uint32_t ahead = time - clock;
+  if (ahead >= m_lastEvent->time_stamp - clock) {  // the common case: no walk
     m_lastEvent->next = e;
     m_lastEvent = e;
     return;
   }
-  if (e->time_stamp < m_events->time_stamp) {
+  if (ahead < m_events->time_stamp - clock) {
     e->next = m_events;
     m_events = e;
     return;
   }
   SeEvent* before = m_events;
-  while (before->next->time_stamp <= e->time_stamp) before = before->next;
+  while (before->next->time_stamp - clock <= ahead) before = before->next;
   e->next = before->next;
   before->next = e;
 }
@@ -81,12 +94,14 @@ void SEModule_base::ProcessBlockWithEvents(int32_t bufferOffset, int32_t sampleF
   // A loop, not a test of the head alone: several events may share one sample.
   while (m_events) {
     SeEvent* next_event = m_events;
-    if (!SE_EXPECT(next_event->time_stamp >= current_sample_clock)) {
+    // Measured from the clock, not against the block's end, which may have wrapped.
+    uint32_t ahead = next_event->time_stamp - current_sample_clock;
+    if (!SE_EXPECT_PROMISE(SeNotBefore(next_event->time_stamp, current_sample_clock),
+                           "next_event->time_stamp >= current_sample_clock")) {
       next_event->time_stamp = current_sample_clock;
+      ahead = 0;
     }
-    const uint32_t stretch = next_event->time_stamp < blockEnd
-                                 ? next_event->time_stamp - current_sample_clock
-                                 : remaining;
+    const uint32_t stretch = ahead < remaining ? ahead : remaining;
     if (stretch != 0) {
       (this->*m_processRoutine)(bufferOffset, static_cast<int32_t>(stretch));
       // Raised only now, so that the routine saw the clock of its first sample.
@@ -134,7 +149,7 @@ void SEModule_base::TakeHostClock() noexcept {
   m_sampleClock = static_cast<uint32_t>(CallHost(kHostSampleClock, 0, 0, nullptr, 0.0f));
   // Overdue events move up to the clock; they stay in order, so the queue stays sorted.
   for (SeEvent* e = m_events; e; e = e->next) {
-    if (e->time_stamp < m_sampleClock) e->time_stamp = m_sampleClock;
+    if (!SeNotBefore(e->time_stamp, m_sampleClock)) e->time_stamp = m_sampleClock;
   }
 }
 

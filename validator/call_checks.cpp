@@ -4,6 +4,7 @@
 // twin.
 #include <algorithm>
 
+#include "se_sdk/se_time.h"
 #include "validator/checked_instance.h"
 #include "validator/report_tap.h"
 
@@ -108,11 +109,11 @@ Finding CheckedInstance::CheckRequests(const HostCall& call,
           return {"send pin", RequestText(r) + ": not an output MIDI pin"};
         }
         const auto time = static_cast<uint32_t>(r.pointer);
-        if (time < start || time >= end) {
+        if (time - start >= end - start) {  // across the clock's wrap too
           return {"send time", RequestText(r) + ": outside the block " + std::to_string(start) +
                                    " to " + std::to_string(end)};
         }
-        if (time < lastSent)
+        if (!SeNotBefore(time, lastSent))
           return {"send order", RequestText(r) + ": earlier than the message before"};
         lastSent = time;
         allowed = true;

@@ -9,8 +9,8 @@
 namespace validator {
 namespace {
 
-// Host clocks stay far from the point where 32-bit sample clocks wrap around,
-// which the framework leaves undefined.
+// Runs from low clocks recreate their instances long before the 32-bit clock
+// wraps; the wrap is tried by runs that start near it (ClockStart::kNearWrap).
 constexpr uint32_t kClockCeiling = 0xF0000000u;
 
 int64_t EventDelta(Choices& choices) {
@@ -148,16 +148,22 @@ int32_t QueryOpcode(Choices& choices) {
 
 }  // namespace
 
-HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>>& instances) {
+HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>>& instances,
+                  ClockStart start) {
   const auto index = static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instances.size())));
   CheckedInstance& instance = *instances[static_cast<size_t>(index)];
   HostCall call;
   const uint32_t roll = choices.Below(1000);
 
-  if (!instance.Alive() || instance.HostClock() > kClockCeiling || roll < 3) {
+  const bool nearWrap = start == ClockStart::kNearWrap;
+  if (!instance.Alive() || (!nearWrap && instance.HostClock() > kClockCeiling) || roll < 3) {
     call.kind = CallKind::kRecreate;
     call.a = static_cast<int32_t>(choices.Below(20));  // fewer, as many or more pins than declared
-    call.delta = choices.OneIn(3) ? 0 : choices.Between(0, 0x7FFFFFFF);
+    if (nearWrap) {
+      call.delta = (int64_t{1} << 32) - choices.Between(1, int64_t{1} << 16);
+    } else {
+      call.delta = choices.OneIn(3) ? 0 : choices.Between(0, 0x7FFFFFFF);
+    }
   } else if (roll < 40) {
     call = Broken(choices, instance);
   } else if (!instance.IsOpen()) {

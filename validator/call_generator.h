@@ -11,6 +11,13 @@
 
 namespace validator {
 
-HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>>& instances);
+// Where a new instance's host clock starts.
+enum class ClockStart {
+  kLow,       // 0 or anywhere below 2^31; recreated before the clock nears the wrap
+  kNearWrap,  // within 2^16 samples before the wrap, so that most runs cross it
+};
+
+HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>>& instances,
+                  ClockStart start = ClockStart::kLow);
 
 }  // namespace validator

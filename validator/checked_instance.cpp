@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "se_sdk/se_contract.h"
+#include "se_sdk/se_time.h"
 #include "validator/choices.h"
 #include "validator/report_tap.h"
 
@@ -20,9 +21,11 @@ const char* const kUnknownKindReport =
     "p_event->kind == kPinUpdateEvent || p_event->kind == kMidiEvent || p_event->kind == "
     "kCallEvent";
 
+// Past the clock's last value a time wraps around to 0, as the host's clock does;
+// before the first it stays at 0.
 uint32_t EventTime(uint32_t clock, int64_t delta) {
   const int64_t time = static_cast<int64_t>(clock) + delta;
-  return static_cast<uint32_t>(std::clamp<int64_t>(time, 0, std::numeric_limits<uint32_t>::max()));
+  return static_cast<uint32_t>(std::max<int64_t>(time, 0));
 }
 
 // Values the audio inputs take: the usual range, just outside it, and every
@@ -226,10 +229,11 @@ std::optional<Finding> CheckedInstance::Event(const HostCall& call) {
     expected.push_back("m_isOpen");
     m_call.twinExpectedReports.push_back("m_isOpen");
   }
-  if (!dropped && time < m_model.Clock()) {
+  const bool overdue = !SeNotBefore(time, m_model.Clock());
+  if (!dropped && overdue) {
     expected.push_back("p_event->time_stamp >= SampleClock()");  // the twin gets it at the clock
   }
-  const uint32_t due = std::max(time, m_model.Clock());
+  const uint32_t due = overdue ? m_model.Clock() : time;
   // A text for a pin that does not exist goes as a plain pin update: the host
   // keeps no text for an event the module drops, so the twin's texts stay in step.
   const bool text = call.kind == CallKind::kText && !dropped;

@@ -4,7 +4,8 @@
 //   validator MODE [--module NAME] [--seed S] [--runs N] [--calls N]
 //                  [--host-calls N] [--seconds T]
 //
-// MODE is random, split, faults or threads. Run i uses seed S + i, so a finding's
+// MODE is random, wrap (random runs whose clocks start just before the 32-bit
+// clock wraps around), split, faults or threads. Run i uses seed S + i, so a finding's
 // seed replays it alone with --runs 1. --host-calls and --seconds keep starting
 // runs until that many host calls were made or that much time has passed.
 #include <chrono>
@@ -31,8 +32,9 @@ struct Options {
 };
 
 int Usage() {
-  std::cerr << "usage: validator random|split|faults|threads [--module NAME] [--seed S] [--runs N] "
-               "[--calls N] [--host-calls N] [--seconds T]\nmodules:";
+  std::cerr
+      << "usage: validator random|wrap|split|faults|threads [--module NAME] [--seed S] [--runs N] "
+         "[--calls N] [--host-calls N] [--seconds T]\nmodules:";
   for (const auto& kind : validator::ModuleKinds()) std::cerr << " " << kind.name;
   std::cerr << "\n";
   return 2;
@@ -40,6 +42,9 @@ int Usage() {
 
 validator::Figures OneRun(const Options& o, const validator::ModuleKind* kind, uint64_t seed) {
   if (o.mode == "random") return validator::RandomRun(*kind, seed, o.calls, std::cout);
+  if (o.mode == "wrap") {
+    return validator::RandomRun(*kind, seed, o.calls, std::cout, validator::ClockStart::kNearWrap);
+  }
   if (o.mode == "split") return validator::SplitRun(*kind, seed, std::cout);
   if (o.mode == "faults") return validator::FaultRun(*kind, seed, o.calls, std::cout);
   return validator::ThreadRun(seed, o.calls, std::cout);
@@ -69,7 +74,8 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (o.mode != "random" && o.mode != "split" && o.mode != "faults" && o.mode != "threads")
+  if (o.mode != "random" && o.mode != "wrap" && o.mode != "split" && o.mode != "faults" &&
+      o.mode != "threads")
     return Usage();
   const validator::ModuleKind* kind = nullptr;
   if (o.mode != "threads") {

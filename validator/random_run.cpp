@@ -71,7 +71,8 @@ void PrintFinding(std::ostream& out, const std::string& what, uint64_t seed, con
   for (const HostCall& call : shortest) out << "  " << Describe(call) << "\n";
 }
 
-Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out) {
+Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out,
+                  ClockStart start) {
   Figures figures;
   figures.runs = 1;
   const int count = InstanceCount(seed);
@@ -81,7 +82,7 @@ Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream
   {
     auto instances = MakeInstances(kind, count);
     for (int i = 0; i < calls && !finding; ++i) {
-      played.push_back(NextCall(choices, instances));
+      played.push_back(NextCall(choices, instances, start));
       finding =
           instances[static_cast<size_t>(played.back().instance)]->Apply(played.back(), figures);
     }
@@ -93,7 +94,8 @@ Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream
       return Replay(kind, count, candidate, ignored);
     });
     const Finding shown = Replay(kind, count, shortest, ignored).finding;
-    PrintFinding(out, kind.name + " random run (" + std::to_string(count) + " instances)", seed,
+    const char* what = start == ClockStart::kNearWrap ? " wrap run (" : " random run (";
+    PrintFinding(out, kind.name + what + std::to_string(count) + " instances)", seed,
                  shown ? shown : finding, shortest, played.size());
   }
   return figures;

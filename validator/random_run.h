@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "validator/call_generator.h"
 #include "validator/checked_instance.h"
 #include "validator/figures.h"
 #include "validator/host_call.h"
@@ -32,7 +33,8 @@ std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding
                              const std::function<Replayed(const std::vector<HostCall>&)>& replay);
 
 // One run of `calls` calls from `seed`; prints a finding, shrunk, to `out`.
-Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out);
+Figures RandomRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out,
+                  ClockStart start = ClockStart::kLow);
 
 void PrintFinding(std::ostream& out, const std::string& what, uint64_t seed, const Finding& finding,
                   const std::vector<HostCall>& shortest, size_t original);

@@ -10,6 +10,7 @@
 #include "checker/message_mapping.h"
 #include "checker/rule_report.h"
 #include "tests/rulecheck/quoted_examples.h"
+#include "tests/support/report_recorder.h"
 
 namespace {
 
@@ -254,10 +255,14 @@ TEST(RuleCheckExamples, MappingModeSendsWhatTheModuleSends) {
 TEST(RuleCheckExamples, MappingModeTakesSampleTimesAndRefusesWhatItCannotRead) {
   const Texts rules = {"1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"};
   bool understood = false;
+  ReportRecorder reports;
   EXPECT_EQ(
       Map(rules, "# a comment\n480: 90 3C 64\r\n\n90 3C 00\n4000000000: 80 3C 00\n", &understood),
       "480: 90 3C 64 -> 91 3C 64\n481: 90 3C 00 -> 91 3C 00\n4000000000: 80 3C 00 -> 80 3C 00\n");
   EXPECT_TRUE(understood);
+  // A jump of more than 2^31 samples is played up to the message before it is
+  // handed over, so the module never takes it for an overdue one.
+  EXPECT_EQ(reports.Take(), std::vector<std::string>{});
 
   struct Refused {
     std::string messages;
