@@ -11,7 +11,8 @@ namespace {
 
 std::string RuleList(int count) {
   std::string lines;
-  for (int k = 0; k < count; ++k) lines += (k ? "\n" : "") + std::string("*,NoteOn,*,*,*,*,y,2,*,*,*,*,*");
+  for (int k = 0; k < count; ++k)
+    lines += (k ? "\n" : "") + std::string("*,NoteOn,*,*,*,*,y,2,*,*,*,*,*");
   return lines;
 }
 
