@@ -74,6 +74,9 @@ TEST(RuleText, AFieldSetFromTheFormChangesThatFieldOnly) {
       {"1,NoteOn,", 3, "9", "1,NoteOn,9,"},  // the text's own end stays
       {rule, 3, "",
        "1,NoteOn,,*,*,*,n,2,NoteOn,*,*,*,*"},  // written as asked, for the checker to flag
+      {rule, 0, "5", rule.c_str()},            // no such field: the text stays
+      {rule, 16, "5", rule.c_str()},
+      {rule, 2147483647, "5", rule.c_str()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + " field " + std::to_string(c.field));

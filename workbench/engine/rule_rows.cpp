@@ -31,7 +31,9 @@ std::vector<TextPiece> CutRuleText(const std::string& text) {
 std::string WithField(const std::string& text, int field, const std::string& value) {
   const std::vector<rulecheck::FieldSpan> spans = rulecheck::ModuleFieldSpans(text);
   const int count = static_cast<int>(spans.size());
-  if (field < 1) return text;
+  // The module reads no field past its last: no text is built for one, which
+  // for a field number in the millions would not fit in memory.
+  if (field < 1 || field > mapper::kReadRuleFields) return text;
   if (field <= count) {
     const rulecheck::FieldSpan& span = spans[static_cast<size_t>(field - 1)];
     if (value.empty() && field == count) {

@@ -20,6 +20,7 @@ std::vector<TextPiece> CutRuleText(const std::string& text);
 // `text` with module field `field` (1 to 15) replaced by `value`. A field
 // beyond the text's last is appended, with the fields between taken from a
 // new rule's; an empty value for the last field removes it with its comma.
+// Any other field number leaves the text as it is.
 std::string WithField(const std::string& text, int field, const std::string& value);
 
 // What a rule row starts from when its form is used before any text is typed.

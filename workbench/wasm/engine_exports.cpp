@@ -1,11 +1,21 @@
 // The workbench engine as the page calls it: C functions that take texts and
 // answer JSON. The answer lives in one buffer until the next call, which the
 // page copies out at once. The page and its analysis worker each have an
-// instance of their own, and each calls from its one thread only.
+// instance of their own, and each calls from its one thread only. Natively
+// (the tests and the fuzzer) the same functions are plain C functions.
+#include "workbench/wasm/engine_exports.h"
+
+#ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
+#else
+#define EMSCRIPTEN_KEEPALIVE
+#endif
 
 #include <string>
+#include <vector>
 
+#include "checker/rule_file.h"
+#include "workbench/engine/json_writer.h"
 #include "workbench/engine/message_results.h"
 #include "workbench/engine/pelwick_run.h"
 #include "workbench/engine/recipes.h"
@@ -21,46 +31,64 @@ const char* Answer(std::string text) {
   return g_answer.c_str();
 }
 
+std::string Text(const char* text) { return text ? text : ""; }
+
+// Every export that takes the rule rows reads them here. The engine holds the
+// module's ten rules and no more: a longer list is refused, with the reason
+// the page shows, before anything reads it.
+template <typename Answerer>
+const char* RulesAnswer(const char* rules, Answerer answer) {
+  const std::vector<std::string> texts = workbench::RuleLines(Text(rules));
+  const std::string problem = rulecheck::RuleCountProblem(texts);
+  if (!problem.empty()) {
+    workbench::JsonWriter json;
+    json.BeginObject().Member("error", problem).EndObject();
+    return Answer(json.Text());
+  }
+  return Answer(answer(texts));
+}
+
 }  // namespace
 
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules) {
-  return Answer(workbench::RowsJson(workbench::RuleLines(rules)));
+  return RulesAnswer(rules, [](const auto& texts) { return workbench::RowsJson(texts); });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules) {
-  return Answer(workbench::CheckJson(workbench::RuleLines(rules)));
+  return RulesAnswer(rules, [](const auto& texts) { return workbench::CheckJson(texts); });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_with_field(const char* text, int field, const char* value) {
-  return Answer(workbench::WithField(text, field, value));
+  return Answer(workbench::WithField(Text(text), field, Text(value)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* messages) {
-  return Answer(workbench::MapJson(workbench::RuleLines(rules), messages));
+  const std::string list = Text(messages);
+  return RulesAnswer(rules, [&](const auto& texts) { return workbench::MapJson(texts, list); });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_scaling(const char* rules) {
-  return Answer(workbench::ScalingJson(workbench::RuleLines(rules)));
+  return RulesAnswer(rules, [](const auto& texts) { return workbench::ScalingJson(texts); });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* file) {
-  return Answer(workbench::RuleFileJson(file));
+  return Answer(workbench::RuleFileJson(Text(file)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_read_link(const char* lines) {
-  return Answer(workbench::RuleLinkJson(lines));
+  return Answer(workbench::RuleLinkJson(Text(lines)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_pelwick(const char* settings) {
-  return Answer(workbench::PelwickJson(settings));
+  return Answer(workbench::PelwickJson(Text(settings)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_recipes() { return Answer(workbench::RecipesJson()); }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* values) {
-  return Answer(workbench::FillRecipeJson(name, values));
+  return Answer(workbench::FillRecipeJson(Text(name), Text(values)));
 }
 
 }  // extern "C"

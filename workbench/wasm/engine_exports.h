@@ -1,0 +1,19 @@
+// The workbench engine's C API, as the page calls it (engine_exports.cpp).
+// Every text is a C text, any pointer may be null (read as an empty text), and
+// every answer stays valid until the next call.
+#pragma once
+
+extern "C" {
+
+const char* wb_rows(const char* rules);
+const char* wb_check(const char* rules);
+const char* wb_with_field(const char* text, int field, const char* value);
+const char* wb_map(const char* rules, const char* messages);
+const char* wb_scaling(const char* rules);
+const char* wb_read_rules(const char* file);
+const char* wb_read_link(const char* lines);
+const char* wb_pelwick(const char* settings);
+const char* wb_recipes();
+const char* wb_fill_recipe(const char* name, const char* values);
+
+}  // extern "C"
