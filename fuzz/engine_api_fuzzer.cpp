@@ -66,9 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int field = static_cast<int>(fieldBits);
   const Texts texts(data + 5, size - 5);
 
+  const std::string rule = texts[0] ? texts[0] : "";
   std::string repeated;
-  for (size_t k = 0; k < copies; ++k)
-    repeated += (k ? "\n" : "") + std::string(texts[0] ? texts[0] : "");
+  for (size_t k = 0; k < copies; ++k) {
+    if (k) repeated.push_back('\n');
+    repeated.append(rule);
+  }
   const GuardedText rules(repeated.data(), repeated.size());
   const bool tooMany = workbench::RuleLines(repeated).size() > 10;
 
