@@ -5,6 +5,7 @@
 #include <bit>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "checker/message_blocks.h"
@@ -38,20 +39,33 @@ struct NoteEvents {
 
 int PlaceOf(int channel, int note) { return channel * kDataValues + note; }
 
-// Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
-void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
+// The note event a sent message leaves: its place and whether it starts or
+// ends a note there (a Note Off, or a Note On with velocity 0); none for a
+// message that is no note or names a key beyond 127.
+struct SentNote {
+  int place;
+  Effect effect;
+};
+
+std::optional<SentNote> NoteEventOf(PackedMidi sent) {
   const auto bits = static_cast<uint32_t>(sent);
   const uint32_t type = bits & 0xF0;
   const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
-  if ((type != 0x80 && type != 0x90) || key >= kDataValues) return;
+  if ((type != 0x80 && type != 0x90) || key >= kDataValues) return std::nullopt;
   const Effect effect = type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
-  const int at = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
-  int slot = events.Find(at);
+  return SentNote{PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key)), effect};
+}
+
+// Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
+void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
+  const std::optional<SentNote> note = NoteEventOf(sent);
+  if (!note) return;
+  int slot = events.Find(note->place);
   if (slot < 0) {
     slot = events.count++;
-    events.place[slot] = static_cast<int16_t>(at);
+    events.place[slot] = static_cast<int16_t>(note->place);
   }
-  events.effect[slot] = effect;
+  events.effect[slot] = note->effect;
   events.sender[slot] = static_cast<int8_t>(sender);
 }
 
@@ -736,14 +750,12 @@ class TroubleFinder {
             // outcome built for each of the block's messages).
             ++stamp;
             const auto note = [&](PackedMidi sent, int sender) {
-              const auto bits = static_cast<uint32_t>(sent);
-              const uint32_t sentType = bits & 0xF0;
-              const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
-              if ((sentType != 0x80 && sentType != 0x90) || key >= kDataValues) return;
-              const int place = PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key));
+              const std::optional<SentNote> event = NoteEventOf(sent);
+              if (!event) return;
+              const int place = event->place;
               if (seen[place] == stamp) return;
               seen[place] = stamp;
-              if (sentType == 0x80 || SeMidiByte(sent, 2) == 0) {
+              if (event->effect == Effect::Ends) {
                 if (!ended[place] && freeAt[place]) --open[place / kDataValues];
                 ended[place] = true;
               } else if (started[place].sender < 0 && freeAt[place]) {
@@ -914,13 +926,8 @@ class TroubleFinder {
 
   // Whether `sent` ends a note at `place`: a Note Off, or a Note On with velocity 0.
   static bool EndsAt(PackedMidi sent, int place) {
-    const auto bits = static_cast<uint32_t>(sent);
-    const uint32_t type = bits & 0xF0;
-    const int note = SeMidiByte(sent, 1);
-    const bool ends =
-        type == mapper::kTypeNoteOff || (type == mapper::kTypeNoteOn && SeMidiByte(sent, 2) == 0);
-    return ends && note >= 0 && note < kDataValues &&
-           PlaceOf(static_cast<int>(bits & 0x0F), note) == place;
+    const std::optional<SentNote> note = NoteEventOf(sent);
+    return note && note->effect == Effect::Ends && note->place == place;
   }
 
   // A rule after `stopper` that catches `off` and would end the note at

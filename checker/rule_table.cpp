@@ -61,14 +61,6 @@ int64_t RuleTable::FullStatus(int k, int32_t type, int32_t channel) const {
   return int64_t{outType} + outChannel;
 }
 
-bool RuleTable::RewritesAlike(int k, int j) const {
-  const Outgoing& a = m_outgoing[k];
-  const Outgoing& b = m_outgoing[j];
-  return m_rules[k].outType == m_rules[j].outType &&
-         m_rules[k].outChannel == m_rules[j].outChannel && a.data1FromSecond == b.data1FromSecond &&
-         a.data2FromSecond == b.data2FromSecond && a.data1 == b.data1 && a.data2 == b.data2;
-}
-
 bool RuleTable::FirstBytesAlike(int k, int j) const {
   const Outgoing& a = m_outgoing[k];
   const Outgoing& b = m_outgoing[j];

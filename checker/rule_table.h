@@ -96,8 +96,6 @@ class RuleTable {
   // The status rule k sends for messages of this type and channel, before it
   // is cut to a byte: a channel beyond 15 carries into the data bytes.
   int64_t FullStatus(int k, int32_t type, int32_t channel) const;
-  // Whether rules k and j send the same for every message (Discard rules aside).
-  bool RewritesAlike(int k, int j) const;
   // Whether rules k and j send the same first data byte for every message.
   bool FirstBytesAlike(int k, int j) const;
   // The status byte rule k sends for messages of this type and channel: the
