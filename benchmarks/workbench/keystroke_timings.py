@@ -52,21 +52,25 @@ const wait = () => document.body.dataset.ready === 'true' && document.body.datas
   ? done([Number(document.body.dataset.readyAt), performance.now()]) : setTimeout(wait, 2);
 wait();"""
 
-# Typed into a rule: the next painted frame (the page answering), then the
-# verdict drawn and painted.
+# Typed into a rule: the next painted frame (the page answering), and the
+# first frame painted after the verdict is drawn. A verdict drawn before the
+# keystroke's own frame paints shows in that frame.
 KEYSTROKE = """
 const [id, text, done] = arguments;
 const box = document.getElementById(id);
 const start = performance.now();
-let answered = null;
+let answered = null, verdict = null;
+const finish = () => { if (answered !== null && verdict !== null) done([answered, verdict]); };
+const painted = (set) => requestAnimationFrame(() => setTimeout(() => { set(performance.now() - start); finish(); }, 0));
+const drawn = new MutationObserver(() => {
+  if (document.body.dataset.analysis !== 'current') return;
+  drawn.disconnect();
+  painted((t) => { verdict = t; });
+});
+drawn.observe(document.body, { attributes: true, attributeFilter: ['data-analysis'] });
 box.value = text;
 box.dispatchEvent(new Event('input', { bubbles: true }));
-requestAnimationFrame(() => setTimeout(() => { answered = performance.now() - start; }, 0));
-const verdict = () => {
-  if (document.body.dataset.analysis !== 'current' || answered === null) { setTimeout(verdict, 1); return; }
-  requestAnimationFrame(() => setTimeout(() => done([answered, performance.now() - start]), 0));
-};
-verdict();
+painted((t) => { answered = t; });
 """
 
 # Typed into another view's box: the next painted frame.

@@ -374,22 +374,51 @@ class WorkbenchPage(unittest.TestCase):
         self.open(rules_link(heavy))
         before = self.by_id("verdict").text
         asked = self.driver.execute_script("return analysis.requests")
+        # The worker's answers are held back, so that the wait is as long as the test needs.
+        self.driver.execute_script("""
+            analysis.lastCost = Infinity;  // however fast this machine is
+            const deliver = analysis.worker.onmessage;
+            window.heldVerdicts = [];
+            window.releaseVerdicts = () => { analysis.worker.onmessage = deliver; heldVerdicts.forEach(deliver); };
+            analysis.worker.onmessage = (event) => heldVerdicts.push(event);""")
         # Three keystrokes in one go: the page answers each at once, from the
         # text, and keeps the last verdict, marked, until the newest is worked out.
-        seen = self.driver.execute_script("""
+        seen = self.driver.execute_async_script("""
+            const [texts, done] = arguments;
             const box = document.getElementById('rule-10');
-            for (const text of arguments[0]) { box.value = text; box.dispatchEvent(new Event('input', { bubbles: true })); }
+            for (const text of texts) { box.value = text; box.dispatchEvent(new Event('input', { bubbles: true })); }
             const mark = document.querySelector('#rule-row-1 .updating-mark');
-            return [document.body.dataset.analysis, getComputedStyle(mark).display === 'none' ? 'hidden' : 'shown',
-                    document.getElementById('verdict').textContent,
-                    Array.from(document.querySelectorAll('#rule-row-10 .pieces .piece')).map(p => p.firstChild.textContent).join('')];""",
+            const shown = () => getComputedStyle(mark).display === 'none' ? 'hidden' : 'shown';
+            const atOnce = shown();
+            // The mark waits a moment, so that a quick verdict does not flicker.
+            setTimeout(() => done([document.body.dataset.analysis, atOnce, shown(),
+                document.getElementById('verdict').textContent,
+                Array.from(document.querySelectorAll('#rule-row-10 .pieces .piece')).map(p => p.firstChild.textContent).join('')]), 150);""",
             ["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,1,1,0,127,n,*,*,*,*,127,1", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"])
-        self.assertEqual(seen, ["updating", "shown", before, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"])
+        self.assertEqual(seen, ["updating", "hidden", "shown", before, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"])
+        self.driver.execute_script("releaseVerdicts()")
         self.settle()
         # The first keystroke's verdict was under way; the second was overtaken by the third and never asked for.
         self.assertEqual(self.driver.execute_script("return analysis.requests") - asked, 2)
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .updating-mark").value_of_css_property("display"), "none")
         self.assertIn("does not end it", self.by_id("rule-10-verdict").text)
+
+    def test_a_cheap_verdict_is_drawn_before_the_keystroke_is_painted(self):
+        self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]))
+        # Cheap the last time: the next is worked out on the page, before the
+        # frame that shows the keystroke (a microtask queued after the
+        # keystroke runs after it, and still before any paint).
+        seen = self.driver.execute_async_script("""
+            const done = arguments[0];
+            analysis.lastCost = 0;  // however loaded this machine is
+            const before = analysis.inline;
+            const box = document.getElementById('rule-1');
+            box.value = '*,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*';
+            box.dispatchEvent(new Event('input', { bubbles: true }));
+            queueMicrotask(() => done([analysis.inline - before, document.body.dataset.analysis,
+                document.getElementById('rule-1-verdict').textContent]));""")
+        self.assertEqual(seen[:2], [1, "current"])
+        self.assertIn("does not end it", seen[2])
 
     def test_only_the_pictures_whose_rule_changed_are_drawn_again(self):
         self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,7,7,10,20,n,*,*,*,*,200,300"]))

@@ -4,9 +4,19 @@
 // as out of date. At most one request is in the worker and one waits: a
 // newer request replaces the waiting one, and a verdict overtaken by a newer
 // request is dropped unseen.
+//
+// A verdict as cheap as the last one was (a few milliseconds: most sets) is
+// worked out on the page's own engine instead, right after the keystroke and
+// before the page paints, so that it shows in the keystroke's own frame
+// rather than a frame later. What the last verdict cost decides; a keystroke
+// that makes the set dear is worked out once on the page and sends the next
+// ones to the worker.
+const INLINE_VERDICT_MS = 4;
 const analysis = {
-  worker: null, busy: false, waiting: null, latest: 0, drawn: 0,
-  requests: 0,  // sent to be worked out, for the tests: dropped requests never are
+  worker: null, busy: false, waiting: null, latest: 0, drawn: 0, staleTimer: 0,
+  lastCost: Infinity,  // ms the last verdict took; none yet: the first goes to the worker
+  requests: 0,  // worked out, for the tests: overtaken requests never are
+  inline: 0,    // of them, worked out on the page
   settled: [],  // [id, resolve] of refresh() promises
 };
 
@@ -16,7 +26,7 @@ function startAnalysis(module, script) {
     const worker = new Worker(url);
     worker.onmessage = (event) => {
       if (event.data.up) { URL.revokeObjectURL(url); return; }
-      analysisDone(event.data.id, event.data.report, event.data.error);
+      analysisDone(event.data.id, event.data.report, event.data.error, event.data.cost);
     };
     // A worker that cannot start (a browser that refuses blob: workers on a
     // page from disk): the page works the verdicts out itself, as before.
@@ -39,8 +49,26 @@ function requestAnalysis(texts) {
   analysis.waiting = { id, texts };
   showAnalysisUpdating(true);
   const settled = new Promise((resolve) => analysis.settled.push([id, resolve]));
-  sendAnalysis();
+  if (analysis.lastCost <= INLINE_VERDICT_MS) {
+    // After the caller has drawn what follows the texts, before the paint.
+    queueMicrotask(analyseOnPage);
+  } else {
+    sendAnalysis();
+  }
   return settled;
+}
+
+function analyseOnPage() {
+  const job = analysis.waiting;
+  if (!job) return;
+  analysis.waiting = null;
+  analysis.requests += 1;
+  analysis.inline += 1;
+  const began = performance.now();
+  let report = null, error = "";
+  try { report = Engine.check(job.texts); } catch (e) { error = String(e); }
+  analysis.lastCost = performance.now() - began;
+  drawAnalysis(job.id, report, error);
 }
 
 function sendAnalysis() {
@@ -55,26 +83,42 @@ function sendAnalysis() {
     return;
   }
   setTimeout(() => {
+    const began = performance.now();
     let report = null, error = "";
     try { report = Engine.check(job.texts); } catch (e) { error = String(e); }
-    analysisDone(job.id, report, error);
+    analysisDone(job.id, report, error, performance.now() - began);
   }, 0);
 }
 
-function analysisDone(id, report, error) {
+function analysisDone(id, report, error, cost) {
   analysis.busy = false;
-  if (!analysis.waiting) {
-    analysis.drawn = id;
-    if (report) drawVerdict(report);
-    else showNotice("The checker could not finish: " + error);
-    showAnalysisUpdating(false);
-    analysis.settled = analysis.settled.filter(([waitedFor, resolve]) => (waitedFor <= id ? (resolve(), false) : true));
+  // A verdict overtaken while it was worked out, by a newer request or by
+  // one the page worked out itself, is dropped.
+  if (!analysis.waiting && id > analysis.drawn) {
+    analysis.lastCost = cost;
+    drawAnalysis(id, report, error);
   }
   sendAnalysis();
 }
 
+function drawAnalysis(id, report, error) {
+  analysis.drawn = id;
+  if (report) drawVerdict(report);
+  else showNotice("The checker could not finish: " + error);
+  showAnalysisUpdating(false);
+  analysis.settled = analysis.settled.filter(([waitedFor, resolve]) => (waitedFor <= id ? (resolve(), false) : true));
+}
+
+// data-analysis tells whether the verdict drawn is the newest (the tests and
+// the benchmark wait on it); no style reads it. The dimming and the mark are
+// a class set only once a verdict has been waited for a moment: a quick
+// verdict then costs the page no restyling at all, and never flickers.
+const STALE_AFTER_MS = 60;
 function showAnalysisUpdating(updating) {
   document.body.dataset.analysis = updating ? "updating" : "current";
+  clearTimeout(analysis.staleTimer);
+  if (updating) analysis.staleTimer = setTimeout(() => document.body.classList.add("verdict-stale"), STALE_AFTER_MS);
+  else document.body.classList.remove("verdict-stale");
 }
 
 // The worker's side: the module compiled by the page, an instance of its own,
@@ -89,9 +133,10 @@ function workerMain() {
       return;
     }
     ready.then(() => {
+      const began = performance.now();
       let report = null, error = "";
       try { report = Engine.check(message.texts); } catch (e) { error = String(e); }
-      self.postMessage({ id: message.id, report, error });
+      self.postMessage({ id: message.id, report, error, cost: performance.now() - began });
     });
   };
 }

@@ -242,13 +242,15 @@ function pinTexts() { return state.rules.map(pinText); }
 // is drawn when it comes; the promise settles then.
 function refresh() {
   const texts = pinTexts();
+  // Asked for first, so that the worker works while the page draws.
+  const verdict = requestAnalysis(texts);
   state.rows = Engine.rows(texts);
   for (let k = 0; k < RULE_COUNT; ++k) { renderFields(k); renderRowNote(k); }
   if (!state.report) $("verdict").textContent = "working out the verdict…";
   mapMessages();
   if (!$("view-pictures").hidden) drawScalingPlots();
   writeFragment();
-  return requestAnalysis(texts);
+  return verdict;
 }
 
 // A verdict on the texts as they now are.
