@@ -1,11 +1,11 @@
 // The 14-bit bend plot: what a Pitch Bend rule makes of full down, the rest
 // point and full up, and of each column of 128 bends, as the module sends it.
+#include "workbench/engine/bend_plots.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "workbench/engine/bend_plots.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ TEST(BendPlots, EachColumnHoldsTheRangeOfItsLsbsAndCountsWhatSpills) {
   // MSB 64 becomes 64; the LSBs 0 to 127 become 127 down to 1.
   const std::string column64 = R"({"low":8193,"high":8319,"caught":128,"spilled":0})";
   EXPECT_NE(reversed.find(column64), std::string::npos) << reversed;
-  EXPECT_NE(reversed.find(R"({"rule":1,"columns":[{"low":16257,"high":16383,)"),
-            std::string::npos);
+  EXPECT_NE(reversed.find(R"({"rule":1,"columns":[{"low":16257,"high":16383,)"), std::string::npos);
 
   // MSBs 0 to 63 go to 0 to 200: the top one spills past 127; the MSBs above 63 are not caught.
   const std::string spilling = workbench::BendJson({"*,PitchB,*,*,0,63,n,*,*,*,*,0,200"});

@@ -41,8 +41,7 @@ bool SendsBendFromBend(const mapper::MappingRule& rule) {
          mapper::SentType(rule, rule.inType) == mapper::kTypePitchBend;
 }
 
-void WriteColumns(JsonWriter& json, const mapper::MappingRule& rule,
-                  const mapper::RulePlan& plan) {
+void WriteColumns(JsonWriter& json, const mapper::MappingRule& rule, const mapper::RulePlan& plan) {
   json.Key("columns").BeginArray();
   for (int msb = 0; msb <= 127; ++msb) {
     int low = kBendTop + 1, high = -1, caught = 0, spilled = 0;
@@ -72,15 +71,14 @@ void WriteColumns(JsonWriter& json, const mapper::MappingRule& rule,
   json.EndArray();
 }
 
-void WritePoints(JsonWriter& json, const mapper::MappingRule& rule,
-                 const mapper::RulePlan& plan) {
+void WritePoints(JsonWriter& json, const mapper::MappingRule& rule, const mapper::RulePlan& plan) {
   struct Point {
     const char* name;
     int bend;
   };
   json.Key("points").BeginArray();
-  for (const Point point : {Point{"full down", 0}, Point{"rest", kBendRest},
-                            Point{"full up", kBendTop}}) {
+  for (const Point point :
+       {Point{"full down", 0}, Point{"rest", kBendRest}, Point{"full up", kBendTop}}) {
     const SentBend sent = BendFor(rule, plan, point.bend);
     json.BeginObject().Member("name", point.name).Member("in", point.bend).Key("out");
     if (sent.bend) {
