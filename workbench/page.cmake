@@ -21,7 +21,7 @@ set(page_dir ${CMAKE_BINARY_DIR}/workbench)
 set(page ${page_dir}/index.html)
 # The page's scripts, one job each, joined in this order into its one script.
 set(page_scripts state engine analysis dom views rule_rows sharing messages live_midi
-                 pictures scaling_plots hang_grid rule_map pelwick recipes start)
+                 pictures scaling_plots bend_plots hang_grid rule_map pelwick recipes start)
 list(TRANSFORM page_scripts PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/page/js/)
 list(TRANSFORM page_scripts APPEND .js)
 set(page_sources
