@@ -327,6 +327,11 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("Rule 1", words["4"])
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.taken"))
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"))
+        # On every channel the taken part lies over the blue as stripes, not as a cover.
+        fills = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll(\"tr[data-rule='4'] rect.taken\")).map(r => r.getAttribute('fill'))")
+        self.assertTrue(all(f.startswith("url(#") for f in fills), fills)
+        self.shot("pictures-map-every-channel")
         Select(self.by_id("map-channel")).select_by_value("1")
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"), [])
         self.shot("pictures-analysis")
@@ -428,7 +433,7 @@ class WorkbenchPage(unittest.TestCase):
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot polyline.sent-steps"))
         self.assertEqual(max(int(line.split()[2], 16) for line in sent), 126)
         peak = self.by_id("pw-peak").text
-        self.assertIn("No message sends 127, though Value CV reaches 1 at sample 5512", peak)
+        self.assertIn("No message sends 127, though Value CV reaches 1.0 at sample 5512", peak)
         self.assertIn("is 0.99999851 (sample 5504), sent as 126", peak)
         self.shot("pelwick-rate")
 

@@ -70,11 +70,55 @@ function bendFigure(bend) {
     const anchor = point.in === BEND_TOP ? "end" : "start";
     const dx = point.in === BEND_TOP ? -8 : 8;
     const below = y(point.out) < top + 14;
-    picture.append(svg("text", { x: x(point.in) + dx, y: y(point.out) + (below ? 14 : -7), "text-anchor": anchor, "font-size": 10, fill: "#8a4b00", class: "bend-label" },
+    picture.append(svg("text", { x: x(point.in) + dx, y: y(point.out) + (below ? 14 : -7), "text-anchor": anchor, "font-size": 10, fill: "#8a4b00", class: "bend-label", ...HALO },
       `${point.in} → ${point.out}`));
   }
-  return el("figure", { className: "bend", "data-rule": String(bend.rule) }, picture,
+  const rest = bend.points.find((p) => p.in === BEND_REST);
+  const pictures = el("div", { className: "bend-pictures" }, picture);
+  if (rest && rest.out !== null) pictures.append(restCloseUp(bend, rest));
+  return el("figure", { className: "bend", "data-rule": String(bend.rule) }, pictures,
     el("figcaption", { text: bendWords(bend) }));
+}
+
+// Text that stays legible over the bars it crosses.
+const HALO = { stroke: "#fff", "stroke-width": 3, "paint-order": "stroke" };
+
+// The three MSBs on either side of the rest point, close up: a shift of a
+// hundred steps, a dot's width on the whole plot, is plain here.
+function restCloseUp(bend, rest) {
+  const W = 220, H = 300, left = 46, right = 10, top = 24, bottom = 40;
+  const fromMsb = 61, toMsb = 66;
+  const shown = bend.columns.slice(fromMsb, toMsb + 1).filter((c) => c !== null && c.low !== null);
+  let low = Math.min(BEND_REST, rest.out, ...shown.map((c) => c.low));
+  let high = Math.max(BEND_REST, rest.out, ...shown.map((c) => c.high));
+  const pad = Math.max(16, (high - low) * 0.08);
+  low -= pad; high += pad;
+  const x = (v) => left + ((v - fromMsb * 128) / ((toMsb + 1) * 128 - fromMsb * 128)) * (W - left - right);
+  const y = (v) => top + (1 - (v - low) / (high - low)) * (H - top - bottom);
+  const title = `Rule ${bend.rule}: close up around the rest point 8192`;
+  const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img", "aria-label": title, class: "bend-close-up" });
+  picture.append(svg("title", {}, title));
+  picture.append(svg("rect", { x: left, y: top, width: W - left - right, height: H - top - bottom, fill: "#f3f7fd", stroke: "#c9ced6" }));
+  picture.append(svg("text", { x: left, y: 12, "font-size": 11 }, "close up: the rest point"));
+  for (let msb = fromMsb; msb <= toMsb; ++msb) {
+    const column = bend.columns[msb];
+    if (column === null || column.low === null) continue;
+    const y0 = y(column.high), y1 = y(column.low);
+    picture.append(svg("rect", { x: x(msb * 128) + 0.5, y: y0 - 0.75, width: x(128) - x(0) - 1, height: Math.max(1.5, y1 - y0 + 1.5), fill: "#1f5fbf", "fill-opacity": 0.8 }));
+  }
+  picture.append(svg("line", { x1: left, x2: W - right, y1: y(BEND_REST), y2: y(BEND_REST), stroke: "#58606b", "stroke-dasharray": "4 3" }));
+  picture.append(svg("line", { x1: x(BEND_REST), x2: x(BEND_REST), y1: top, y2: H - bottom, stroke: "#58606b", "stroke-dasharray": "4 3" }));
+  picture.append(svg("text", { x: left - 4, y: y(BEND_REST) + 3, "text-anchor": "end", "font-size": 10 }, "8192"));
+  if (Math.abs(y(rest.out) - y(BEND_REST)) > 10)
+    picture.append(svg("text", { x: left - 4, y: y(rest.out) + 3, "text-anchor": "end", "font-size": 10, fill: "#8a4b00" }, String(rest.out)));
+  for (const [t, anchor] of [[fromMsb * 128, "start"], [BEND_REST, "middle"], [(toMsb + 1) * 128 - 1, "end"]])
+    picture.append(svg("text", { x: x(t), y: H - bottom + 14, "text-anchor": anchor, "font-size": 10 }, String(t)));
+  picture.append(svg("text", { x: (left + W - right) / 2, y: H - 6, "text-anchor": "middle", "font-size": 11 }, "incoming bend"));
+  picture.append(svg("circle", { cx: x(BEND_REST), cy: y(rest.out), r: 5, fill: "#e08a00", class: "bend-rest-close-up", "data-out": rest.out }));
+  const steps = rest.out - BEND_REST;
+  picture.append(svg("text", { x: x(BEND_REST) + 8, y: y(rest.out) + (steps >= 0 ? -8 : 14), "font-size": 10, fill: "#8a4b00", ...HALO },
+    steps === 0 ? "rests at 8192" : `${signed(steps, 0)} steps`));
+  return picture;
 }
 
 function bendWords(bend) {

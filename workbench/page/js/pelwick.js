@@ -87,13 +87,13 @@ function runPelwick() {
 // Beyond this many messages a mark each would merge into a band.
 const PELWICK_MARKS = 150;
 
-function number(v, digits) { return Number(v.toFixed(digits)).toString(); }
+function roundedTo(v, digits) { return Number(v.toFixed(digits)).toString(); }
 
 // How often Pelwick sends, and how many of its messages say nothing new.
 function pelwickRateWords(run) {
   const sent = run.messagesSent;
-  const words = [`Pelwick sent ${sent} message${sent === 1 ? "" : "s"} in ${number(run.seconds, 4)} s (${run.length} samples): ${number(run.messagesPerSecond, 1)} a second.`,
-    `It looks at its inputs once a block (${number(run.blocksPerSecond, 2)} blocks a second) and at each change of a setting, and sends at most one message each time.`];
+  const words = [`Pelwick sent ${sent} message${sent === 1 ? "" : "s"} in ${roundedTo(run.seconds, 4)} s (${run.length} samples): ${roundedTo(run.messagesPerSecond, 1)} a second.`,
+    `It looks at its inputs once a block (${roundedTo(run.blocksPerSecond, 2)} blocks a second) and at each change of a setting, and sends at most one message each time.`];
   if (run.repeats > 0) {
     words.push(`${run.repeats} of the ${sent} repeat the message before byte for byte: Pelwick sends whenever a voltage differs from the one it last sent, not only when its 7-bit value does, so a voltage that moves by less than 1/127 between two looks sends the same bytes again.`);
   } else if (sent > 1) {
@@ -102,15 +102,18 @@ function pelwickRateWords(run) {
   return words.join(" ");
 }
 
+// A voltage as the engine gives it (nine digits at most), 1 as 1.0.
+function volts(v) { return Number.isInteger(v) ? v.toFixed(1) : String(v); }
+
 // Why the top value 127 is not sent, where the voltage came close to it.
 function pelwickPeakWords(run) {
   const sent = run.valuePeak.sent, reached = run.valuePeak.reached;
   if (!sent || !reached || sent.value >= 127 || reached.value < 126) return "";
-  const cut = "Pelwick cuts voltage × 127 toward zero, so only a voltage of 1.0 or more gives 127; every voltage below 1.0 gives at most 126 (the largest, 0.99999994, gives 126.99999).";
+  const cut = "Pelwick multiplies the voltage by 127 in single precision and cuts the product toward zero, so only a voltage of 1.0 or more gives 127; every voltage below 1.0 gives at most 126 (the largest, 0.99999994, gives 126.99999).";
   if (reached.value >= 127) {
-    return `No message sends 127, though Value CV reaches ${reached.sample} at sample ${reached.time}. ${cut} Pelwick looks only at the frames above, and they miss the crest: the highest Value CV among the messages sent is ${sent.sample} (sample ${sent.time}), sent as ${sent.value}.`;
+    return `No message sends 127, though Value CV reaches ${volts(reached.sample)} at sample ${reached.time}. ${cut} Pelwick looks only at the first frame of each block and the frame of each change of a setting, and those miss the crest: the highest Value CV among the messages sent is ${volts(sent.sample)} (sample ${sent.time}), sent as ${sent.value}.`;
   }
-  return `No message sends 127: Value CV never reaches 1.0; its highest, ${reached.sample} at sample ${reached.time}, gives ${reached.value}. ${cut}`;
+  return `No message sends 127: Value CV never reaches 1.0; its highest, ${volts(reached.sample)} at sample ${reached.time}, gives ${reached.value}. ${cut}`;
 }
 
 function drawPelwickPlot(run) {
@@ -181,7 +184,7 @@ function drawPelwickPlot(run) {
   const apart = run.messages.length <= PELWICK_MARKS;
   const rug = (row) => H - bottom + 12 + row * 7;  // below the frames' ticks
   if (!apart) {
-    for (const [row, name] of [[0, "sent"], [1, "repeat"]])
+    for (const [row, name] of [[0, "new"], [1, "repeat"]])
       picture.append(svg("text", { x: left - 4, y: rug(row), "text-anchor": "end", "font-size": 9 }, name));
   }
   for (const m of run.messages) {
@@ -205,7 +208,7 @@ function drawPelwickPlot(run) {
     legend.append(el("span", { text: "orange dots: a new value sent" }), el("span", { text: "grey rings: the same bytes as the message before" }),
       el("span", { text: "red squares: a data value outside 0 to 127" }));
   } else {
-    legend.append(el("span", { text: `too close for a mark each (${run.messages.length}): one tick each under the time axis, in the row \u201csent\u201d (orange; red outside 0 to 127) or, for the same bytes as the message before, in the row \u201crepeat\u201d (grey)` }));
+    legend.append(el("span", { text: `too close for a mark each (${run.messages.length}): one tick each under the time axis, in the row \u201cnew\u201d (orange; red outside 0 to 127) or, for the same bytes as the message before, in the row \u201crepeat\u201d (grey)` }));
   }
   if (run.cvMode) legend.append(el("span", { text: "purple line: Controller CV" }));
   $("pw-plot").replaceChildren(picture, legend);

@@ -53,7 +53,7 @@ function drawRuleMap(report) {
     const words = [];
     if (!r.catchesAny) words.push("catches no message");
     else if (r.fires.length === 0) words.push("never fires: " + r.taken.map((t) => `Rule ${t.byRule}`).join(", ") + " takes all it catches");
-    else if (r.taken.length) words.push("fires (blue); earlier rules take part (red): " + r.taken.map((t) => `Rule ${t.byRule}` + (t.exception ? " (an exception before it, as it should be)" : "")).join(", "));
+    else if (r.taken.length) words.push("fires (blue); earlier rules take part (red stripes): " + r.taken.map((t) => `Rule ${t.byRule}` + (t.exception ? " (an exception before it, as it should be)" : "")).join(", "));
     else words.push("fires on all it catches");
     row.append(el("td", { text: words.join("; ") }));
     body.append(row);
