@@ -55,9 +55,9 @@ TEST(PelwickSummary, ARepeatIsTheSameBytesAgainAndTheClosedGateHidesItsPeak) {
             R"("valuePeak":{"sent":{"sample":0.500100017,"time":64,"value":63},)"
             R"("reached":{"sample":0.500100017,"time":64,"value":63}})");
   // With the gate never open nothing is sent and no peak is reached.
-  EXPECT_EQ(Member(workbench::PelwickJson("length=64\ngate=steps 0:0\nvalue=steps 0:1\n"),
-                   "valuePeak"),
-            R"("valuePeak":{"sent":null,"reached":null})");
+  EXPECT_EQ(
+      Member(workbench::PelwickJson("length=64\ngate=steps 0:0\nvalue=steps 0:1\n"), "valuePeak"),
+      R"("valuePeak":{"sent":null,"reached":null})");
 }
 
 }  // namespace

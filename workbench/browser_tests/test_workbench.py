@@ -325,12 +325,16 @@ class WorkbenchPage(unittest.TestCase):
                  for r in self.driver.find_elements(By.CSS_SELECTOR, "table.rule-map tbody tr")}
         self.assertIn("never fires: Rule 2", words["3"])
         self.assertIn("Rule 1", words["4"])
-        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.taken"))
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] .taken"))
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"))
         # On every channel the taken part lies over the blue as stripes, not as a cover.
-        fills = self.driver.execute_script(
-            "return Array.from(document.querySelectorAll(\"tr[data-rule='4'] rect.taken\")).map(r => r.getAttribute('fill'))")
-        self.assertTrue(all(f.startswith("url(#") for f in fills), fills)
+        taken = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll(\"tr[data-rule='4'] .taken\"))"
+            ".map(g => [g.querySelectorAll('line').length, Number(g.querySelector('rect').getAttribute('fill-opacity'))])")
+        self.assertTrue(taken)
+        for stripes, opacity in taken:
+            self.assertGreater(stripes, 0)
+            self.assertLess(opacity, 0.5)
         self.shot("pictures-map-every-channel")
         Select(self.by_id("map-channel")).select_by_value("1")
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"), [])
