@@ -83,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkRulesAnswer(wb_rows(rules.Get()));
   checkRulesAnswer(wb_check(rules.Get()));
   checkRulesAnswer(wb_scaling(rules.Get()));
+  checkRulesAnswer(wb_bends(rules.Get()));
   checkRulesAnswer(wb_map(rules.Get(), texts[1]));
   FUZZ_CHECK(IsObject(wb_read_rules(rules.Get())), "a rules file answers a JSON object");
   FUZZ_CHECK(IsObject(wb_read_link(rules.Get())), "a link answers a JSON object");

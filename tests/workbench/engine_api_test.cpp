@@ -25,6 +25,7 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
       {"wb_check", wb_check},
       {"wb_map", [](const char* rules) { return wb_map(rules, "90 3C 64"); }},
       {"wb_scaling", wb_scaling},
+      {"wb_bends", wb_bends},
   };
   const struct {
     int count;

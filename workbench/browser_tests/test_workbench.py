@@ -10,9 +10,12 @@ Settings (environment): WORKBENCH_PAGE, the page; WORKBENCH_TOOLS, the folder
 of the native rulecheck and sehost; WORKBENCH_SCENARIOS, the scenarios folder;
 CHROMIUM and CHROMEDRIVER, when not on PATH."""
 import base64
+import math
 import os
 import pathlib
+import re
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -270,6 +273,37 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("spill", spilling)
         self.shot("pictures")
 
+    def test_a_pitch_bend_rule_is_plotted_as_one_14_bit_bend_as_rulecheck_maps_it(self):
+        rules = ["5,PitchB,*,*,*,*,n,6,*,127,0,127,0", "*,PitchB,*,*,*,*,n,*,*,*,*,0,63",
+                 "*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<"]
+        self.open(rules_link(rules))
+        self.view("pictures")
+        figures = self.driver.find_elements(By.CSS_SELECTOR, "figure.bend")
+        # The bend sent as a controller is no bend.
+        self.assertEqual([f.get_attribute("data-rule") for f in figures], ["1", "2"])
+        points = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('figure.bend circle.bend-point'))"
+            ".map(c => [c.closest('figure').dataset.rule, Number(c.dataset.in), Number(c.dataset.out)])")
+        self.assertIn(["1", 8192, 8319], points)
+        self.assertIn(["1", 16383, 129], points)
+        self.assertIn(["2", 8192, 4096], points)
+        # Each plotted point is what rulecheck --map sends: the bend from its two bytes.
+        for rule, bend, sent in points:
+            channel = 4 if rule == "1" else 0  # rule 1 catches channel 5 only
+            message = f"{0xE0 + channel:02X} {bend & 0x7F:02X} {bend >> 7:02X}\n"
+            line = rulecheck_map([rules[int(rule) - 1]], message)[0]
+            status, lsb, msb = (int(b, 16) for b in re.search(r"-> ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2})", line).groups())
+            self.assertEqual(status & 0xF0, 0xE0, line)
+            self.assertEqual(msb * 128 + lsb, sent, line)
+        caption = figures[0].find_element(By.TAG_NAME, "figcaption").text
+        self.assertIn("rest 8192 → 8319", caption)
+        self.assertIn("+127 steps, +3.1 cents at a ±2-semitone bend range, +18.6 at ±12", caption)
+        # One bar per incoming MSB, reaching over what its LSBs become.
+        bars = self.driver.find_elements(By.CSS_SELECTOR, "figure.bend[data-rule='1'] rect.bend-column")
+        self.assertEqual(len(bars), 128)
+        self.assertEqual([bars[64].get_attribute("data-low"), bars[64].get_attribute("data-high")], ["8193", "8319"])
+        self.shot("pictures-bend")
+
     def test_hang_grid_and_rule_map_show_the_analysis_with_examples_rulecheck_confirms(self):
         rules = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*",
                  "*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*", "*,NoteOn,60,*,*,*,n,3,*,*,*,*,*"]
@@ -291,8 +325,17 @@ class WorkbenchPage(unittest.TestCase):
                  for r in self.driver.find_elements(By.CSS_SELECTOR, "table.rule-map tbody tr")}
         self.assertIn("never fires: Rule 2", words["3"])
         self.assertIn("Rule 1", words["4"])
-        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.taken"))
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] .taken"))
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"))
+        # On every channel the taken part lies over the blue as stripes, not as a cover.
+        taken = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll(\"tr[data-rule='4'] .taken\"))"
+            ".map(g => [g.querySelectorAll('line').length, Number(g.querySelector('rect').getAttribute('fill-opacity'))])")
+        self.assertTrue(taken)
+        for stripes, opacity in taken:
+            self.assertGreater(stripes, 0)
+            self.assertLess(opacity, 0.5)
+        self.shot("pictures-map-every-channel")
         Select(self.by_id("map-channel")).select_by_value("1")
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "tr[data-rule='4'] rect.fires"), [])
         self.shot("pictures-analysis")
@@ -365,6 +408,38 @@ class WorkbenchPage(unittest.TestCase):
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot rect[fill='#b3261e']"))
         self.shot("pelwick-outside")
 
+
+    def test_pelwicks_rate_and_repeats_are_what_sehost_sends(self):
+        # A 2 Hz sine from 0 to 1 for one second, in blocks of 64 at 44100 Hz.
+        values = [struct.unpack("f", struct.pack("f", 0.5 * (1 + math.sin(2.0 * math.pi * 2.0 * t / 44100.0))))[0]
+                  for t in range(44100)]
+        scenario = ["pins 7", "samplerate 44100", "blocksize 64", "open", "pin 0 0 2 0", "pin 0 3 2 0",
+                    "pin 0 4 0 0", "pin 0 6 0 0", "pin 0 2 0 7", "audio 0 1",
+                    "audio 3 " + " ".join(f"{v:.9g}" for v in values)]
+        scenario += [f"process {min(64, 44100 - start)} {start}" for start in range(0, 44100, 64)]
+        run = subprocess.run([str(TOOLS / "sehost"), "Pelwick", "-"], input="\n".join(scenario) + "\n",
+                             capture_output=True, text=True, check=True)
+        sent = [line.split(": ", 1)[1] for line in run.stdout.splitlines() if " pin 5: " in line]
+        repeats = sum(1 for before, now in zip(sent, sent[1:]) if before == now)
+        self.assertGreater(repeats, 0)
+        self.open()
+        self.view("pelwick")
+        for name, value in [("pw-length", "44100"), ("pw-value-kind", "sine"), ("pw-value-params", "2 0 1")]:
+            self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input', { bubbles: true }))",
+                                       self.by_id(name), value)
+        summary = self.by_id("pw-summary").text
+        self.assertIn(f"Pelwick sent {len(sent)} messages in 1 s (44100 samples): {len(sent)} a second.", summary)
+        self.assertIn(f"{repeats} of the {len(sent)} repeat the message before byte for byte", summary)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-table tr.repeat")), repeats)
+        # Too many for a mark each: a step line and a tick each, repeats in their own row.
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot circle"), [])
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot line.tick.repeat")), repeats)
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot polyline.sent-steps"))
+        self.assertEqual(max(int(line.split()[2], 16) for line in sent), 126)
+        peak = self.by_id("pw-peak").text
+        self.assertIn("No message sends 127, though Value CV reaches 1.0 at sample 5512", peak)
+        self.assertIn("is 0.99999851 (sample 5504), sent as 126", peak)
+        self.shot("pelwick-rate")
 
     # --- the page never waits, and bounds what it is given ---
 
@@ -484,7 +559,10 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("the plot and the list show the first 2000", bound)
         self.assertFalse(self.by_id("pw-error").is_displayed())
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-table tbody tr")), 2000)
-        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot circle")), 2000)
+        # Far too close for a dot each: a tick each, and the count and rate in words.
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot circle"), [])
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot line.tick")), 2000)
+        self.assertIn("Pelwick sent 48000 messages", self.by_id("pw-summary").text)
         self.shot("pelwick-bounded")
 
     # --- sharing ---

@@ -13,6 +13,7 @@
 #include "host/midi_hex.h"
 #include "se_sdk/se_midi.h"
 #include "workbench/engine/json_writer.h"
+#include "workbench/engine/pelwick_summary.h"
 
 namespace workbench {
 namespace {
@@ -233,13 +234,18 @@ std::string PelwickJson(const std::string& settingsText) {
       static_cast<uint32_t>(std::min<uint64_t>(s.length, uint64_t{kMostBlocks} * blockSize));
   std::vector<uint32_t> sleeps;
   std::vector<sehost::SentMidi> sent;
+  // The highest Value CV at any sample the gate let through, seen or not.
+  ValuePeak reachedPeak;
   host.ClearRecords();
   for (uint32_t start = 0; start < ran; start += blockSize) {
     const int32_t frames = static_cast<int32_t>(std::min<uint32_t>(blockSize, ran - start));
     for (int32_t i = 0; i < frames; ++i) {
       const uint32_t clock = start + static_cast<uint32_t>(i);
-      host.Audio(kGate)[static_cast<size_t>(i)] = ValueAt(s.gate, clock, s);
-      host.Audio(kValueCV)[static_cast<size_t>(i)] = ValueAt(s.value, clock, s);
+      const float gate = ValueAt(s.gate, clock, s);
+      const float value = ValueAt(s.value, clock, s);
+      host.Audio(kGate)[static_cast<size_t>(i)] = gate;
+      host.Audio(kValueCV)[static_cast<size_t>(i)] = value;
+      if (gate > 0.0f) reachedPeak.Consider(value, clock);
       host.Audio(kControllerCV)[static_cast<size_t>(i)] = ValueAt(s.controllerCV, clock, s);
     }
     host.Process(frames);
@@ -254,6 +260,10 @@ std::string PelwickJson(const std::string& settingsText) {
     examined.insert(start);
   }
 
+  ValuePeak sentPeak;
+  for (const sehost::SentMidi& message : sent)
+    sentPeak.Consider(ValueAt(s.value, message.time, s), message.time);
+
   const uint32_t stride = std::max<uint32_t>(1, (ran + kPlotPoints - 1) / kPlotPoints);
   json.BeginObject()
       .Member("stride", stride)
@@ -262,6 +272,7 @@ std::string PelwickJson(const std::string& settingsText) {
       .Member("mostBlocks", int64_t{kMostBlocks})
       .Member("blockSize", int64_t{s.blockSize})
       .Member("cvMode", s.cvMode);
+  WriteRunSummary(json, sent, ran, s.sampleRate, s.blockSize, sentPeak, reachedPeak);
   const auto writeSignal = [&](const char* name, const Signal& signal) {
     json.Key(name).BeginArray();
     for (uint32_t clock = 0; clock < ran; clock += stride)
@@ -297,6 +308,7 @@ std::string PelwickJson(const std::string& settingsText) {
         .Member("controller", int64_t{controller})
         .Member("value", int64_t{value})
         .Member("outside", outside)
+        .Member("repeat", m > 0 && message.message == sent[m - 1].message)
         .EndObject();
   }
   json.EndArray();

@@ -55,10 +55,11 @@ inline constexpr uint32_t kMostBlocks = 48000;
 // stride-th sample),"examinedCount","examined":[clock of every frame the
 // module looked at, left empty when there are more than a plot has points],
 // "messagesSent","messages":[{"time","bytes","channel","controller","value",
-// "outside"}] (the first 2,000),"sleeps":[clock of each block that asked to
-// sleep]} or {"error"}. "controller" and "value" are the data values
+// "outside","repeat"}] (the first 2,000),"sleeps":[clock of each block that
+// asked to sleep]}, with the rate, the repeats and the value's peaks of
+// WriteRunSummary, or {"error"}. "controller" and "value" are the data values
 // before packing, by the module's own conversion; "outside" tells that one
-// lies outside 0 to 127.
+// lies outside 0 to 127, "repeat" that the bytes are those of the message before.
 std::string PelwickJson(const std::string& settingsText);
 
 }  // namespace workbench

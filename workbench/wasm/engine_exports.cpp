@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checker/rule_file.h"
+#include "workbench/engine/bend_plots.h"
 #include "workbench/engine/json_writer.h"
 #include "workbench/engine/message_results.h"
 #include "workbench/engine/pelwick_run.h"
@@ -71,6 +72,10 @@ EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* messages)
 
 EMSCRIPTEN_KEEPALIVE const char* wb_scaling(const char* rules) {
   return RulesAnswer(rules, [](const auto& texts) { return workbench::ScalingJson(texts); });
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wb_bends(const char* rules) {
+  return RulesAnswer(rules, [](const auto& texts) { return workbench::BendJson(texts); });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* file) {

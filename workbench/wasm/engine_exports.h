@@ -10,6 +10,7 @@ const char* wb_check(const char* rules);
 const char* wb_with_field(const char* text, int field, const char* value);
 const char* wb_map(const char* rules, const char* messages);
 const char* wb_scaling(const char* rules);
+const char* wb_bends(const char* rules);
 const char* wb_read_rules(const char* file);
 const char* wb_read_link(const char* lines);
 const char* wb_pelwick(const char* settings);

@@ -26,6 +26,7 @@ const Engine = {
   withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
   map: (rules, messages) => JSON.parse(call("wb_map", ["string", "string"], [rules.join("\n"), messages])),
   scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),
+  bends: (rules) => JSON.parse(call("wb_bends", ["string"], [rules.join("\n")])),
   readRules: (file) => JSON.parse(call("wb_read_rules", ["string"], [file])),
   readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),
   pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),

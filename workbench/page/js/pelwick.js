@@ -71,17 +71,53 @@ function runPelwick() {
   const bound = $("pw-bound");
   bound.textContent = bounds.join(" ");
   bound.hidden = bounds.length === 0;
+  $("pw-summary").textContent = pelwickRateWords(run);
+  const peak = pelwickPeakWords(run);
+  $("pw-peak").textContent = peak;
+  $("pw-peak").hidden = !peak;
   drawPelwickPlot(run);
   const body = $("pw-table").tBodies[0];
-  body.replaceChildren(...run.messages.map((m) => el("tr", { className: m.outside ? "outside" : "" },
+  body.replaceChildren(...run.messages.map((m) => el("tr", { className: [m.outside ? "outside" : "", m.repeat ? "repeat" : ""].join(" ").trim() },
     el("td", { text: String(m.time) }), el("td", { className: "bytes", text: m.bytes }),
     el("td", { text: String(m.channel) }), el("td", { text: String(m.controller) + (m.controller < 0 || m.controller > 127 ? " (outside 0 to 127)" : "") }),
-    el("td", { text: String(m.value) + (m.value < 0 || m.value > 127 ? " (outside 0 to 127)" : "") }))));
+    el("td", { text: String(m.value) + (m.value < 0 || m.value > 127 ? " (outside 0 to 127)" : "") + (m.repeat ? " (the same bytes as the message before)" : "") }))));
   if (run.messages.length === 0) body.append(el("tr", {}, el("td", { colspan: "5", className: "nothing", text: "no message sent" })));
 }
 
+// Beyond this many messages a mark each would merge into a band.
+const PELWICK_MARKS = 150;
+
+function roundedTo(v, digits) { return Number(v.toFixed(digits)).toString(); }
+
+// How often Pelwick sends, and how many of its messages say nothing new.
+function pelwickRateWords(run) {
+  const sent = run.messagesSent;
+  const words = [`Pelwick sent ${sent} message${sent === 1 ? "" : "s"} in ${roundedTo(run.seconds, 4)} s (${run.length} samples): ${roundedTo(run.messagesPerSecond, 1)} a second.`,
+    `It looks at its inputs once a block (${roundedTo(run.blocksPerSecond, 2)} blocks a second) and at each change of a setting, and sends at most one message each time.`];
+  if (run.repeats > 0) {
+    words.push(`${run.repeats} of the ${sent} repeat the message before byte for byte: Pelwick sends whenever a voltage differs from the one it last sent, not only when its 7-bit value does, so a voltage that moves by less than 1/127 between two looks sends the same bytes again.`);
+  } else if (sent > 1) {
+    words.push("None repeats the message before byte for byte.");
+  }
+  return words.join(" ");
+}
+
+// A voltage as the engine gives it (nine digits at most), 1 as 1.0.
+function volts(v) { return Number.isInteger(v) ? v.toFixed(1) : String(v); }
+
+// Why the top value 127 is not sent, where the voltage came close to it.
+function pelwickPeakWords(run) {
+  const sent = run.valuePeak.sent, reached = run.valuePeak.reached;
+  if (!sent || !reached || sent.value >= 127 || reached.value < 126) return "";
+  const cut = "Pelwick multiplies the voltage by 127 in single precision and cuts the product toward zero, so only a voltage of 1.0 or more gives 127; every voltage below 1.0 gives at most 126 (the largest, 0.99999994, gives 126.99999).";
+  if (reached.value >= 127) {
+    return `No message sends 127, though Value CV reaches ${volts(reached.sample)} at sample ${reached.time}. ${cut} Pelwick looks only at the first frame of each block and the frame of each change of a setting, and those miss the crest: the highest Value CV among the messages sent is ${volts(sent.sample)} (sample ${sent.time}), sent as ${sent.value}.`;
+  }
+  return `No message sends 127: Value CV never reaches 1.0; its highest, ${volts(reached.sample)} at sample ${reached.time}, gives ${reached.value}. ${cut}`;
+}
+
 function drawPelwickPlot(run) {
-  const W = 1000, H = 320, left = 50, right = 50, top = 16, bottom = 44;
+  const W = 1000, H = 340, left = 50, right = 50, top = 16, bottom = 64;
   const signals = [run.value].concat(run.cvMode ? [run.controllerCV] : []);
   // A loop, not Math.min(...values): spread over a long run overflows the stack.
   let lowV = 0, highV = 1;
@@ -113,7 +149,7 @@ function drawPelwickPlot(run) {
   const ticks = 8;
   for (let i = 0; i <= ticks; ++i) {
     const t = Math.round((run.length - 1) * i / ticks);
-    picture.append(svg("text", { x: x(t), y: H - bottom + 14, "text-anchor": "middle", "font-size": 11 }, String(t)));
+    picture.append(svg("text", { x: x(t), y: H - bottom + 34, "text-anchor": "middle", "font-size": 11 }, String(t)));
   }
   const ticksShown = run.examined.length === run.examinedCount;
   picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 },
@@ -130,17 +166,50 @@ function drawPelwickPlot(run) {
   };
   line(run.value, "#1f5fbf");
   if (run.cvMode) line(run.controllerCV, "#8e44ad");
+  // What the receiver holds: each value sent, held until the next message.
+  if (run.messages.length) {
+    const steps = [];
+    run.messages.forEach((m, i) => {
+      const v = m.value / 127;
+      if (i > 0) steps.push(`${x(m.time).toFixed(1)},${y(run.messages[i - 1].value / 127).toFixed(1)}`);
+      steps.push(`${x(m.time).toFixed(1)},${y(v).toFixed(1)}`);
+    });
+    const last = run.messages[run.messages.length - 1];
+    const end = run.messages.length < run.messagesSent ? last.time : run.length - 1;
+    steps.push(`${x(end).toFixed(1)},${y(last.value / 127).toFixed(1)}`);
+    picture.append(svg("polyline", { points: steps.join(" "), fill: "none", stroke: "#e08a00", "stroke-width": 1.5, class: "sent-steps" }));
+  }
+  // A mark per message while they stand apart; closer, a thin tick each in a
+  // row of their own, new values and repeats apart, so that the plot stays readable.
+  const apart = run.messages.length <= PELWICK_MARKS;
+  const rug = (row) => H - bottom + 12 + row * 7;  // below the frames' ticks
+  if (!apart) {
+    for (const [row, name] of [[0, "new"], [1, "repeat"]])
+      picture.append(svg("text", { x: left - 4, y: rug(row), "text-anchor": "end", "font-size": 9 }, name));
+  }
   for (const m of run.messages) {
-    const v = m.value / 127;
-    const outside = m.outside;
-    const cx = x(m.time), cy = y(v);
-    picture.append(svg("line", { x1: cx, x2: cx, y1: y(lowV), y2: cy, stroke: outside ? "#b3261e" : "#e08a00", "stroke-width": 1 }));
-    picture.append(svg(outside ? "rect" : "circle", outside ? { x: cx - 4, y: cy - 4, width: 8, height: 8, fill: "#b3261e" } : { cx, cy, r: 4, fill: "#e08a00" }));
+    const cx = x(m.time), cy = y(m.value / 127);
+    const colour = m.outside ? "#b3261e" : m.repeat ? "#7a828c" : "#e08a00";
+    if (!apart) {
+      const row = rug(m.repeat ? 1 : 0);
+      picture.append(svg("line", { x1: cx, x2: cx, y1: row - 5, y2: row, stroke: colour, "stroke-width": 0.6, class: m.repeat ? "tick repeat" : "tick" }));
+    } else if (m.outside) {
+      picture.append(svg("rect", { x: cx - 4, y: cy - 4, width: 8, height: 8, fill: "#b3261e" }));
+    } else if (m.repeat) {
+      picture.append(svg("circle", { cx, cy, r: 3.5, fill: "#fff", stroke: colour, "stroke-width": 1.5, class: "repeat" }));
+    } else {
+      picture.append(svg("circle", { cx, cy, r: 3.5, fill: colour }));
+    }
   }
   const legend = el("p", { className: "legend" },
     el("span", { text: "blue line: Value CV" }),
-    el("span", { text: "orange dots: Control Change sent (value on the right scale)" }),
-    el("span", { text: "red squares: a data value outside 0 to 127" }));
+    el("span", { text: "orange steps: the value sent, held until the next message (right scale)" }));
+  if (apart) {
+    legend.append(el("span", { text: "orange dots: a new value sent" }), el("span", { text: "grey rings: the same bytes as the message before" }),
+      el("span", { text: "red squares: a data value outside 0 to 127" }));
+  } else {
+    legend.append(el("span", { text: `too close for a mark each (${run.messages.length}): one tick each under the time axis, in the row \u201cnew\u201d (orange; red outside 0 to 127) or, for the same bytes as the message before, in the row \u201crepeat\u201d (grey)` }));
+  }
   if (run.cvMode) legend.append(el("span", { text: "purple line: Controller CV" }));
   $("pw-plot").replaceChildren(picture, legend);
 }

@@ -4,6 +4,7 @@
 function drawPictures() {
   if (!engine) return;
   drawScalingPlots();
+  drawBendPlots();
   drawAnalysisPictures();
 }
 
