@@ -41,6 +41,12 @@ ControlWords Current() {
 
 void LoadX87(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
+// The test's own float work (the rows compare not-a-number values) may leave
+// an invalid-operation flag raised. A host that unmasks that exception has
+// none pending, or its own next x87 instruction would trap; so neither has
+// the host played here.
+void ClearX87Flags() { asm volatile("fnclex"); }
+
 struct Row {
   std::string what;
   bool cvMode;
@@ -59,6 +65,7 @@ int32_t SentFor(const Row& row, uint16_t hostX87) {
   host.Audio(kControllerCV).assign(host.Audio(kControllerCV).size(), row.controllerCV);
   host.Audio(kValueCV).assign(host.Audio(kValueCV).size(), row.valueCV);
   const ControlWords before = Current();
+  ClearX87Flags();
   LoadX87(hostX87);
   host.Process(16);
   const ControlWords after = Current();
