@@ -1,55 +1,61 @@
 #include "cvcontroller/converter_module.h"
 
-#include <array>
-#include <optional>
+#include <iterator>
 
 #include "cvcontroller/fpu_control.h"
+#include "se_sdk/se_pin_declaration.h"
 
 namespace cvcontroller {
 namespace {
 
-constexpr const char* kName = "Pelwick";
-constexpr const char* kUniqueId = "velquor Pelwick";
-constexpr const char* kAbout =
-    "Pelwick V1.2\n"
-    "Made by velquor.\n"
-    "A velquor module that turns control voltages into MIDI Control Change messages.\n"
-    "For help, read the documentation that came with this module;\n"
-    "questions and fault reports go to velquor, through the place you obtained it from.";
+constexpr SEModuleProperties kTexts = {
+    .name = "Pelwick",
+    .uniqueId = "velquor Pelwick",
+    .about =
+        "Pelwick V1.2\n"
+        "Made by velquor.\n"
+        "A velquor module that turns control voltages into MIDI Control Change messages.\n"
+        "For help, read the documentation that came with this module;\n"
+        "questions and fault reports go to velquor, through the place you obtained it from.",
+};
 
 constexpr int32_t kAudioInputFlags = 512;
 
-// A field left empty (nullopt) is not written: the host's record keeps what it held.
-struct PinDeclaration {
-  PinIndex index;
-  const char* name;
-  SePinDirection direction;
-  SePinDataType dataType;
-  std::optional<const char*> defaultText;
-  std::optional<const char*> listText;
-  std::optional<int32_t> flags;
-};
-
-constexpr std::array<PinDeclaration, kPinCount> kPins = {{
-    {kGate, "Gate", kPinInput, kAudio, nullptr, std::nullopt, kAudioInputFlags},
-    {kControllerCV, "Controller CV", kPinInput, kAudio, nullptr, std::nullopt, kAudioInputFlags},
-    {kController, "Controller", kPinInput, kListValue, "1", "range:0,127", std::nullopt},
-    {kValueCV, "Value CV", kPinInput, kAudio, nullptr, std::nullopt, kAudioInputFlags},
-    {kChannel, "Channel", kPinInput, kListValue, nullptr, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
-     std::nullopt},
-    {kMidiOut, "MIDI Out", kPinOutput, kMidi, std::nullopt, std::nullopt, std::nullopt},
-    {kSelectMode, "Controller Select Mode", kPinDirection3, kListValue, nullptr, "List,CV",
-     std::nullopt},
-}};
-
-constexpr bool InIndexOrder() {
-  for (size_t i = 0; i < kPins.size(); ++i) {
-    if (kPins[i].index != static_cast<int32_t>(i)) return false;
-  }
-  return true;
+constexpr SePinDeclaration AudioInput(PinIndex index, const char* name) {
+  return {.index = index,
+          .name = name,
+          .direction = kPinInput,
+          .dataType = kAudio,
+          .defaultText = nullptr,
+          .flags = kAudioInputFlags};
 }
-static_assert(kPins.size() == kPinCount);
-static_assert(InIndexOrder(), "GetPinProperties looks pins up by position");
+
+constexpr SePinDeclaration kPins[] = {
+    AudioInput(kGate, "Gate"),
+    AudioInput(kControllerCV, "Controller CV"),
+    {.index = kController,
+     .name = "Controller",
+     .direction = kPinInput,
+     .dataType = kListValue,
+     .defaultText = "1",
+     .listText = "range:0,127"},
+    AudioInput(kValueCV, "Value CV"),
+    {.index = kChannel,
+     .name = "Channel",
+     .direction = kPinInput,
+     .dataType = kListValue,
+     .defaultText = nullptr,
+     .listText = "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+    {.index = kMidiOut, .name = "MIDI Out", .direction = kPinOutput, .dataType = kMidi},
+    {.index = kSelectMode,
+     .name = "Controller Select Mode",
+     .direction = kPinDirection3,
+     .dataType = kListValue,
+     .defaultText = nullptr,
+     .listText = "List,CV"},
+};
+static_assert(std::size(kPins) == kPinCount);
+static_assert(SeInIndexOrder(kPins), "SeDeclaredPin looks pins up by position");
 
 }  // namespace
 
@@ -62,23 +68,14 @@ Module::Module(HostCallback callback) noexcept
 Module::~Module() = default;  // the pins go with the base
 
 bool Module::GetModuleProperties(SEModuleProperties* properties) noexcept {
-  properties->name = kName;
-  properties->uniqueId = kUniqueId;
-  properties->about = kAbout;
+  *properties = kTexts;
   return true;
 }
 
 bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) noexcept {
-  // Unsigned, so that a negative index is just another one beyond the pins.
-  if (static_cast<uint32_t>(index) >= kPins.size()) return false;
-  const PinDeclaration& pin = kPins[static_cast<size_t>(index)];
-  properties->variable = VariableOf(pin.index);
-  properties->direction = pin.direction;
-  properties->dataType = pin.dataType;
-  properties->name = pin.name;
-  if (pin.defaultText) properties->defaultText = *pin.defaultText;
-  if (pin.listText) properties->listText = *pin.listText;
-  if (pin.flags) properties->flags = *pin.flags;
+  const SePinDeclaration* pin = SeDeclaredPin(kPins, index);
+  if (!pin) return false;
+  SeWritePinProperties(*pin, VariableOf(static_cast<PinIndex>(pin->index)), properties);
   return true;
 }
 

@@ -34,12 +34,15 @@ class Module : public SEModule_base {
  public:
   explicit Module(HostCallback callback) noexcept;
 
+  // [audio-thread, no-alloc] Chooses the process routine afresh after every update.
   void OnPinUpdate(SEPin* pin) noexcept override;
+  // [control-thread, may-allocate]
   ~Module() override;
+  // [control-thread, may-allocate] The module's texts, and its pin table.
   bool GetModuleProperties(SEModuleProperties* properties) noexcept override;
   bool GetPinProperties(int32_t index, SEPinProperties* properties) noexcept override;
 
-  // The routines that ProcessBlock calls for each stretch. [audio thread]
+  // [audio-thread, no-alloc] The routines that ProcessBlock calls for each stretch.
   // ProcessList takes the controller from "Controller", ProcessCV from
   // "Controller CV"; ProcessStatic runs the mode's one while no input streams.
   void ProcessList(int32_t bufferOffset, int32_t sampleFrames) noexcept;

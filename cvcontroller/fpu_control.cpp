@@ -17,6 +17,16 @@ static_assert(std::atomic<uint32_t>::is_always_lock_free, "read on the audio thr
 
 constexpr float kScale = 127.0f;
 
+// The opening of each conversion: saves the thread's environment into
+// %[environment], then loads its control word with rounding to nearest and
+// every exception masked, using %[nearest] as scratch.
+#define SAVE_ENVIRONMENT_AND_ROUND_TO_NEAREST_MASKED \
+  "fnstenv %[environment]\n\t"                       \
+  "fnstcw %[nearest]\n\t"                            \
+  "orw $0x003F, %[nearest]\n\t"                      \
+  "andw $0xF3FF, %[nearest]\n\t"                     \
+  "fldcw %[nearest]\n\t"
+
 // The x87 environment as fnstenv stores it: control word, status word (the
 // exception flags), tag word and the last instruction's addresses; 28 bytes.
 struct X87Environment {
@@ -61,23 +71,18 @@ int32_t SevenBitValue(float sample) noexcept {
   uint16_t nearest;
   float product;
   int32_t value;
-  asm volatile(
-      "fnstenv %[environment]\n\t"
-      "fnstcw %[nearest]\n\t"
-      "orw $0x003F, %[nearest]\n\t"
-      "andw $0xF3FF, %[nearest]\n\t"
-      "fldcw %[nearest]\n\t"
-      "flds %[sample]\n\t"
-      "fmuls %[scale]\n\t"
-      "fstps %[product]\n\t"
-      "fldcw %[truncating]\n\t"
-      "flds %[product]\n\t"
-      "fistpl %[value]\n\t"
-      "fldenv %[environment]"
-      : [environment] "=m"(environment), [nearest] "=m"(nearest), [product] "=m"(product),
-        [value] "=m"(value)
-      : [sample] "m"(sample), [scale] "m"(kScale), [truncating] "m"(truncating)
-      : "st(7)", "cc");
+  asm volatile(SAVE_ENVIRONMENT_AND_ROUND_TO_NEAREST_MASKED
+               "flds %[sample]\n\t"
+               "fmuls %[scale]\n\t"
+               "fstps %[product]\n\t"
+               "fldcw %[truncating]\n\t"
+               "flds %[product]\n\t"
+               "fistpl %[value]\n\t"
+               "fldenv %[environment]"
+               : [environment] "=m"(environment), [nearest] "=m"(nearest), [product] "=m"(product),
+                 [value] "=m"(value)
+               : [sample] "m"(sample), [scale] "m"(kScale), [truncating] "m"(truncating)
+               : "st(7)", "cc");
   return value;
 }
 
@@ -89,11 +94,7 @@ SevenBitPair SevenBitValues(float first, float second) noexcept {
   float secondProduct;
   SevenBitPair values;
   asm volatile(
-      "fnstenv %[environment]\n\t"
-      "fnstcw %[nearest]\n\t"
-      "orw $0x003F, %[nearest]\n\t"
-      "andw $0xF3FF, %[nearest]\n\t"
-      "fldcw %[nearest]\n\t"
+      SAVE_ENVIRONMENT_AND_ROUND_TO_NEAREST_MASKED
       "flds %[first]\n\t"
       "fmuls %[scale]\n\t"
       "fstps %[firstProduct]\n\t"

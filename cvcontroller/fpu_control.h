@@ -24,11 +24,11 @@ struct ControlWords {
 // Rounding-control field set to "toward zero" and all six exception masks.
 inline constexpr uint16_t kTruncatingBits = 0x0C3F;
 
-// Takes the control word in force on the calling thread as the new pair. [any thread]
+// [any-thread] Takes the control word in force on the calling thread as the new pair.
 void CaptureControlWords() noexcept;
 ControlWords CapturedControlWords() noexcept;
 
-// The 7-bit conversion of one sample. [audio thread; no allocation, no lock]
+// [audio-thread, no-alloc] The 7-bit conversion of one sample.
 int32_t SevenBitValue(float sample) noexcept;
 
 struct SevenBitPair {

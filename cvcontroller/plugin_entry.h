@@ -1,4 +1,6 @@
-// `main` of Pelwick.dll: one new converter per call.
+// `main` of Pelwick.dll.
+// [control-thread, may-allocate] One new converter per call; null when it
+// cannot be made.
 #pragma once
 
 #include "se_sdk/se_abi.h"

@@ -1,5 +1,6 @@
 // Plays a scenario against a module: one host action a line, and prints what
-// the module sends. The format is described in the README ("Scenarios").
+// the module sends. The format is described in the user guide
+// (release/guide.md, "Scenarios").
 #pragma once
 
 #include <iosfwd>

@@ -3,5 +3,5 @@
 
 #include "se_sdk/se_abi.h"
 
-// [control] One new mapper per call; null when it cannot be made.
+// [control-thread, may-allocate] One new mapper per call; null when it cannot be made.
 extern "C" SEModDescriptor* SE_CALL MIDITovrelMain(HostCallback callback);

@@ -3,38 +3,48 @@
 #include <iterator>
 
 #include "mapper/rule_parser.h"
+#include "se_sdk/se_pin_declaration.h"
 
 namespace mapper {
 namespace {
 
-constexpr char kName[] = "MIDI Tovrel";
-constexpr char kUniqueId[] = "velquor MIDI message mapper";
-constexpr char kAbout[] =
-    "MIDITovrel SE module v 0.2 beta\n"
-    "Made by velquor.\n"
-    "Maps MIDI messages by up to ten rules typed into the rule pins.\n"
-    "Help: see the README that comes with the module.\n"
-    "Questions and bug reports: contact velquor where you got the module.";
+constexpr SEModuleProperties kTexts = {
+    .name = "MIDI Tovrel",
+    .uniqueId = "velquor MIDI message mapper",
+    .about =
+        "MIDITovrel SE module v 0.2 beta\n"
+        "Made by velquor.\n"
+        "Maps MIDI messages by up to ten rules typed into the rule pins.\n"
+        "Help: see the README that comes with the module.\n"
+        "Questions and bug reports: contact velquor where you got the module.",
+};
+
 constexpr char kEmptyText[] = "";
 
-constexpr int32_t kNoRule = -1;
+constexpr SePinDeclaration RulePin(int32_t index, const char* name) {
+  return {.index = index,
+          .name = name,
+          .direction = kPinInput,
+          .dataType = kText,
+          .defaultText = kEmptyText};
+}
 
-struct PinDeclaration {
-  const char* name;
-  SePinDirection direction;
-  SePinDataType dataType;
-  int32_t ruleIndex;  // whose text the pin carries, or kNoRule
-};
-
-constexpr PinDeclaration kPins[] = {
-    {"MIDI In", kPinInput, kMidi, kNoRule}, {"MIDI Out", kPinOutput, kMidi, kNoRule},
-    {"Rule 1", kPinInput, kText, 0},        {"Rule 2", kPinInput, kText, 1},
-    {"Rule 3", kPinInput, kText, 2},        {"Rule 4", kPinInput, kText, 3},
-    {"Rule 5", kPinInput, kText, 4},        {"Rule 6", kPinInput, kText, 5},
-    {"Rule 7", kPinInput, kText, 6},        {"Rule 8", kPinInput, kText, 7},
-    {"Rule 9", kPinInput, kText, 8},        {"Rule 10", kPinInput, kText, 9},
+constexpr SePinDeclaration kPins[] = {
+    {.index = kMidiInPin, .name = "MIDI In", .direction = kPinInput, .dataType = kMidi},
+    {.index = kMidiOutPin, .name = "MIDI Out", .direction = kPinOutput, .dataType = kMidi},
+    RulePin(kFirstRulePin + 0, "Rule 1"),
+    RulePin(kFirstRulePin + 1, "Rule 2"),
+    RulePin(kFirstRulePin + 2, "Rule 3"),
+    RulePin(kFirstRulePin + 3, "Rule 4"),
+    RulePin(kFirstRulePin + 4, "Rule 5"),
+    RulePin(kFirstRulePin + 5, "Rule 6"),
+    RulePin(kFirstRulePin + 6, "Rule 7"),
+    RulePin(kFirstRulePin + 7, "Rule 8"),
+    RulePin(kFirstRulePin + 8, "Rule 9"),
+    RulePin(kFirstRulePin + 9, "Rule 10"),
 };
 static_assert(std::size(kPins) == kMapperPinCount);
+static_assert(SeInIndexOrder(kPins), "SeDeclaredPin looks pins up by position");
 
 }  // namespace
 
@@ -58,23 +68,15 @@ void Module::Open() noexcept {
 }
 
 bool Module::GetModuleProperties(SEModuleProperties* properties) noexcept {
-  properties->name = kName;
-  properties->uniqueId = kUniqueId;
-  properties->about = kAbout;
+  *properties = kTexts;
   return true;
 }
 
 bool Module::GetPinProperties(int32_t index, SEPinProperties* properties) noexcept {
-  // Unsigned, so that a negative index is just another pin we do not have.
-  const auto position = static_cast<uint32_t>(index);
-  if (position >= std::size(kPins)) return false;
-  // Only these fields: the host's record keeps whatever else it holds.
-  const PinDeclaration& pin = kPins[position];
-  properties->variable = pin.ruleIndex == kNoRule ? nullptr : &m_ruleText[pin.ruleIndex];
-  properties->direction = pin.direction;
-  properties->dataType = pin.dataType;
-  properties->name = pin.name;
-  if (pin.dataType == kText) properties->defaultText = kEmptyText;
+  const SePinDeclaration* pin = SeDeclaredPin(kPins, index);
+  if (!pin) return false;
+  void* variable = pin->dataType == kText ? &m_ruleText[index - kFirstRulePin] : nullptr;
+  SeWritePinProperties(*pin, variable, properties);
   return true;
 }
 

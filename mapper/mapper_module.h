@@ -21,16 +21,18 @@ class Module : public SEModule_base {
  public:
   explicit Module(HostCallback callback) noexcept;
 
-  // [event] Re-parses a changed rule pin's rule, then sleeps if nothing is queued.
+  // [audio-thread, no-alloc] Re-parses a changed rule pin's rule, then sleeps if nothing is queued.
   void OnPinUpdate(SEPin* pin) noexcept override;
+  // [control-thread, may-allocate]
   ~Module() override;
-  // [control] The base's Open, then the rule scan starts again at rule 0 only.
+  // [control-thread, may-allocate] The base's Open, then the rule scan starts again at rule 0 only.
   void Open() noexcept override;
+  // [control-thread, may-allocate] The module's texts, and its pin table.
   bool GetModuleProperties(SEModuleProperties* properties) noexcept override;
   bool GetPinProperties(int32_t index, SEPinProperties* properties) noexcept override;
-  // [event] The mapping engine; real-time safe.
+  // [audio-thread, no-alloc] The mapping engine.
   void OnMidiMessage(uint32_t clock, PackedMidi message, int16_t value) noexcept override;
-  // [audio] The process routine: there is no audio, only the chance to sleep.
+  // [audio-thread, no-alloc] The process routine: there is no audio, only the chance to sleep.
   virtual void SleepWhenIdle(int32_t bufferOffset, int32_t sampleFrames) noexcept;
 
   int32_t HighestRule() const noexcept { return m_highestRule; }

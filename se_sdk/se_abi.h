@@ -34,31 +34,34 @@ typedef int32_t PackedMidi;
 // The requests a module makes of the host, through CallHost. The module makes
 // each from inside one of the host's calls into it and on that call's thread
 // (it starts no thread of its own); the host answers before CallHost returns.
-// For each: where it comes from (and so its thread), whether the host may
-// block or allocate while answering, and what the module gets without a
+// For each: its contract tag (se_sdk/README.md), here what the host may do
+// while answering; where it comes from; and what the module gets without a
 // callback (CallHost then answers 0 and calls nothing).
 enum SeHostRequest : int32_t {
-  // From SEPin::Update of a Text pin, while the process entry handles the pin's
+  // [audio-thread, no-alloc] From SEPin::Update of a Text pin, while the process entry handles the
+  // pin's
   // event: the audio thread, so answer without blocking or allocating (have the
   // text ready). index: pin, value: the update's value. On return the pin's
   // variable holds the address of the pin's current text; the answer is
   // ignored. Without a callback the variable keeps what it held.
   kHostRefreshText = 2,
-  // From Open (the host's control thread; the host may block or allocate) and
+  // [any-thread] From Open (the host's control thread; the host may block or allocate) and
   // from Resume (often the audio thread, just before processing resumes: answer
   // without blocking). The answer is the clock of the next sample the host will
   // have the module process. Without a callback the clock becomes 0.
   kHostSampleClock = 3,
-  // From SEPin::SendMidi inside the process entry: the audio thread, so answer
+  // [audio-thread, no-alloc] From SEPin::SendMidi inside the process entry: the audio thread, so
+  // answer
   // without blocking or allocating. index: output pin, value: PackedMidi, ptr:
   // the sample time as an integer. The answer is ignored. Without a callback
   // the message goes nowhere.
   kHostSendMidi = 4,
-  // From the modules' processing, only while their event queue is empty: the
+  // [audio-thread, no-alloc] From the modules' processing, only while their event queue is empty:
+  // the
   // audio thread, answer without blocking. The module has nothing to do until
   // its next event; the answer is ignored. Without a callback nothing happens.
   kHostSleep = 10,
-  // From Open: the host's control thread; the host may block or allocate. The
+  // [control-thread, may-allocate] From Open; the host may block or allocate. The
   // answer is the number of pins the host has for this instance. Without a
   // callback (answer 0) the module gets exactly the pins it declares.
   kHostPinCount = 14,

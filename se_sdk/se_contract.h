@@ -4,7 +4,7 @@
 // caller then takes a safe path; it never stops the host's process.
 #pragma once
 
-// Receives the text of each failed check. Must be callable from the audio thread.
+// [any-thread] Receives the text of each failed check, also on the audio thread.
 typedef void (*SeReportHook)(const char* expression);
 
 // Installs a hook and returns the previous one; null restores the default, which

@@ -4,7 +4,8 @@
 // Threads: the host calls one module from one thread at a time. Everything here
 // runs on that thread; nothing takes a lock, and the block loop allocates nothing
 // once the queue has reached its largest size. Each virtual operation below
-// states its own thread, whether it may allocate or block, and its default.
+// carries its contract as a tag (the tag set is listed in se_sdk/README.md),
+// and says in prose where there is more to it, with its default.
 #pragma once
 
 #include <cstdint>
@@ -36,83 +37,89 @@ class SEModule_base {
   // after the last one, never between, and never reorder them.
   // tests/se_sdk/virtual_slots_test.cpp fails when the order changes.
   //
-  // Each says on which thread it is called, whether it may allocate or block,
-  // and what the default does. "Control thread" is whichever thread the host
-  // makes its dispatcher calls from; "audio thread" is the one that calls the
-  // process entry. The host calls one module from one thread at a time, so
-  // none of these runs while another does. Nothing here may throw.
+  // Each carries its contract as a tag (the tags are listed in se_sdk/README.md),
+  // says what calls it where that matters, and what the default does. The host
+  // calls one module from one thread at a time, so none of these runs while
+  // another does. Nothing here may throw.
 
-  // After a pin-update event has stored the pin's new value, with the new status.
-  // Audio thread, inside ProcessBlock: no allocation, no blocking.
-  // Default: nothing.
+  // [audio-thread, no-alloc] After a pin-update event has stored the pin's new
+  // value, with the new status, inside ProcessBlock. Default: nothing.
   virtual void OnPinUpdate(SEPin* pin) noexcept;
-  // Opcode 1, after Close. Control thread; may release memory (not real time).
-  // Default: releases the queued events and the pin array.
+  // [control-thread, may-allocate] Opcode 1, after Close; releases memory, so
+  // not real time. Default: releases the queued events and the pin array.
   virtual ~SEModule_base();
-  // One host block, from the process entry. Audio thread: no allocation beyond
-  // the queue's records, no blocking, no system calls.
-  // Default: the block loop, cut at each due event (se_event_queue.cpp).
+  // [audio-thread, no-alloc] One host block, from the process entry; no
+  // system calls either (the queue's records are allocated when events are
+  // added, not here). Default: the block loop, cut at each due event
+  // (se_event_queue.cpp).
   virtual void ProcessBlock(int32_t bufferOffset, int32_t sampleFrames) noexcept;
-  // Every dispatcher call, on the thread of that call. Opcodes 7 and 8 may come
-  // from the audio thread, just ahead of the audio, so the path to them must
-  // not block or allocate beyond the event record. Default: the opcode switch; unknown opcodes are
-  // reported and answered 0.
+  // [any-thread] Every dispatcher call, on the thread of that call. Opcodes 7
+  // and 8 may come from the audio thread, just ahead of the audio, so the path
+  // to them must not block or allocate beyond the event record; the other
+  // opcodes come from the control thread. Default: the opcode switch; unknown
+  // opcodes are reported and answered 0.
   virtual int32_t Dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr,
                            float option) noexcept;
-  // Opcode 0, once. Control thread; may allocate (the pin array) and may make
-  // requests 3 and 14, which the host may answer slowly.
+  // [control-thread, may-allocate] Opcode 0, once. Allocates the pin array and
+  // makes requests 3 and 14, which the host may answer slowly.
   // Default: takes the host's clock (moving events queued before Open up to
   // it, as Resume does), then builds the pins.
   virtual void Open() noexcept;
-  // Opcode 1, just before the object is destroyed. Control thread; may allocate
-  // or block. Default: nothing.
+  // [control-thread, may-allocate] Opcode 1, just before the object is
+  // destroyed; may block. Default: nothing.
   virtual void Close() noexcept;
-  // Called by nothing in the framework; a slot kept for the binary interface.
-  // Default: nothing.
+  // [any-thread] Called by nothing in the framework; a slot kept for the
+  // binary interface. Default: nothing.
   virtual void ReservedHook() noexcept;
-  // Opcode 2. Control thread; should not block. Default: stores the rate.
+  // [control-thread, may-allocate] Opcode 2; should not block.
+  // Default: stores the rate.
   virtual void SetSampleRate(float rate) noexcept;
-  // Opcode 3. Control thread; should not block. Default: stores the size.
+  // [control-thread, may-allocate] Opcode 3; should not block.
+  // Default: stores the size.
   virtual void SetBlockSize(int32_t size) noexcept;
-  // Any thread that is running one of the module's calls; no allocation, no
-  // blocking. Default: the rate last set, 44100 at construction.
+  // [any-thread] From whichever of the module's calls asks.
+  // Default: the rate last set, 44100 at construction.
   virtual float SampleRate() noexcept;
-  // As SampleRate. Default: the size last set, 1024 at construction.
+  // [any-thread] As SampleRate. Default: the size last set, 1024 at construction.
   virtual int32_t BlockSize() noexcept;
-  // One due event, unlinked from the queue, from ProcessBlock. Audio thread: no
-  // allocation, no blocking. Default: a pin update goes to the pin's Update, a
-  // MIDI event to OnMidiMessage, a deferred call runs once and its record is
-  // freed; unknown kinds do nothing.
+  // [audio-thread, no-alloc] One due event, unlinked from the queue, from
+  // ProcessBlock. Default: a pin update goes to the pin's Update, a MIDI event
+  // to OnMidiMessage, a deferred call runs once and its record is freed;
+  // unknown kinds do nothing.
   virtual void HandleEvent(SeEvent* e) noexcept;
-  // Opcode 9. Control thread; may block, must not allocate what the host keeps
-  // (the texts live as long as the module). Default: writes nothing, false.
+  // [control-thread, may-allocate] Opcode 9; may block, but must not allocate
+  // what the host keeps (the texts live as long as the module).
+  // Default: writes nothing, false.
   virtual bool GetModuleProperties(SEModuleProperties* properties) noexcept;
-  // Opcode 6, and Open while it builds the pins. Control thread; as
-  // GetModuleProperties. Default: writes nothing, false (no pins).
+  // [control-thread, may-allocate] Opcode 6, and Open while it builds the
+  // pins; as GetModuleProperties. Modules answer from their pin table
+  // (se_pin_declaration.h). Default: writes nothing, false (no pins).
   virtual bool GetPinProperties(int32_t index, SEPinProperties* properties) noexcept;
-  // Opcode 5. Control thread; may block. Default: writes nothing, false.
+  // [control-thread, may-allocate] Opcode 5; may block. Default: writes nothing, false.
   virtual bool OptionalQuery5(void* record) noexcept;
-  // Opcode 4. Control thread; may block. Default: writes nothing, false.
+  // [control-thread, may-allocate] Opcode 4; may block. Default: writes nothing, false.
   virtual bool OptionalQuery4(void* record) noexcept;
-  // Opcode 8, when processing starts again after a pause. May be the audio
-  // thread: no allocation, no blocking; makes request 3. Default: re-reads the
-  // host's clock and moves overdue events up to it.
+  // [any-thread] Opcode 8, when processing starts again after a pause, often
+  // from the audio thread; makes request 3. Default: re-reads the host's clock
+  // and moves overdue events up to it.
   virtual void Resume() noexcept;
-  // Each MIDI event, from HandleEvent at the event's sample. Audio thread: no
-  // allocation, no blocking. Default: nothing.
+  // [audio-thread, no-alloc] Each MIDI event, from HandleEvent at the event's
+  // sample. Default: nothing.
   virtual void OnMidiMessage(uint32_t clock, PackedMidi message, int16_t value) noexcept;
 
-  // Passes a request to the host; answers 0 when the host gave no callback.
+  // [any-thread] Passes a request to the host; answers 0 when the host gave no callback.
   // Inline, as GetPin: both lie on the path of every message a module sends.
   int32_t CallHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) noexcept {
     if (!m_hostCallback) return 0;
     return m_hostCallback(&m_descriptor, opcode, index, value, ptr, option);
   }
 
-  // Queues a copy of the host's event in time order. Drops it when no record can be had.
+  // [any-thread] Queues a copy of the host's event in time order, from opcode 7.
+  // It allocates a record only while the queue grows past its largest size so
+  // far; handled records are reused. Drops the event when no record can be had.
   void AddEvent(const SeEvent* p_event) noexcept;
 
-  // The pin with that index, or null (reported) before Open or beyond the pin array.
+  // [any-thread] The pin with that index, or null (reported) before Open or beyond the pin array.
   SEPin* GetPin(int32_t index) noexcept {
     // Inline: modules look their output pin up for every message they send.
     if (m_pins && static_cast<uint32_t>(index) < static_cast<uint32_t>(m_pinCount)) {

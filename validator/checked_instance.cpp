@@ -5,13 +5,12 @@
 #include "validator/checked_instance.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstring>
-#include <limits>
 
 #include "se_sdk/se_contract.h"
 #include "se_sdk/se_time.h"
 #include "validator/choices.h"
+#include "validator/host_floats.h"
 #include "validator/report_tap.h"
 
 namespace validator {
@@ -28,28 +27,10 @@ uint32_t EventTime(uint32_t clock, int64_t delta) {
   return static_cast<uint32_t>(std::max<int64_t>(time, 0));
 }
 
-// Values the audio inputs take: the usual range, just outside it, and every
-// kind of float a host may pass on from another module.
+// Values the audio inputs take: now and then any number in a wider range.
 float AudioValue(Choices& choices) {
-  static const float kValues[] = {0.0f,
-                                  0.5f,
-                                  1.0f,
-                                  0.25f,
-                                  -0.1f,
-                                  1.5f,
-                                  2.1f,
-                                  1.0f / 127.0f,
-                                  -0.0f,
-                                  std::numeric_limits<float>::quiet_NaN(),
-                                  std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::denorm_min(),
-                                  -std::numeric_limits<float>::denorm_min(),
-                                  FLT_MIN / 2,
-                                  1e30f,
-                                  -1e30f};
-  const uint32_t pick = choices.Below(sizeof kValues / sizeof kValues[0] + 3);
-  if (pick < sizeof kValues / sizeof kValues[0]) return kValues[pick];
+  const uint32_t pick = choices.Below(kHostFloatCount + 3);
+  if (pick < kHostFloatCount) return kHostFloats[pick].value;
   return static_cast<float>(choices.Between(-2000, 2000)) / 1000.0f;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "mapper/mapper_module.h"
 #include "se_sdk/se_midi.h"
 #include "validator/choices.h"
+#include "validator/host_floats.h"
 #include "validator/rule_texts.h"
 
 namespace validator {
@@ -45,20 +45,8 @@ struct Stream {
 };
 
 float Sample(Choices& choices) {
-  static const float kValues[] = {0.0f,
-                                  1.0f,
-                                  0.5f,
-                                  0.25f,
-                                  -0.3f,
-                                  1.7f,
-                                  -0.0f,
-                                  1e30f,
-                                  -1e30f,
-                                  std::numeric_limits<float>::quiet_NaN(),
-                                  std::numeric_limits<float>::infinity(),
-                                  std::numeric_limits<float>::denorm_min()};
   if (choices.OneIn(3)) return static_cast<float>(choices.Between(-1000, 2000)) / 1000.0f;
-  return kValues[choices.Below(sizeof kValues / sizeof kValues[0])];
+  return kHostFloats[choices.Below(kHostFloatCount)].value;
 }
 
 Stream MakeStream(bool converter, uint64_t seed) {

@@ -1,6 +1,6 @@
 // The table of message types against everything that repeats it: the parser
 // reads every keyword in any letter case and numbers by the table, and the fuzz
-// dictionaries and the README's keyword table list exactly its keywords.
+// dictionaries and the user guide's keyword table list exactly its keywords.
 #include "mapper/message_types.h"
 
 #include <gtest/gtest.h>
@@ -121,12 +121,12 @@ std::string StatusCell(int32_t value) {
   return std::string("`") + digits[(value >> 4) & 0xF] + "n`";
 }
 
-// The README's table of type keywords: one row for each message type a rule
+// The user guide's table of type keywords: one row for each message type a rule
 // can catch (the ones without a keyword show "–"), then Discard and *, whose
 // other cells are prose.
 TEST(MessageTypes, TheReadmeKeywordTableShowsTheTable) {
   const auto rows =
-      test_support::TableRows(test_support::ReadTextFile(MESSAGE_TYPES_README), "| keyword |");
+      test_support::TableRows(test_support::ReadTextFile(MESSAGE_TYPES_GUIDE), "| keyword |");
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> keywords;
   for (const MessageType& row : mapper::typeKeywords) {

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Every line of the document at `path` that runs rulecheck.
-void ExpectRulesInDoubleQuotes(const char* path) {
+// Every line of the document at `path` that runs rulecheck; a document that
+// must show one fails without it.
+void ExpectRulesInDoubleQuotes(const char* path, bool showsOne) {
   std::ifstream file(path);
   ASSERT_TRUE(file) << path;
   std::string line;
@@ -23,12 +24,14 @@ void ExpectRulesInDoubleQuotes(const char* path) {
     ++shown;
     EXPECT_EQ(line.find('\''), std::string::npos) << path << ":" << number << ": " << line;
   }
-  EXPECT_GT(shown, 0) << path << " shows no rulecheck command";
+  if (showsOne) {
+    EXPECT_GT(shown, 0) << path << " shows no rulecheck command";
+  }
 }
 
 TEST(ReadmeCommands, QuoteRulesAsACommandPromptReadsThem) {
-  ExpectRulesInDoubleQuotes(COMMANDS_README);
-  ExpectRulesInDoubleQuotes(COMMANDS_GUIDE);
+  ExpectRulesInDoubleQuotes(COMMANDS_README, false);  // it points to the guide for them
+  ExpectRulesInDoubleQuotes(COMMANDS_GUIDE, true);
 }
 
 }  // namespace

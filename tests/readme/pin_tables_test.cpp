@@ -1,4 +1,4 @@
-// The README's pin tables against the pins each module declares: index, name,
+// The user guide's pin tables against the pins each module declares: index, name,
 // direction, data type and list items, row for row.
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace {
 std::string DirectionWords(int32_t direction) {
   if (direction == kPinInput) return "input";
   if (direction == kPinOutput) return "output";
-  return std::to_string(direction);  // a code the README shows as it is
+  return std::to_string(direction);  // a code the guide shows as it is
 }
 
 std::string DataTypeWords(int32_t dataType) {
@@ -54,7 +54,7 @@ std::vector<std::vector<std::string>> DeclaredPins(SeModuleMain entry) {
 std::vector<std::vector<std::string>> ReadmePins(const std::string& header) {
   std::vector<std::vector<std::string>> pins;
   for (std::vector<std::string> cells :
-       test_support::TableRows(test_support::ReadTextFile(PIN_TABLES_README), header)) {
+       test_support::TableRows(test_support::ReadTextFile(PIN_TABLES_GUIDE), header)) {
     EXPECT_EQ(cells.size(), 6u) << cells.front();
     cells.resize(5);  // what it does is prose
     pins.push_back(cells);
@@ -62,7 +62,7 @@ std::vector<std::vector<std::string>> ReadmePins(const std::string& header) {
   return pins;
 }
 
-TEST(PinTables, TheReadmeShowsEveryPinOfEachModuleAsItIsDeclared) {
+TEST(PinTables, TheGuideShowsEveryPinOfEachModuleAsItIsDeclared) {
   EXPECT_EQ(ReadmePins("| MIDITovrel pin |"), DeclaredPins(&MIDITovrelMain));
   EXPECT_EQ(ReadmePins("| Pelwick pin |"), DeclaredPins(&PelwickMain));
 }

@@ -1,5 +1,5 @@
-// The README's cookbook: every recipe of cookbook.txt passes the checker
-// without a trap and makes the module send what it says, and the README's
+// The user guide's cookbook: every recipe of cookbook.txt passes the checker
+// without a trap and makes the module send what it says, and the guide's
 // cookbook table shows exactly these recipes, rules and examples.
 #include "checker/cookbook.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-// A recipe as the README shows it: filled in with its defaults.
+// A recipe as the guide shows it: filled in with its defaults.
 struct Recipe {
   std::string name;
   std::vector<std::string> rules;
@@ -44,10 +44,10 @@ std::vector<Recipe> ReadCookbook() {
   return recipes;
 }
 
-// The rows of the README's cookbook table: recipe | rules | what it does | the module sends.
+// The rows of the guide's cookbook table: recipe | rules | what it does | the module sends.
 std::vector<Recipe> ReadReadmeCookbook() {
   std::vector<Recipe> recipes;
-  const std::string readme = test_support::ReadTextFile(RULECHECK_README);
+  const std::string readme = test_support::ReadTextFile(RULECHECK_GUIDE);
   for (const auto& cells : test_support::TableRows(readme, "| recipe |")) {
     if (cells.size() < 4) {
       ADD_FAILURE() << "cookbook row without four cells: " << cells.front();

@@ -1,4 +1,5 @@
-// Reading the README's tables in tests that keep the README in step with the code.
+// Reading the tables of the README and the user guide in tests that keep them
+// in step with the code.
 #pragma once
 
 #include <string>

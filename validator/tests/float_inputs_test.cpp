@@ -1,23 +1,22 @@
-// The converter given every kind of float a host may pass on: not a number,
-// both infinities, subnormals, ±1e30 and -0.0. Each gives the message the
+// The converter given every kind of float a host may pass on (the unusual
+// ones of the validator's table: not a number, both infinities, subnormals,
+// ±1e30 and -0.0) on each of its audio inputs. Each gives the message the
 // 7-bit conversion defines (a product that is not a number or beyond the 32-bit
 // range converts to INT32_MIN, whose shifted bits are all lost), never a trap,
 // and the host's floating-point control words are the same afterwards.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cstdint>
-#include <limits>
+#include <string>
+#include <vector>
 
 #include "cvcontroller/converter_module.h"
 #include "cvcontroller/plugin_entry.h"
 #include "host/host.h"
+#include "validator/host_floats.h"
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kTiny = std::numeric_limits<float>::denorm_min();
 using cvcontroller::kControllerCV;
 using cvcontroller::kGate;
 using cvcontroller::kValueCV;
@@ -42,8 +41,14 @@ ControlWords Current() {
 
 void LoadX87(uint16_t word) { asm volatile("fldcw %0" : : "m"(word)); }
 
+// The test's own float work (the rows compare not-a-number values) may leave
+// an invalid-operation flag raised. A host that unmasks that exception has
+// none pending, or its own next x87 instruction would trap; so neither has
+// the host played here.
+void ClearX87Flags() { asm volatile("fnclex"); }
+
 struct Row {
-  const char* what;
+  std::string what;
   bool cvMode;
   float gate;
   float controllerCV;
@@ -60,6 +65,7 @@ int32_t SentFor(const Row& row, uint16_t hostX87) {
   host.Audio(kControllerCV).assign(host.Audio(kControllerCV).size(), row.controllerCV);
   host.Audio(kValueCV).assign(host.Audio(kValueCV).size(), row.valueCV);
   const ControlWords before = Current();
+  ClearX87Flags();
   LoadX87(hostX87);
   host.Process(16);
   const ControlWords after = Current();
@@ -71,42 +77,31 @@ int32_t SentFor(const Row& row, uint16_t hostX87) {
   return sent.empty() ? kNone : sent.front().message;
 }
 
-const Row kRows[] = {
-    // Value CV: every special value converts to 0 or to INT32_MIN, which leaves data2 0.
-    {"value 0.5", false, 1.0f, 0.0f, 0.5f, 0x3F01B0},
-    {"value -0.1", false, 1.0f, 0.0f, -0.1f, static_cast<int32_t>(0xFFF401B0u)},
-    {"value NaN", false, 1.0f, 0.0f, kNaN, 0x01B0},
-    {"value +inf", false, 1.0f, 0.0f, kInf, 0x01B0},
-    {"value -inf", false, 1.0f, 0.0f, -kInf, 0x01B0},
-    {"value 1e30", false, 1.0f, 0.0f, 1e30f, 0x01B0},
-    {"value -1e30", false, 1.0f, 0.0f, -1e30f, 0x01B0},
-    {"value smallest subnormal", false, 1.0f, 0.0f, kTiny, 0x01B0},
-    {"value negative subnormal", false, 1.0f, 0.0f, -FLT_MIN / 2, 0x01B0},
-    {"value -0.0", false, 1.0f, 0.0f, -0.0f, 0x01B0},
+// Ordinary values just outside the range, then each unusual float on each input.
+std::vector<Row> Rows() {
+  std::vector<Row> rows = {
+      {"value 0.5", false, 1.0f, 0.0f, 0.5f, 0x3F01B0},
+      {"value -0.1", false, 1.0f, 0.0f, -0.1f, static_cast<int32_t>(0xFFF401B0u)},
+      // Controller CV in CV mode: data1 carries into data2.
+      {"controller 2.1", true, 1.0f, 2.1f, 0.5f, 0x400AB0},
+      {"controller -0.1", true, 1.0f, -0.1f, 0.5f, 0x3EF4B0},
+  };
+  for (const validator::HostFloat& f : validator::kHostFloats) {
+    if (!f.unusual) continue;
+    // Value CV: every unusual value converts to 0 or to INT32_MIN, which leaves data2 0.
+    rows.push_back({std::string("value ") + f.what, false, 1.0f, 0.0f, f.value, 0x01B0});
     // Gate: only a value above 0 opens it; not a number does not.
-    {"gate NaN", false, kNaN, 0.0f, 0.5f, kNone},
-    {"gate +inf", false, kInf, 0.0f, 0.5f, 0x3F01B0},
-    {"gate -inf", false, -kInf, 0.0f, 0.5f, kNone},
-    {"gate 1e30", false, 1e30f, 0.0f, 0.5f, 0x3F01B0},
-    {"gate -1e30", false, -1e30f, 0.0f, 0.5f, kNone},
-    {"gate smallest subnormal", false, kTiny, 0.0f, 0.5f, 0x3F01B0},
-    {"gate negative subnormal", false, -kTiny, 0.0f, 0.5f, kNone},
-    {"gate -0.0", false, -0.0f, 0.0f, 0.5f, kNone},
-    // Controller CV in CV mode: data1 carries into data2 or vanishes.
-    {"controller 2.1", true, 1.0f, 2.1f, 0.5f, 0x400AB0},
-    {"controller -0.1", true, 1.0f, -0.1f, 0.5f, 0x3EF4B0},
-    {"controller NaN", true, 1.0f, kNaN, 0.5f, 0x3F00B0},
-    {"controller +inf", true, 1.0f, kInf, 0.5f, 0x3F00B0},
-    {"controller -inf", true, 1.0f, -kInf, 0.5f, 0x3F00B0},
-    {"controller 1e30", true, 1.0f, 1e30f, 0.5f, 0x3F00B0},
-    {"controller -1e30", true, 1.0f, -1e30f, 0.5f, 0x3F00B0},
-    {"controller subnormal", true, 1.0f, kTiny, 0.5f, 0x3F00B0},
-    {"controller -0.0", true, 1.0f, -0.0f, 0.5f, 0x3F00B0},
-};
+    rows.push_back({std::string("gate ") + f.what, false, f.value, 0.0f, 0.5f,
+                    f.value > 0.0f ? 0x3F01B0 : kNone});
+    // Controller CV: data1 vanishes.
+    rows.push_back({std::string("controller ") + f.what, true, 1.0f, f.value, 0.5f, 0x3F00B0});
+  }
+  return rows;
+}
 
 TEST(FloatInputs, GiveTheDefinedMessageAndLeaveTheControlWords) {
   const uint16_t hostWord = Current().x87;
-  for (const Row& row : kRows) EXPECT_EQ(SentFor(row, hostWord), row.expected) << row.what;
+  for (const Row& row : Rows()) EXPECT_EQ(SentFor(row, hostWord), row.expected) << row.what;
 }
 
 // With the x87 invalid-operation exception unmasked by the host, converting a
@@ -115,7 +110,7 @@ TEST(FloatInputs, GiveTheDefinedMessageAndLeaveTheControlWords) {
 // next x87 instruction to trap on.
 TEST(FloatInputs, DoNotTrapWhenTheHostUnmasksInvalidOperations) {
   const auto hostWord = static_cast<uint16_t>(Current().x87 & ~0x0001);
-  for (const Row& row : kRows) {
+  for (const Row& row : Rows()) {
     if (row.gate != 1.0f) continue;  // gate tests compare a NaN, which the host's word may trap on
     EXPECT_EQ(SentFor(row, hostWord), row.expected) << row.what;
   }
