@@ -30,7 +30,8 @@ constexpr char kUsage[] =
     "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --version\n  "
     "RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n  --file RULES   up "
     "to ten rules, one a line, the k-th being Rule k;\n                 blank lines and lines "
-    "starting with # are not rules\n  --map MESSAGES play messages through the module (- for "
+    "starting with # are not rules;\n                 a line of - is an empty rule, keeping the "
+    "numbers\n  --map MESSAGES play messages through the module (- for "
     "standard input):\n                 one a line, hexadecimal bytes, optionally after "
     "\"TIME:\"\n";
 

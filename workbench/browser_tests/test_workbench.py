@@ -213,6 +213,101 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.by_id("rule-2-field-4").get_attribute("value"), "7")
         self.assertEqual(self.by_id("rule-2-field-5").get_attribute("value"), "")
 
+    def sehost_sends(self, texts_in_order, message):
+        """What sehost's module sends for `message` after rule pin 1 got each text in turn."""
+        scenario = "pins 12\nopen\n" + "".join(f"text {t} 2 {text}\n" for t, text in enumerate(texts_in_order))
+        scenario += f"midi {len(texts_in_order)} {message}\nprocess 64\n"
+        run = subprocess.run([str(TOOLS / "sehost"), "MIDITovrel", "-"], input=scenario,
+                             capture_output=True, text=True, check=True)
+        return [" ".join(line.split(": ")[1].split()[:3]) for line in run.stdout.splitlines() if " pin 1: " in line]
+
+    def mapped(self, messages):
+        self.view("messages")
+        self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                   self.by_id("messages"), messages)
+        listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
+        self.view("rules")
+        return listed
+
+    def test_a_rule_pin_reads_each_text_on_top_of_the_rule_it_held(self):
+        stops, yes = "*,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "*,NoteOn,*,*,*,*,yes,2,*,*,*,*,*"
+        self.open()
+        box = self.by_id("rule-1")
+        box.send_keys(stops + Keys.ENTER)
+        self.settle()
+        history = self.by_id("rule-1-history")
+        self.assertFalse(history.is_displayed())
+        # Typed over, the row says at once what the pin would make of the text...
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(yes)
+        self.settle()
+        self.assertTrue(history.is_displayed())
+        self.assertIn("kept from this pin's previous rule (n: the rule stops", history.text)
+        self.assertIn("after a clear of the pin it would be y", history.text)
+        # ...and, given it, does what the module in our host does with these two texts in turn.
+        box.send_keys(Keys.ENTER)
+        self.settle()
+        sent = self.sehost_sends([stops, yes], "90 3C 64")
+        self.assertEqual(sent, ["91 3C 64"])
+        self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> " + ", ".join(sent)])
+        self.assertIn("stops", self.by_id("rule-1-verdict").text)
+        self.assertIn("this pin holds as n from its previous rule", self.by_id("rule-1-verdict").text)
+        self.shot("rules-pin-history")
+        # Half-typed texts never reach the pin: typing "y" on the way to "yes" kept nothing.
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(stops.replace(",n,", ",y,"))
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(yes + Keys.ENTER)
+        self.settle()
+        self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> 91 3C 64"])
+        # Cleared, as the host empties a pin, and given the text again: a fresh pin's reading.
+        self.driver.find_element(By.CSS_SELECTOR, "#rule-1-history button").click()
+        self.settle()
+        self.assertFalse(history.is_displayed())
+        self.assertEqual(self.mapped("90 3C 64\n"),
+                         ["0: 90 3C 64 -> " + ", ".join(self.sehost_sends(["", yes], "90 3C 64"))])
+        # A link opens every pin afresh.
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(stops + Keys.ENTER)
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(yes + Keys.ENTER)
+        self.settle()
+        self.assertTrue(history.is_displayed())
+        self.open(self.driver.current_url)
+        self.assertFalse(self.by_id("rule-1-history").is_displayed())
+        self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> 91 3C 64, 90 3C 64"])
+
+    def test_a_field_box_takes_one_field(self):
+        self.open(rules_link(["*,NoteOn,*,*,*,*,n,2,*,*,*,*,*"]))
+        channel = self.by_id("rule-1-field-8")
+        channel.send_keys(Keys.CONTROL, "a")
+        channel.send_keys("3,4")
+        self.settle()
+        self.assertEqual(channel.get_attribute("value"), "34")
+        self.assertEqual(self.by_id("rule-1").get_attribute("value"), "*,NoteOn,*,*,*,*,n,34,*,*,*,*,*")
+        self.assertIn("Field 8 takes one field: the comma was left out", self.by_id("rule-1-note").text)
+
+    def test_a_copied_link_to_a_page_on_disk_holds_no_folder_and_the_rules_copy_as_text(self):
+        rules = ["1,Ctrl,7,7,*,*,n,2,*,*,*,*,*", "", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"]
+        self.open(rules_link(rules))
+        self.driver.execute_script(
+            "window.__copied = []; navigator.clipboard.writeText = (t) => { window.__copied.push(t); return Promise.resolve(); }")
+        self.assertTrue(self.by_id("link-note").is_displayed())
+        self.assertIn("opens only where the same page file is", self.by_id("link-note").text)
+        self.by_id("copy-link").click()
+        self.by_id("copy-text").click()
+        link, text = self.driver.execute_script("return window.__copied")
+        name, fragment = link.split("#rules=")
+        self.assertEqual((name, urllib.parse.unquote(fragment)), (PAGE.name, "\n".join(rules)))
+        self.assertNotIn(str(PAGE.parent), urllib.parse.unquote(link))
+        with tempfile.TemporaryDirectory() as folder:
+            copied = pathlib.Path(folder, "rules.txt")
+            copied.write_text(text)
+            check = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(copied)],
+                                   capture_output=True, text=True, check=False)
+        self.assertEqual([line for line in check.stdout.splitlines() if line.startswith("Rule ")],
+                         ["Rule 1: " + rules[0], "Rule 3: " + rules[2]])
+
     def test_every_control_is_labelled_and_the_views_answer_the_keyboard(self):
         self.open()
         unlabelled = self.driver.execute_script("""
@@ -527,7 +622,8 @@ class WorkbenchPage(unittest.TestCase):
             time.sleep(0.3)
             self.assertIn("ten rules, and 11 were given", self.by_id("notice").text)
             self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
-            # Saved, with an empty row between two rules: rulecheck reads the same rules from the file.
+            # Saved, with empty rows between rules: rulecheck reads the same rules from the
+            # file, each under its pin's number, and the page loads them back into their rows.
             self.settle()
             self.type_rule(5, "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*")
             saved = pathlib.Path(folder, "saved")
@@ -541,8 +637,17 @@ class WorkbenchPage(unittest.TestCase):
                                    capture_output=True, text=True, check=False)
             self.assertEqual([line for line in check.stdout.splitlines() if line.startswith("Rule ")],
                              ["Rule 1: 1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "Rule 2: <b>x</b>",
-                              "Rule 3: *,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"])
-            self.assertIn("empty rows left out", self.by_id("status").text)
+                              "Rule 5: *,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"])
+            self.assertIn('2 empty rows kept as "-" lines', self.by_id("status").text)
+            self.by_id("clear-rules").click()
+            self.by_id("load-file").send_keys(str(saved / "rules.txt"))
+            for _ in range(50):
+                if self.by_id("rule-5").get_attribute("value"):
+                    break
+                time.sleep(0.05)
+            self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 7)],
+                             ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "<b>x</b>", "", "",
+                              "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*", ""])
 
     def test_the_policy_lets_no_other_script_run(self):
         self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]))

@@ -18,6 +18,7 @@
 #include "workbench/engine/json_writer.h"
 #include "workbench/engine/message_results.h"
 #include "workbench/engine/pelwick_run.h"
+#include "workbench/engine/pin_rules.h"
 #include "workbench/engine/recipes.h"
 #include "workbench/engine/rule_rows.h"
 #include "workbench/engine/scaling_plots.h"
@@ -52,21 +53,27 @@ const char* RulesAnswer(const char* rules, Answerer answer) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules) {
-  return RulesAnswer(rules, [](const auto& texts) { return workbench::RowsJson(texts); });
+EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules, const char* pins) {
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::RowsJson(texts, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules) {
-  return RulesAnswer(rules, [](const auto& texts) { return workbench::CheckJson(texts); });
+EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules, const char* pins) {
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::CheckJson(texts, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_with_field(const char* text, int field, const char* value) {
   return Answer(workbench::WithField(Text(text), field, Text(value)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* messages) {
+EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* pins, const char* messages) {
   const std::string list = Text(messages);
-  return RulesAnswer(rules, [&](const auto& texts) { return workbench::MapJson(texts, list); });
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::MapJson(texts, list, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_scaling(const char* rules) {

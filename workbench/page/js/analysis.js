@@ -33,10 +33,11 @@ function startAnalysis(module, script) {
   }
 }
 
-// A promise that settles when the verdict on these texts, or a newer one, is drawn.
-function requestAnalysis(texts) {
+// A promise that settles when the verdict on these texts, given to pins that
+// hold `pins`, or a newer one, is drawn.
+function requestAnalysis(texts, pins) {
   const id = ++analysis.latest;
-  analysis.waiting = { id, texts };
+  analysis.waiting = { id, texts, pins };
   showAnalysisUpdating(true);
   const settled = new Promise((resolve) => analysis.settled.push([id, resolve]));
   sendAnalysis();
@@ -51,12 +52,12 @@ function sendAnalysis() {
   analysis.inWorker = job;
   analysis.requests += 1;
   if (analysis.worker) {
-    analysis.worker.postMessage({ id: job.id, texts: job.texts });
+    analysis.worker.postMessage({ id: job.id, texts: job.texts, pins: job.pins });
     return;
   }
   setTimeout(() => {
     let report = null, error = "";
-    try { report = Engine.check(job.texts); } catch (e) { error = String(e); }
+    try { report = Engine.check(job.texts, job.pins); } catch (e) { error = String(e); }
     analysisDone(job.id, report, error);
   }, 0);
 }
@@ -90,7 +91,7 @@ function workerMain() {
     }
     ready.then(() => {
       let report = null, error = "";
-      try { report = Engine.check(message.texts); } catch (e) { error = String(e); }
+      try { report = Engine.check(message.texts, message.pins); } catch (e) { error = String(e); }
       self.postMessage({ id: message.id, report, error });
     });
   };

@@ -21,10 +21,10 @@ function call(name, types, args) {
   }
 }
 const Engine = {
-  rows: (rules) => JSON.parse(call("wb_rows", ["string"], [rules.join("\n")])),
-  check: (rules) => JSON.parse(call("wb_check", ["string"], [rules.join("\n")])),
+  rows: (rules, pins) => JSON.parse(call("wb_rows", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
+  check: (rules, pins) => JSON.parse(call("wb_check", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
   withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
-  map: (rules, messages) => JSON.parse(call("wb_map", ["string", "string"], [rules.join("\n"), messages])),
+  map: (rules, pins, messages) => JSON.parse(call("wb_map", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), messages])),
   scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),
   readRules: (file) => JSON.parse(call("wb_read_rules", ["string"], [file])),
   readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),

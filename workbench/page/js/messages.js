@@ -24,7 +24,7 @@ function sentCell(sent) {
 
 function mapMessages() {
   if (!engine) return;
-  const result = Engine.map(pinTexts(), $("messages").value);
+  const result = Engine.map(pinTexts(), state.pins, $("messages").value);
   const bound = $("map-bound");
   bound.hidden = result.shown === result.total;
   bound.textContent = bound.hidden ? "" : `The list holds ${result.total} messages; only the first ${result.shown} are mapped and shown.`;
