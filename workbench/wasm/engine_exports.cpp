@@ -16,6 +16,7 @@
 
 #include "checker/rule_file.h"
 #include "workbench/engine/json_writer.h"
+#include "workbench/engine/learn.h"
 #include "workbench/engine/message_results.h"
 #include "workbench/engine/pelwick_run.h"
 #include "workbench/engine/pin_rules.h"
@@ -96,6 +97,10 @@ EMSCRIPTEN_KEEPALIVE const char* wb_recipes() { return Answer(workbench::Recipes
 
 EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* values) {
   return Answer(workbench::FillRecipeJson(Text(name), Text(values)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wb_learn(const char* text, const char* messages) {
+  return Answer(workbench::LearnJson(Text(text), Text(messages)));
 }
 
 }  // extern "C"

@@ -17,5 +17,6 @@ const char* wb_read_link(const char* lines);
 const char* wb_pelwick(const char* settings);
 const char* wb_recipes();
 const char* wb_fill_recipe(const char* name, const char* values);
+const char* wb_learn(const char* text, const char* messages);
 
 }  // extern "C"

@@ -30,6 +30,7 @@ const Engine = {
   readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),
   pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),
   recipes: () => JSON.parse(call("wb_recipes", [], [])),
+  learn: (text, messages) => JSON.parse(call("wb_learn", ["string", "string"], [text, messages])),
   fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
 };
 

@@ -15,6 +15,10 @@ function buildRuleRows() {
     const text = el("input", { id: `rule-${n}`, className: "rule-text", spellcheck: "false", autocomplete: "off",
       "aria-describedby": `rule-${n}-verdict` });
     const copy = el("button", { type: "button", text: "Copy", "aria-label": `Copy the text of Rule ${n}` });
+    const learn = el("button", { type: "button", text: "Learn", "aria-pressed": "false",
+      "aria-label": `Learn the catch fields of Rule ${n} from the next messages played` });
+    const learnt = el("p", { className: "row-learnt", id: `rule-${n}-learnt`, role: "status" });
+    learnt.hidden = true;
     const pieces = el("div", { className: "pieces", id: `rule-${n}-pieces` });
     const fields = el("details", { className: "fields" }, el("summary", { text: `Fields of Rule ${n}` }));
     const controls = new Array(15);
@@ -41,11 +45,11 @@ function buildRuleRows() {
     const history = el("p", { className: "row-history", id: `rule-${n}-history`, role: "status" }, historyWords, " ", clearPin);
     history.hidden = true;
     const row = el("div", { className: "rule", id: `rule-row-${n}` },
-      el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy,
+      el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy, learn,
         el("span", { className: "updating-mark", "aria-hidden": "true", text: "updating…" })),
-      note, history, pieces, fields, verdict);
+      note, learnt, history, pieces, fields, verdict);
     container.append(row);
-    const entry = { n, row, text, copy, pieces, fields, controls, verdict, note, history, historyWords,
+    const entry = { n, row, text, copy, learn, learnt, pieces, fields, controls, verdict, note, history, historyWords,
       opened: false, replaced: false, refusal: "" };
     // An empty row keeps its form folded away unless the user opens it.
     fields.addEventListener("toggle", () => { if (state.rules[k] === "") entry.opened = fields.open; });

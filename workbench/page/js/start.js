@@ -10,6 +10,7 @@ function start() {
     engine = instance;
     setupTabs();
     buildRuleRows();
+    setupLearn();
     setupSharing();
     setupMessages();
     setupLiveMidi();
