@@ -151,8 +151,9 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
   }
   const std::string inKeyword = Keyword(type);
   if (inKeyword.empty() || inKeyword == "*")
-    return Refused(TypeName(type) + " has no type keyword: only * catches it, and * catches "
-                                    "every other type too");
+    return Refused(TypeName(type) +
+                   " has no type keyword: only * catches it, and * catches "
+                   "every other type too");
   const int channel = (status & 0x0F) + 1;
   const int inOffset = mapper::TypedOffset(type, 1);
 
@@ -201,8 +202,9 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     std::string outKeyword = Keyword(outType);
     if (outType == type && outType != mapper::kTypeProgramChange) outKeyword = "*";
     if (outKeyword.empty())
-      return Refused(TypeName(outType) + " has no type keyword: a rule sends it only with * in "
-                                         "field 9, from a message of that type");
+      return Refused(TypeName(outType) +
+                     " has no type keyword: a rule sends it only with * in "
+                     "field 9, from a message of that type");
     const int outOffset = outKeyword == "ProgChg" ? 1 : 0;
     // Which incoming byte feeds which sent one: as it is, then by the route marks.
     const struct {
@@ -219,7 +221,7 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       const ByteFit fit2 = Fit(*ins[routes[r].second], out2);
       if (fit1.kind == ByteFit::None || fit2.kind == ByteFit::None) continue;
       if (best < 0 || cost(fit1) + cost(fit2) < cost(Fit(*ins[routes[best].first], out1)) +
-                                                     cost(Fit(*ins[routes[best].second], out2)))
+                                                    cost(Fit(*ins[routes[best].second], out2)))
         best = r;
     }
     if (best >= 0) {
@@ -234,14 +236,13 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
         if (fit.kind == ByteFit::Line) caught[source] = std::pair{fit.low, fit.high};
       }
       if (!caught[1] && type == mapper::kTypeControlChange) caught[1] = span(in1);
-      const std::string outChannel = (outStatus & 0x0F) == (status & 0x0F)
-                                         ? "*"
-                                         : std::to_string((outStatus & 0x0F) + 1);
+      const std::string outChannel =
+          (outStatus & 0x0F) == (status & 0x0F) ? "*" : std::to_string((outStatus & 0x0F) + 1);
       const std::string pass = passes ? "y" : "n";
       proposal.rules.push_back(std::to_string(channel) + "," + inKeyword + "," +
-                               Range(caught[1], inOffset) + "," + Range(caught[2], 0) + "," +
-                               pass + "," + outChannel + "," + outKeyword + "," +
-                               Sent(fit1, outOffset) + "," + Sent(fit2, 0) + route.marks);
+                               Range(caught[1], inOffset) + "," + Range(caught[2], 0) + "," + pass +
+                               "," + outChannel + "," + outKeyword + "," + Sent(fit1, outOffset) +
+                               "," + Sent(fit2, 0) + route.marks);
       // The notes the rule moves end where they sound: a Note Off rule of the
       // same catch and note, and one for the Note Ons of velocity 0 it leaves.
       const bool moves = outChannel != "*" || fit1.kind != ByteFit::Same || route.first != 1;
@@ -260,8 +261,7 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
               "the Note Off rule: it ends each note where the first rule starts it");
           if (caught[2] && caught[2]->first > 0) {
             proposal.rules.push_back(std::to_string(channel) + ",NoteOn," + Range(caught[1], 0) +
-                                     ",0,0," + pass + "," + outChannel + ",*," + sentNote +
-                                     ",0,0");
+                                     ",0,0," + pass + "," + outChannel + ",*," + sentNote + ",0,0");
             proposal.notes.push_back(
                 "the rule for Note Ons of velocity 0, which end notes too and which the first "
                 "rule's velocities leave out");
@@ -283,12 +283,14 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
   for (const ExamplePair& pair : pairs) {
     std::string line = MessageBytes(pair.in) + " ->";
     if (pair.out.empty()) line += " nothing";
-    for (size_t i = 0; i < pair.out.size(); ++i) line += (i ? ", " : " ") + MessageBytes(pair.out[i]);
+    for (size_t i = 0; i < pair.out.size(); ++i)
+      line += (i ? ", " : " ") + MessageBytes(pair.out[i]);
     proposal.played.push_back(Played(module, pair.in));
     if (proposal.played.back() != line) proposal.exact = false;
   }
   if (!proposal.exact)
-    proposal.why = "the module does not send exactly these with the rules found; no rule is proposed";
+    proposal.why =
+        "the module does not send exactly these with the rules found; no rule is proposed";
   return proposal;
 }
 

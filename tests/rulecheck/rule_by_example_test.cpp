@@ -1,11 +1,12 @@
 // Rules by example: the rules proposed for pairs typed as rulecheck reads
 // messages, checked against the module, and the reasons where none can do it.
+#include "checker/rule_by_example.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "checker/rule_by_example.h"
 #include "checker/rule_report.h"
 
 namespace {
@@ -21,7 +22,8 @@ TEST(RuleByExample, TheShortestRulesThatSendExactlyThePairs) {
       // Drum pads moved up: the Note Off rule ends each note where it sounds.
       {"99 24 64 -> 99 3C 64\n99 33 50 -> 99 4B 50",
        {"10,NoteOn,36,51,*,*,n,*,*,60,75,*,*", "10,NoteOff,36,51,*,*,n,*,*,60,75,*,*"}},
-      {"90 3C 64 -> 91 3C 64", {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"}},
+      {"90 3C 64 -> 91 3C 64",
+       {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"}},
       // A layer: the incoming message goes on after the copy.
       {"90 3C 64 -> 91 3C 64, 90 3C 64",
        {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*"}},

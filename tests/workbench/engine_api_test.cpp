@@ -25,6 +25,8 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
       {"wb_check", [](const char* rules) { return wb_check(rules, ""); }},
       {"wb_map", [](const char* rules) { return wb_map(rules, "", "90 3C 64"); }},
       {"wb_scaling", wb_scaling},
+      {"wb_examples",
+       [](const char* rules) { return wb_examples("90 3C 64 -> 91 3C 64", rules, ""); }},
   };
   const struct {
     int count;

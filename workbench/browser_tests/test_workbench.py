@@ -277,6 +277,67 @@ class WorkbenchPage(unittest.TestCase):
         self.assertFalse(self.by_id("rule-1-history").is_displayed())
         self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> 91 3C 64, 90 3C 64"])
 
+    def play(self, messages):
+        self.view("messages")
+        self.by_id("midi-connect").click()
+        for _ in range(50):
+            if not self.by_id("midi-input").get_attribute("disabled"):
+                break
+            time.sleep(0.05)
+        for message in messages:
+            self.driver.execute_script("window.__standInMidi.play(arguments[0])", message)
+        self.view("rules")
+
+    def test_learn_fills_the_catch_fields_from_the_messages_played(self):
+        self.open(rules_link(["", "", "*,NoteOn,*,*,*,*,n,11,*,*,*,*,*"]))
+        learn = self.driver.find_element(By.CSS_SELECTOR, "#rule-row-3 .rule-head button[aria-pressed]")
+        learn.click()
+        self.assertEqual(learn.text, "Stop learning")
+        self.assertIn("listening", self.by_id("rule-3-learnt").text)
+        # Two pads through Web MIDI, then a key of the on-screen keyboard on channel 1.
+        self.play([[0x99, 0x24, 0x64], [0x99, 0x33, 0x40]])
+        self.view("messages")
+        self.driver.find_element(By.CSS_SELECTOR, "#keyboard button").click()
+        self.view("rules")
+        learn.click()
+        self.settle()
+        self.assertEqual(self.by_id("rule-3").get_attribute("value"), "10,NoteOn,36,51,*,*,n,11,*,*,*,*,*")
+        words = self.by_id("rule-3-learnt").text
+        self.assertIn("learnt from 2 messages: Note On on channel 10, notes 36 to 51", words)
+        self.assertIn("1 message of another type or channel was left out", words)
+        self.assertEqual(self.by_id("rule-3-field-1").get_attribute("value"), "10")
+        self.shot("rules-learn")
+
+    def test_rules_by_example_are_proposed_checked_and_written(self):
+        self.open(rules_link(["*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*"]))
+        area = self.by_id("examples")
+        # Drum pads 36 to 51 on channel 10 onto 60 to 75: one pair typed, one played.
+        area.send_keys("99 24 64 -> 99 3C 64\n")
+        self.by_id("examples-take").click()
+        self.play([[0x99, 0x33, 0x50], [0x99, 0x4B, 0x50]])
+        self.assertEqual(area.get_attribute("value"), "99 24 64 -> 99 3C 64\n99 33 50 -> 99 4B 50")
+        result = self.by_id("examples-result").text
+        rules = ["10,NoteOn,36,51,*,*,n,*,*,60,75,*,*", "10,NoteOff,36,51,*,*,n,*,*,60,75,*,*"]
+        for rule in rules:
+            self.assertIn(rule, result)
+        self.assertIn("Checked by the module, alone: 99 24 64 -> 99 3C 64; 99 33 50 -> 99 4B 50", result)
+        self.assertIn("Written into Rule 2, Rule 3", result)
+        self.assertIn("it fires on 2,048 channel messages, of which your pairs are 2", result)
+        self.assertIn("each pair still sends exactly what it shows", result)
+        self.shot("rules-by-example")
+        self.by_id("examples-write").click()
+        self.settle()
+        self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in (2, 3)], rules)
+        self.assertEqual(self.by_id("verdict").text, "no traps found")
+        self.assertEqual(self.mapped("99 24 64\n89 24 00\n"),
+                         rulecheck_map([self.by_id("rule-1").get_attribute("value")] + rules, "99 24 64\n89 24 00\n"))
+        # What no rule can do is said, with the reason.
+        area.clear()
+        area.send_keys("B0 01 00 -> B0 01 00\nB0 01 40 -> B0 01 7F\nB0 01 7F -> B0 01 00")
+        self.assertIn("No rule can do it", self.by_id("examples-result").text)
+        self.assertIn("lie on no such line", self.by_id("examples-result").text)
+        self.assertFalse(self.by_id("examples-write").is_enabled())
+
     def test_a_field_box_takes_one_field(self):
         self.open(rules_link(["*,NoteOn,*,*,*,*,n,2,*,*,*,*,*"]))
         channel = self.by_id("rule-1-field-8")

@@ -62,8 +62,9 @@ std::string LearnJson(const std::string& text, const std::string& messages) {
   const std::string name = rulecheck::TypeName(type);
   const int channel = (*status & 0x0F) + 1;
   if (!row || !row->keyword) {
-    return Answer(text, name + " has no type keyword: only * catches it, and * catches every "
-                               "other type too; nothing was learnt");
+    return Answer(text, name +
+                            " has no type keyword: only * catches it, and * catches every "
+                            "other type too; nothing was learnt");
   }
   const int offset = mapper::TypedOffset(type, 1);
   const bool names = FirstByteNames(type);
@@ -86,8 +87,9 @@ std::string LearnJson(const std::string& text, const std::string& messages) {
   }
   if (leftOut)
     words += "; " + std::to_string(leftOut) +
-             (leftOut == 1 ? " message of another type or channel was" : " messages of another "
-                                                                        "type or channel were") +
+             (leftOut == 1 ? " message of another type or channel was"
+                           : " messages of another "
+                             "type or channel were") +
              " left out";
   return Answer(learned, words);
 }

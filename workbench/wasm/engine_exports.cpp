@@ -21,6 +21,7 @@
 #include "workbench/engine/pelwick_run.h"
 #include "workbench/engine/pin_rules.h"
 #include "workbench/engine/recipes.h"
+#include "workbench/engine/rule_examples.h"
 #include "workbench/engine/rule_rows.h"
 #include "workbench/engine/scaling_plots.h"
 
@@ -101,6 +102,14 @@ EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* va
 
 EMSCRIPTEN_KEEPALIVE const char* wb_learn(const char* text, const char* messages) {
   return Answer(workbench::LearnJson(Text(text), Text(messages)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wb_examples(const char* pairs, const char* rules,
+                                             const char* pins) {
+  const std::string list = Text(pairs);
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::ExamplesJson(list, texts, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
 }  // extern "C"

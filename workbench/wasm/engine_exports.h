@@ -18,5 +18,6 @@ const char* wb_pelwick(const char* settings);
 const char* wb_recipes();
 const char* wb_fill_recipe(const char* name, const char* values);
 const char* wb_learn(const char* text, const char* messages);
+const char* wb_examples(const char* pairs, const char* rules, const char* pins);
 
 }  // extern "C"

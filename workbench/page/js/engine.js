@@ -31,6 +31,7 @@ const Engine = {
   pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),
   recipes: () => JSON.parse(call("wb_recipes", [], [])),
   learn: (text, messages) => JSON.parse(call("wb_learn", ["string", "string"], [text, messages])),
+  examples: (pairs, rules, pins) => JSON.parse(call("wb_examples", ["string", "string", "string"], [pairs, rules.join("\n"), pins.join("\n")])),
   fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
 };
 

@@ -270,7 +270,9 @@ const editing = new Set();
 // Rule k+1's pin gets its text: its pin now holds what the engine read.
 function commitRow(k) {
   editing.delete(k);
-  return refresh();
+  const drawn = refresh();
+  showProposal();  // rules by example are shown among the rules as they now are
+  return drawn;
 }
 
 function setRule(k, text) {

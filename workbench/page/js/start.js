@@ -16,6 +16,7 @@ function start() {
     setupLiveMidi();
     setupPelwick();
     setupRecipes();
+    setupRuleExamples();
     const empty = Engine.rows([]);
     state.keywords = empty.keywords;
     state.newRule = empty.newRule;
