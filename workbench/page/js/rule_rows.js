@@ -58,9 +58,13 @@ function buildRuleRows() {
     // The pin gets the text as a host's text pin does: when the edit is
     // finished (Enter, or leaving the box), not at every keystroke, which
     // would parse each half-typed text on top of the last.
+    // Leaving the box gives it even when the text came back to what the pin had
+    // been given, which fires no change.
+    const finishTyping = () => { if (editing.has(k)) commitRow(k); };
     text.addEventListener("input", () => { editing.add(k); rows[k].refusal = ""; setRule(k, text.value); });
-    text.addEventListener("change", () => commitRow(k));
-    text.addEventListener("keydown", (event) => { if (event.key === "Enter") commitRow(k); });
+    text.addEventListener("change", finishTyping);
+    text.addEventListener("blur", finishTyping);
+    text.addEventListener("keydown", (event) => { if (event.key === "Enter") finishTyping(); });
     copy.addEventListener("click", () => copyText(text.value, `Rule ${n} copied`));
     clearPin.addEventListener("click", () => {
       state.pins[k] = "";
@@ -94,6 +98,7 @@ function buildRuleRows() {
           if (refused) showFieldRefusal(k, f);
         });
         control.addEventListener("change", finish);
+        control.addEventListener("blur", () => { if (editing.has(k)) commitRow(k); });
       }
     }
   }
