@@ -64,10 +64,16 @@ ByteFit Fit(const std::vector<int>& xs, const std::vector<int>& ys) {
 
 std::string Number(int value, int offset) { return std::to_string(value + offset); }
 
-// Fields of a range caught: the line's span, the examples' span, or every value.
-std::string Range(std::optional<std::pair<int, int>> range, int offset) {
-  if (!range) return "*,*";
-  return Number(range->first, offset) + "," + Number(range->second, offset);
+// A range caught: the line's span, the examples' span, or every value.
+struct Caught {
+  bool whole = true;
+  int low = 0;
+  int high = 0;
+};
+
+std::string Range(const Caught& range, int offset) {
+  if (range.whole) return "*,*";
+  return Number(range.low, offset) + "," + Number(range.high, offset);
 }
 
 std::string Sent(const ByteFit& fit, int offset) {
@@ -177,14 +183,13 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     in2.push_back(Data(pair.in, 2));
   }
   const auto span = [](const std::vector<int>& xs) {
-    return std::make_pair(*std::min_element(xs.begin(), xs.end()),
-                          *std::max_element(xs.begin(), xs.end()));
+    return Caught{false, *std::min_element(xs.begin(), xs.end()),
+                  *std::max_element(xs.begin(), xs.end())};
   };
 
   RuleProposal proposal;
   if (drops) {
-    const std::optional<std::pair<int, int>> caught =
-        firstNames ? std::optional(span(in1)) : std::nullopt;
+    const Caught caught = firstNames ? span(in1) : Caught{};
     proposal.rules.push_back(std::to_string(channel) + "," + inKeyword + "," +
                              Range(caught, inOffset) + ",*,*,n,*,Discard,*,*,*,*");
   } else {
@@ -231,11 +236,11 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       // A scaled byte is caught over its line; a note, controller or program
       // sent as it is, or as a constant, is caught over the examples' span
       // only where it names what is caught (a controller); otherwise whole.
-      std::optional<std::pair<int, int>> caught[3];
+      Caught caught[3];
       for (const auto& [source, fit] : {std::pair{route.first, fit1}, {route.second, fit2}}) {
-        if (fit.kind == ByteFit::Line) caught[source] = std::pair{fit.low, fit.high};
+        if (fit.kind == ByteFit::Line) caught[source] = Caught{false, fit.low, fit.high};
       }
-      if (!caught[1] && type == mapper::kTypeControlChange) caught[1] = span(in1);
+      if (caught[1].whole && type == mapper::kTypeControlChange) caught[1] = span(in1);
       const std::string outChannel =
           (outStatus & 0x0F) == (status & 0x0F) ? "*" : std::to_string((outStatus & 0x0F) + 1);
       const std::string pass = passes ? "y" : "n";
@@ -259,7 +264,7 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
                                    sentNote + ",*,*");
           proposal.notes.push_back(
               "the Note Off rule: it ends each note where the first rule starts it");
-          if (caught[2] && caught[2]->first > 0) {
+          if (!caught[2].whole && caught[2].low > 0) {
             proposal.rules.push_back(std::to_string(channel) + ",NoteOn," + Range(caught[1], 0) +
                                      ",0,0," + pass + "," + outChannel + ",*," + sentNote + ",0,0");
             proposal.notes.push_back(

@@ -1,11 +1,11 @@
 // Rules by example in the page: the proposal placed into the free rows, and
 // what it does there among the rules the page already holds.
+#include "workbench/engine/rule_examples.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "workbench/engine/rule_examples.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ TEST(RuleExamples, TheProposalGoesIntoTheFreeRowsAndTellsWhatElseItChanges) {
       // Every Note On and Note Off of channel 1 moves, not only the example's.
       {{}, R"("rows":[1,2])", true, R"("fires":16384)"},
       {{"*,Ctrl,*,*,*,*,n,3,*,*,*,*,*", "", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"},
-       R"("rows":[2,4])", true, R"("number":2,)"},
+       R"("rows":[2,4])",
+       true,
+       R"("number":2,)"},
       // An earlier rule takes the example: the pair is no longer what the module sends.
       {{"1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}, R"("rows":[2,3])", false, R"("fires":0)"},
   };

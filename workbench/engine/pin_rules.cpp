@@ -27,7 +27,8 @@ std::string PinLine(const mapper::MappingRule& rule) {
   if (rule == mapper::MappingRule{}) return "";
   std::string line;
   EachField(rule, [&](const auto& value) {
-    line += (line.empty() ? "" : " ") + std::to_string(static_cast<int64_t>(value));
+    if (!line.empty()) line += ' ';
+    line += std::to_string(static_cast<int64_t>(value));
   });
   return line;
 }

@@ -61,7 +61,12 @@ function buildRuleRows() {
     // Leaving the box gives it even when the text came back to what the pin had
     // been given, which fires no change.
     const finishTyping = () => { if (editing.has(k)) commitRow(k); };
-    text.addEventListener("input", () => { editing.add(k); rows[k].refusal = ""; setRule(k, text.value); });
+    text.addEventListener("input", () => {
+      if (learning.k === k) stopLearning();  // what is typed wins over what is played
+      editing.add(k);
+      rows[k].refusal = "";
+      setRule(k, text.value);
+    });
     text.addEventListener("change", finishTyping);
     text.addEventListener("blur", finishTyping);
     text.addEventListener("keydown", (event) => { if (event.key === "Enter") finishTyping(); });
