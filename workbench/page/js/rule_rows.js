@@ -56,10 +56,9 @@ function buildRuleRows() {
     rows.push(entry);
 
     // The pin gets the text as a host's text pin does: when the edit is
-    // finished (Enter, or leaving the box), not at every keystroke, which
-    // would parse each half-typed text on top of the last.
-    // Leaving the box gives it even when the text came back to what the pin had
-    // been given, which fires no change.
+    // finished (Enter, or leaving the box, also when the text came back to
+    // what it was and no change fires), not at every keystroke, which would
+    // parse each half-typed text on top of the last.
     const finishTyping = () => { if (editing.has(k)) commitRow(k); };
     text.addEventListener("input", () => {
       if (learning.k === k) stopLearning();  // what is typed wins over what is played
