@@ -219,20 +219,19 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     const std::vector<int>* ins[] = {nullptr, &in1, &in2};
     // The simplest route: bytes sent as they come before constants, constants
     // before lines (two examples always lie on some line), no marks before marks.
-    const auto cost = [](const ByteFit& fit) { return static_cast<int>(fit.kind); };
+    ByteFit fits[4][2];
     int best = -1;
+    const auto cost = [&](int r) { return fits[r][0].kind + fits[r][1].kind; };
     for (int r = 0; r < 4; ++r) {
-      const ByteFit fit1 = Fit(*ins[routes[r].first], out1);
-      const ByteFit fit2 = Fit(*ins[routes[r].second], out2);
-      if (fit1.kind == ByteFit::None || fit2.kind == ByteFit::None) continue;
-      if (best < 0 || cost(fit1) + cost(fit2) < cost(Fit(*ins[routes[best].first], out1)) +
-                                                    cost(Fit(*ins[routes[best].second], out2)))
-        best = r;
+      fits[r][0] = Fit(*ins[routes[r].first], out1);
+      fits[r][1] = Fit(*ins[routes[r].second], out2);
+      if (fits[r][0].kind == ByteFit::None || fits[r][1].kind == ByteFit::None) continue;
+      if (best < 0 || cost(r) < cost(best)) best = r;
     }
     if (best >= 0) {
       const auto& route = routes[best];
-      const ByteFit fit1 = Fit(*ins[route.first], out1);
-      const ByteFit fit2 = Fit(*ins[route.second], out2);
+      const ByteFit& fit1 = fits[best][0];
+      const ByteFit& fit2 = fits[best][1];
       // A scaled byte is caught over its line; a note, controller or program
       // sent as it is, or as a constant, is caught over the examples' span
       // only where it names what is caught (a controller); otherwise whole.
@@ -282,16 +281,25 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     }
   }
 
-  // Checked by the module itself: every pair, and the Note Off of each note moved.
+  // Checked by the module itself: every pair, and where a Note Off rule is
+  // proposed, the Note Off of each key, which is to end the note where it sounds.
   LoadedMapper module(proposal.rules);
   proposal.exact = true;
-  for (const ExamplePair& pair : pairs) {
+  const auto check = [&](const ExamplePair& pair) {
     std::string line = MessageBytes(pair.in) + " ->";
     if (pair.out.empty()) line += " nothing";
     for (size_t i = 0; i < pair.out.size(); ++i)
       line += (i ? ", " : " ") + MessageBytes(pair.out[i]);
     proposal.played.push_back(Played(module, pair.in));
     if (proposal.played.back() != line) proposal.exact = false;
+  };
+  for (const ExamplePair& pair : pairs) check(pair);
+  if (proposal.rules.size() > 1) {
+    for (const ExamplePair& pair : pairs) {
+      const PackedMidi noteOff = (pair.in & 0xFF00) | (0x80 | (status & 0x0F));
+      const PackedMidi ended = (pair.out[0] & 0xFF00) | (0x80 | (Status(pair.out[0]) & 0x0F));
+      check({noteOff, passes ? std::vector{ended, noteOff} : std::vector{ended}});
+    }
   }
   if (!proposal.exact)
     proposal.why =

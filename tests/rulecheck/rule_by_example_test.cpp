@@ -51,7 +51,8 @@ TEST(RuleByExample, TheShortestRulesThatSendExactlyThePairs) {
     EXPECT_EQ(proposal.why, "");
     EXPECT_EQ(proposal.rules, c.rules);
     EXPECT_TRUE(proposal.exact);
-    EXPECT_EQ(proposal.played.size(), list.pairs.size());
+    // Each pair, and the Note Off of each key where the notes move.
+    EXPECT_EQ(proposal.played.size(), list.pairs.size() * (c.rules.size() > 1 ? 2 : 1));
     // Where notes move, the checker finds none that hangs.
     if (c.rules.size() > 1) {
       EXPECT_TRUE(rulecheck::CheckRules(proposal.rules).Clean());
