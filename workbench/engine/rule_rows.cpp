@@ -220,9 +220,11 @@ std::string HistoryWords(const std::string& text, const mapper::MappingRule& bef
   held.passThrough = fresh.passThrough = 0;
   if (heldActs == freshActs && held == fresh) return "";
   if (held == fresh) {
-    return std::string("passes through: kept from this pin's previous rule (") + heldActs + ": " +
-           PassWords(heldActs) + "); after a clear of the pin it would be " + freshActs + " (" +
-           PassWords(freshActs) + ")";
+    return std::string(
+               "field 7 is neither y nor n, so its setting is kept from this pin's previous rule "
+               "(") +
+           heldActs + ": " + PassWords(heldActs) + "); after a clear of the pin it would be " +
+           freshActs + " (" + PassWords(freshActs) + ")";
   }
   return "this pin reads the text on top of its previous rule, and a cleared pin would read it "
          "otherwise";

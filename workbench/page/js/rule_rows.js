@@ -306,7 +306,7 @@ function setAllRules(texts) {
 // What a row owes to its pin's previous rule, with the way to clear the pin.
 function renderHistory(k) {
   const words = state.rows.rows[k].history;
-  rows[k].historyWords.textContent = words ? `Rule ${k + 1} ${words}.` : "";
+  rows[k].historyWords.textContent = words ? `Rule ${k + 1}: ${words}.` : "";
   rows[k].history.hidden = !words;
 }
 
