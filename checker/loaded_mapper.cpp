@@ -13,12 +13,27 @@ namespace {
 // The rules are set in the module's first sample; mapping time 0 is the next one.
 constexpr uint32_t kMappingStart = 1;
 
+// A text that leaves a pin holding `rule`'s field 7 setting. A parse takes
+// nothing else from the rule before it: it writes every other field, or
+// clears them all. So a pin given this and then its own text holds what the
+// pin that held `rule` does. Empty for a cleared setting, which a fresh pin has.
+std::string HistoryText(const mapper::MappingRule& rule) {
+  if (rule.passThrough == mapper::kPassYes) return "*,NoteOn,*,*,*,*,y,*,*,*,*,*,*";
+  if (rule.passThrough == mapper::kPassNo) return "*,NoteOn,*,*,*,*,n,*,*,*,*,*,*";
+  return "";
+}
+
 }  // namespace
 
-LoadedMapper::LoadedMapper(const std::vector<std::string>& texts) : m_host(&MIDITovrelMain) {
+LoadedMapper::LoadedMapper(const std::vector<std::string>& texts,
+                           const std::vector<mapper::MappingRule>& before)
+    : m_host(&MIDITovrelMain) {
   m_host.Open();
   for (size_t k = 0; k < texts.size() && k < static_cast<size_t>(mapper::kRuleCount); ++k) {
-    m_host.Text(0, mapper::kFirstRulePin + static_cast<int32_t>(k), texts[k]);
+    const int32_t pin = mapper::kFirstRulePin + static_cast<int32_t>(k);
+    if (k < before.size() && !HistoryText(before[k]).empty())
+      m_host.Text(0, pin, HistoryText(before[k]));
+    m_host.Text(0, pin, texts[k]);
   }
   m_host.Process(kMappingStart);
 }

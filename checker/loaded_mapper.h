@@ -15,8 +15,10 @@ namespace rulecheck {
 
 class LoadedMapper {
  public:
-  // texts[k] goes to "Rule k+1"; at most ten.
-  explicit LoadedMapper(const std::vector<std::string>& texts);
+  // texts[k] goes to "Rule k+1"; at most ten. before[k], where given, is the
+  // rule that pin held before it was given texts[k] (a fresh pin's is cleared).
+  explicit LoadedMapper(const std::vector<std::string>& texts,
+                        const std::vector<mapper::MappingRule>& before = {});
 
   // The rule table as the module parsed it.
   const mapper::MappingRule& Rule(int32_t index) const;

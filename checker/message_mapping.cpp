@@ -46,8 +46,9 @@ std::optional<TimedMessage> ReadLine(const std::string& line) {
 
 }  // namespace
 
-MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istream& messages) {
-  LoadedMapper module(texts);
+MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istream& messages,
+                              const std::vector<mapper::MappingRule>& before) {
+  LoadedMapper module(texts, before);
   MessageMapping mapping;
   std::string line;
   for (int number = 1; std::getline(messages, line); ++number) {

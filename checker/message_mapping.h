@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mapper/mapping_rule.h"
 #include "se_sdk/se_abi.h"
 
 namespace rulecheck {
@@ -27,8 +28,10 @@ struct MessageMapping {
   std::string error;                    // why that line was not understood; empty when none was
 };
 
-// Plays every message of the list through the real module, loaded with `texts`.
-MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istream& messages);
+// Plays every message of the list through the real module, loaded with `texts`
+// on pins that held `before` (LoadedMapper).
+MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istream& messages,
+                              const std::vector<mapper::MappingRule>& before = {});
 
 // "T: IN -> OUT, OUT", or "T: IN -> nothing": one line of the mapping mode.
 std::string MappedLine(const MappedMessage& mapped);

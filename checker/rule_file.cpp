@@ -13,6 +13,8 @@ std::vector<std::string> ReadRuleLines(std::istream& file) {
     // A comment may be indented like the rules around it.
     const size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
+    const size_t last = line.find_last_not_of(" \t");
+    if (line.substr(first, last + 1 - first) == kEmptyRuleLine) line.clear();
     texts.push_back(line);
   }
   return texts;

@@ -5,7 +5,7 @@
 
 namespace rulecheck {
 
-RuleRecord ReadRuleRecord(const std::string& text) {
+RuleRecord ReadRuleRecord(const std::string& text, const mapper::MappingRule& before) {
   RuleRecord record;
   record.text = text;
   for (const FieldSpan& span : ModuleFieldSpans(text)) {
@@ -18,7 +18,9 @@ RuleRecord ReadRuleRecord(const std::string& text) {
   record.fits = FitsRuleBuffer(text);
   // The parser writes the rule only when it reads one: a text it cannot read
   // leaves the pin's rule cleared, as the module does.
+  record.rule = before;
   record.read = mapper::ReadRuleText(text.c_str(), record.rule);
+  if (!record.read) record.rule = mapper::MappingRule{};
   if (record.read) record.slips = FindTypingSlips(record);
   return record;
 }

@@ -35,8 +35,8 @@ struct RuleRecord {
   const std::string& Field(int number) const { return fields[number - 1].text; }  // 1 first
 };
 
-// Reads `text` as a freshly opened rule pin does: on top of a cleared rule, so
-// that a field 7 of neither y nor n keeps the cleared rule's setting.
-RuleRecord ReadRuleRecord(const std::string& text);
+// Reads `text` as a rule pin that holds `before` does (a fresh pin holds a
+// cleared rule): a field 7 of neither y nor n keeps `before`'s setting.
+RuleRecord ReadRuleRecord(const std::string& text, const mapper::MappingRule& before = {});
 
 }  // namespace rulecheck

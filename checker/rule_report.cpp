@@ -19,14 +19,16 @@ bool Report::Clean() const {
   return true;
 }
 
-Report CheckRules(const std::vector<std::string>& texts) {
-  LoadedMapper module(texts);
+Report CheckRules(const std::vector<std::string>& texts,
+                  const std::vector<mapper::MappingRule>& before) {
+  LoadedMapper module(texts, before);
   std::vector<mapper::MappingRule> rules;
   std::vector<bool> inert;
   std::vector<RuleReport> all;
   for (size_t k = 0; k < texts.size(); ++k) {
     const mapper::MappingRule& rule = module.Rule(static_cast<int32_t>(k));
-    const RuleRecord record = ReadRuleRecord(texts[k]);
+    const mapper::MappingRule held = k < before.size() ? before[k] : mapper::MappingRule{};
+    const RuleRecord record = ReadRuleRecord(texts[k], held);
     RuleTraps traps = FindRuleTraps(record);
     // Loaded only when the words play a message through the rule: a cleared
     // rule or a Discard rule sends nothing to show.
@@ -34,7 +36,7 @@ Report CheckRules(const std::vector<std::string>& texts) {
     const RuleSends sends = [&](PackedMidi message) -> std::optional<PackedMidi> {
       // When the rule fires, its own message comes first.
       if (!(FiringRules({record.rule}, 0, message) & 1)) return std::nullopt;
-      if (!alone) alone.emplace(std::vector{texts[k]});
+      if (!alone) alone.emplace(std::vector{texts[k]}, std::vector{held});
       const std::vector<PackedMidi> sent = alone->Map(message);
       if (sent.empty()) return std::nullopt;
       return sent[0];

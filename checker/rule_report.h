@@ -29,8 +29,10 @@ struct Report {
   bool Clean() const;             // no rule inert, no warning
 };
 
-// texts[k] is the text of "Rule k+1"; at most ten.
-Report CheckRules(const std::vector<std::string>& texts);
+// texts[k] is the text of "Rule k+1"; at most ten. before[k], where given, is
+// the rule that pin held before it was given texts[k]; a fresh pin's is cleared.
+Report CheckRules(const std::vector<std::string>& texts,
+                  const std::vector<mapper::MappingRule>& before = {});
 
 void PrintReport(const Report& report, std::ostream& out);
 

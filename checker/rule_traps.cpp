@@ -334,12 +334,20 @@ void FindOtherFields(const RuleRecord& record, TrapList& traps) {
                   " has a space around the letter, so it is neither y nor n: the module keeps the "
                   "rule's earlier setting, which in a fresh module acts like y; write " +
                   Quoted(Trimmed(pass)));
-  } else if (r.passThrough != mapper::kPassYes && r.passThrough != mapper::kPassNo) {
+  } else if (pass != "y" && pass != "Y" && pass != "n" && pass != "N") {
+    // The setting kept is the pin's own: what it held before this text.
+    const std::string kept =
+        r.passThrough == mapper::kPassNo
+            ? "which this pin holds as n from its previous rule (the rule stops; after a clear "
+              "of the pin it would act like y)"
+        : r.passThrough == mapper::kPassYes
+            ? "which this pin holds as y from its previous rule (later rules are tried, the "
+              "incoming message goes on)"
+            : "which in a fresh module acts like y (later rules are tried, the incoming "
+              "message goes on)";
     traps.Add(Trap::NeitherYesNorNo, 7,
-              Quoted(pass) +
-                  " is neither y nor n: the module keeps the rule's earlier setting, which in a "
-                  "fresh module acts like y (later rules are tried, the incoming message goes on); "
-                  "write y, or n to stop");
+              Quoted(pass) + " is neither y nor n: the module keeps the rule's earlier setting, " +
+                  kept + "; write y, or n to stop");
   }
   if (r.inType == mapper::kTypeDiscard) {
     traps.Add(Trap::InputDiscard, 2,

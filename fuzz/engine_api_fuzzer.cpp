@@ -3,7 +3,7 @@
 // repeated (so that short inputs reach tens of thousands of rules), four for
 // the field number (any int, little-endian), then texts cut at zero bytes:
 // rules, messages, a rule text and a field value, Pelwick's settings, a
-// recipe's name and its values. A text not given is null.
+// recipe's name and its values, the pins' lines. A text not given is null.
 //
 // Checked: every answer is a JSON object (wb_with_field's a text), no export
 // writes to the texts it is given, and more than ten rules are refused by
@@ -80,17 +80,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(IsObject(answer), "a rules export answers a JSON object");
     FUZZ_CHECK(IsRefusal(answer) == tooMany, "more than ten rules, and only they, are refused");
   };
-  checkRulesAnswer(wb_rows(rules.Get()));
-  checkRulesAnswer(wb_check(rules.Get()));
+  // Pin lines come from the engine, but a hostile page could hand any text back.
+  checkRulesAnswer(wb_rows(rules.Get(), texts[7]));
+  checkRulesAnswer(wb_check(rules.Get(), texts[7]));
   checkRulesAnswer(wb_scaling(rules.Get()));
   checkRulesAnswer(wb_bends(rules.Get()));
-  checkRulesAnswer(wb_map(rules.Get(), texts[1]));
+  checkRulesAnswer(wb_map(rules.Get(), texts[7], texts[1]));
   FUZZ_CHECK(IsObject(wb_read_rules(rules.Get())), "a rules file answers a JSON object");
   FUZZ_CHECK(IsObject(wb_read_link(rules.Get())), "a link answers a JSON object");
   FUZZ_CHECK(wb_with_field(texts[2], field, texts[3]) != nullptr, "a field edit answers a text");
   FUZZ_CHECK(IsObject(wb_pelwick(texts[4])), "a Pelwick run answers a JSON object");
   FUZZ_CHECK(IsObject(wb_recipes()), "the cookbook answers a JSON object");
   FUZZ_CHECK(IsObject(wb_fill_recipe(texts[5], texts[6])), "a recipe answers a JSON object");
+  FUZZ_CHECK(IsObject(wb_learn(texts[2], texts[1])), "learning answers a JSON object");
+  checkRulesAnswer(wb_examples(texts[1], rules.Get(), texts[7]));
   FUZZ_CHECK(rules.Unchanged() && texts.Unchanged(), "no export writes to its texts");
   return 0;
 }

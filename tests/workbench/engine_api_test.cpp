@@ -21,11 +21,13 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
     const char* name;
     const char* (*call)(const char* rules);
   } exports[] = {
-      {"wb_rows", wb_rows},
-      {"wb_check", wb_check},
-      {"wb_map", [](const char* rules) { return wb_map(rules, "90 3C 64"); }},
+      {"wb_rows", [](const char* rules) { return wb_rows(rules, ""); }},
+      {"wb_check", [](const char* rules) { return wb_check(rules, ""); }},
+      {"wb_map", [](const char* rules) { return wb_map(rules, "", "90 3C 64"); }},
       {"wb_scaling", wb_scaling},
       {"wb_bends", wb_bends},
+      {"wb_examples",
+       [](const char* rules) { return wb_examples("90 3C 64 -> 91 3C 64", rules, ""); }},
   };
   const struct {
     int count;
@@ -49,16 +51,17 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
     }
   }
   // The tenth rule is read: it is checked, and it is the one that maps.
-  EXPECT_NE(std::string(wb_check(RuleList(10).c_str())).find(R"("number":10,)"), std::string::npos);
+  EXPECT_NE(std::string(wb_check(RuleList(10).c_str(), nullptr)).find(R"("number":10,)"),
+            std::string::npos);
   const std::string tenth = std::string(9, '\n') + "*,NoteOn,*,*,*,*,y,2,*,*,*,*,*";
-  EXPECT_NE(std::string(wb_map(tenth.c_str(), "90 3C 64")).find(R"("bytes":"91 3C 64")"),
+  EXPECT_NE(std::string(wb_map(tenth.c_str(), nullptr, "90 3C 64")).find(R"("bytes":"91 3C 64")"),
             std::string::npos);
 }
 
 TEST(EngineApi, ANullTextIsReadAsAnEmptyOne) {
   EXPECT_EQ(std::string(wb_with_field(nullptr, 2, nullptr)), "");
-  EXPECT_EQ(std::string(wb_rows(nullptr)), std::string(wb_rows("")));
-  EXPECT_EQ(std::string(wb_map(nullptr, nullptr)), std::string(wb_map("", "")));
+  EXPECT_EQ(std::string(wb_rows(nullptr, nullptr)), std::string(wb_rows("", "")));
+  EXPECT_EQ(std::string(wb_map(nullptr, nullptr, nullptr)), std::string(wb_map("", "", "")));
 }
 
 }  // namespace

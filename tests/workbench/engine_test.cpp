@@ -142,6 +142,9 @@ TEST(RuleRows, AnOverLongRuleIsReadAsFarAsTheModuleKeepsIt) {
 TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
   EXPECT_EQ(workbench::RuleFileJson("# two rules\r\na\r\n\n  \nb\n"),
             R"({"error":"","rules":["a","b"]})");
+  // A "-" line is an empty pin between rules: the rules after it keep their numbers.
+  EXPECT_EQ(workbench::RuleFileJson("a\n-\r\n - \nb\n-x\n"),
+            R"({"error":"","rules":["a","","","b","-x"]})");
   EXPECT_EQ(workbench::RuleLinkJson("a\n\nb"), R"({"error":"","rules":["a","","b"]})");
   EXPECT_EQ(workbench::RuleLines("a\n\n").size(),
             3u);  // the page's ten rows, the empty last ones too

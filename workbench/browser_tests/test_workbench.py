@@ -216,6 +216,162 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.by_id("rule-2-field-4").get_attribute("value"), "7")
         self.assertEqual(self.by_id("rule-2-field-5").get_attribute("value"), "")
 
+    def sehost_sends(self, texts_in_order, message):
+        """What sehost's module sends for `message` after rule pin 1 got each text in turn."""
+        scenario = "pins 12\nopen\n" + "".join(f"text {t} 2 {text}\n" for t, text in enumerate(texts_in_order))
+        scenario += f"midi {len(texts_in_order)} {message}\nprocess 64\n"
+        run = subprocess.run([str(TOOLS / "sehost"), "MIDITovrel", "-"], input=scenario,
+                             capture_output=True, text=True, check=True)
+        return [" ".join(line.split(": ")[1].split()[:3]) for line in run.stdout.splitlines() if " pin 1: " in line]
+
+    def mapped(self, messages):
+        self.view("messages")
+        self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                   self.by_id("messages"), messages)
+        listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
+        self.view("rules")
+        return listed
+
+    def test_a_rule_pin_reads_each_text_on_top_of_the_rule_it_held(self):
+        stops, yes = "*,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "*,NoteOn,*,*,*,*,yes,2,*,*,*,*,*"
+        self.open()
+        box = self.by_id("rule-1")
+        box.send_keys(stops + Keys.ENTER)
+        self.settle()
+        history = self.by_id("rule-1-history")
+        self.assertFalse(history.is_displayed())
+        # Typed over, the row says at once what the pin would make of the text...
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(yes)
+        self.settle()
+        self.assertTrue(history.is_displayed())
+        self.assertIn("kept from this pin's previous rule (n: the rule stops", history.text)
+        self.assertIn("after a clear of the pin it would be y", history.text)
+        # ...and, given it, does what the module in our host does with these two texts in turn.
+        box.send_keys(Keys.ENTER)
+        self.settle()
+        sent = self.sehost_sends([stops, yes], "90 3C 64")
+        self.assertEqual(sent, ["91 3C 64"])
+        self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> " + ", ".join(sent)])
+        self.assertIn("stops", self.by_id("rule-1-verdict").text)
+        self.assertIn("this pin holds as n from its previous rule", self.by_id("rule-1-verdict").text)
+        self.shot("rules-pin-history")
+        # Half-typed texts never reach the pin: typing "y" on the way to "yes" kept nothing.
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(stops.replace(",n,", ",y,"))
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(yes + Keys.ENTER)
+        self.settle()
+        self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> 91 3C 64"])
+        # Cleared, as the host empties a pin, and given the text again: a fresh pin's reading.
+        self.driver.find_element(By.CSS_SELECTOR, "#rule-1-history button").click()
+        self.settle()
+        self.assertFalse(history.is_displayed())
+        self.assertEqual(self.mapped("90 3C 64\n"),
+                         ["0: 90 3C 64 -> " + ", ".join(self.sehost_sends(["", yes], "90 3C 64"))])
+        # A link opens every pin afresh.
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(stops + Keys.ENTER)
+        box.send_keys(Keys.CONTROL, "a")
+        box.send_keys(yes + Keys.ENTER)
+        self.settle()
+        self.assertTrue(history.is_displayed())
+        self.open(self.driver.current_url)
+        self.assertFalse(self.by_id("rule-1-history").is_displayed())
+        self.assertEqual(self.mapped("90 3C 64\n"), ["0: 90 3C 64 -> 91 3C 64, 90 3C 64"])
+
+    def play(self, messages):
+        self.view("messages")
+        self.by_id("midi-connect").click()
+        for _ in range(50):
+            if not self.by_id("midi-input").get_attribute("disabled"):
+                break
+            time.sleep(0.05)
+        for message in messages:
+            self.driver.execute_script("window.__standInMidi.play(arguments[0])", message)
+        self.view("rules")
+
+    def test_learn_fills_the_catch_fields_from_the_messages_played(self):
+        self.open(rules_link(["", "", "*,NoteOn,*,*,*,*,n,11,*,*,*,*,*"]))
+        learn = self.driver.find_element(By.CSS_SELECTOR, "#rule-row-3 .rule-head button[aria-pressed]")
+        learn.click()
+        self.assertEqual(learn.text, "Stop learning")
+        self.assertIn("listening", self.by_id("rule-3-learnt").text)
+        # Two pads through Web MIDI, then a key of the on-screen keyboard on channel 1.
+        self.play([[0x99, 0x24, 0x64], [0x99, 0x33, 0x40]])
+        self.view("messages")
+        self.driver.find_element(By.CSS_SELECTOR, "#keyboard button").click()
+        self.view("rules")
+        learn.click()
+        self.settle()
+        self.assertEqual(self.by_id("rule-3").get_attribute("value"), "10,NoteOn,36,51,*,*,n,11,*,*,*,*,*")
+        words = self.by_id("rule-3-learnt").text
+        self.assertIn("learnt from 2 messages: Note On on channel 10, notes 36 to 51", words)
+        self.assertIn("1 message of another type or channel was left out", words)
+        self.assertEqual(self.by_id("rule-3-field-1").get_attribute("value"), "10")
+        self.shot("rules-learn")
+
+    def test_rules_by_example_are_proposed_checked_and_written(self):
+        self.open(rules_link(["*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*"]))
+        area = self.by_id("examples")
+        # Drum pads 36 to 51 on channel 10 onto 60 to 75: one pair typed, one played.
+        area.send_keys("99 24 64 -> 99 3C 64\n")
+        self.by_id("examples-take").click()
+        self.play([[0x99, 0x33, 0x50], [0x99, 0x4B, 0x50]])
+        self.assertEqual(area.get_attribute("value"), "99 24 64 -> 99 3C 64\n99 33 50 -> 99 4B 50")
+        result = self.by_id("examples-result").text
+        rules = ["10,NoteOn,36,51,*,*,n,*,*,60,75,*,*", "10,NoteOff,36,51,*,*,n,*,*,60,75,*,*"]
+        for rule in rules:
+            self.assertIn(rule, result)
+        self.assertIn("Checked by the module, alone: 99 24 64 -> 99 3C 64; 99 33 50 -> 99 4B 50", result)
+        self.assertIn("Written into Rule 2, Rule 3", result)
+        self.assertIn("it fires on 2,048 channel messages, of which your pairs are 2", result)
+        self.assertIn("each pair still sends exactly what it shows", result)
+        self.shot("rules-by-example")
+        self.by_id("examples-write").click()
+        self.settle()
+        self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in (2, 3)], rules)
+        self.assertEqual(self.by_id("verdict").text, "no traps found")
+        self.assertEqual(self.mapped("99 24 64\n89 24 00\n"),
+                         rulecheck_map([self.by_id("rule-1").get_attribute("value")] + rules, "99 24 64\n89 24 00\n"))
+        # What no rule can do is said, with the reason.
+        area.clear()
+        area.send_keys("B0 01 00 -> B0 01 00\nB0 01 40 -> B0 01 7F\nB0 01 7F -> B0 01 00")
+        self.assertIn("No rule can do it", self.by_id("examples-result").text)
+        self.assertIn("lie on no such line", self.by_id("examples-result").text)
+        self.assertFalse(self.by_id("examples-write").is_enabled())
+
+    def test_a_field_box_takes_one_field(self):
+        self.open(rules_link(["*,NoteOn,*,*,*,*,n,2,*,*,*,*,*"]))
+        channel = self.by_id("rule-1-field-8")
+        channel.send_keys(Keys.CONTROL, "a")
+        channel.send_keys("3,4")
+        self.settle()
+        self.assertEqual(channel.get_attribute("value"), "34")
+        self.assertEqual(self.by_id("rule-1").get_attribute("value"), "*,NoteOn,*,*,*,*,n,34,*,*,*,*,*")
+        self.assertIn("Field 8 takes one field: the comma was left out", self.by_id("rule-1-note").text)
+
+    def test_a_copied_link_to_a_page_on_disk_holds_no_folder_and_the_rules_copy_as_text(self):
+        rules = ["1,Ctrl,7,7,*,*,n,2,*,*,*,*,*", "", "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"]
+        self.open(rules_link(rules))
+        self.driver.execute_script(
+            "window.__copied = []; navigator.clipboard.writeText = (t) => { window.__copied.push(t); return Promise.resolve(); }")
+        self.assertTrue(self.by_id("link-note").is_displayed())
+        self.assertIn("opens only where the same page file is", self.by_id("link-note").text)
+        self.by_id("copy-link").click()
+        self.by_id("copy-text").click()
+        link, text = self.driver.execute_script("return window.__copied")
+        name, fragment = link.split("#rules=")
+        self.assertEqual((name, urllib.parse.unquote(fragment)), (PAGE.name, "\n".join(rules)))
+        self.assertNotIn(str(PAGE.parent), urllib.parse.unquote(link))
+        with tempfile.TemporaryDirectory() as folder:
+            copied = pathlib.Path(folder, "rules.txt")
+            copied.write_text(text)
+            check = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(copied)],
+                                   capture_output=True, text=True, check=False)
+        self.assertEqual([line for line in check.stdout.splitlines() if line.startswith("Rule ")],
+                         ["Rule 1: " + rules[0], "Rule 3: " + rules[2]])
+
     def test_every_control_is_labelled_and_the_views_answer_the_keyboard(self):
         self.open()
         unlabelled = self.driver.execute_script("""
@@ -634,7 +790,8 @@ class WorkbenchPage(unittest.TestCase):
             time.sleep(0.3)
             self.assertIn("ten rules, and 11 were given", self.by_id("notice").text)
             self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*")
-            # Saved, with an empty row between two rules: rulecheck reads the same rules from the file.
+            # Saved, with empty rows between rules: rulecheck reads the same rules from the
+            # file, each under its pin's number, and the page loads them back into their rows.
             self.settle()
             self.type_rule(5, "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*")
             saved = pathlib.Path(folder, "saved")
@@ -648,8 +805,17 @@ class WorkbenchPage(unittest.TestCase):
                                    capture_output=True, text=True, check=False)
             self.assertEqual([line for line in check.stdout.splitlines() if line.startswith("Rule ")],
                              ["Rule 1: 1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "Rule 2: <b>x</b>",
-                              "Rule 3: *,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"])
-            self.assertIn("empty rows left out", self.by_id("status").text)
+                              "Rule 5: *,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"])
+            self.assertIn('2 empty rows kept as "-" lines', self.by_id("status").text)
+            self.by_id("clear-rules").click()
+            self.by_id("load-file").send_keys(str(saved / "rules.txt"))
+            for _ in range(50):
+                if self.by_id("rule-5").get_attribute("value"):
+                    break
+                time.sleep(0.05)
+            self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 7)],
+                             ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "<b>x</b>", "", "",
+                              "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*", ""])
 
     def test_the_policy_lets_no_other_script_run(self):
         self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]))

@@ -57,7 +57,8 @@ bool IsMessageLine(const std::string& line) {
 
 }  // namespace
 
-std::string MapJson(const std::vector<std::string>& texts, const std::string& messages) {
+std::string MapJson(const std::vector<std::string>& texts, const std::string& messages,
+                    const std::vector<mapper::MappingRule>& before) {
   // The list as far as its first kMostMappedMessages messages, and how many it holds.
   size_t end = messages.size();
   int total = 0;
@@ -69,7 +70,7 @@ std::string MapJson(const std::vector<std::string>& texts, const std::string& me
     start = next;
   }
   std::istringstream list(messages.substr(0, end));
-  const rulecheck::MessageMapping mapping = rulecheck::MapMessageList(texts, list);
+  const rulecheck::MessageMapping mapping = rulecheck::MapMessageList(texts, list, before);
   JsonWriter json;
   json.BeginObject().Key("messages").BeginArray();
   for (const rulecheck::MappedMessage& mapped : mapping.messages) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "mapper/mapping_rule.h"
 #include "se_sdk/se_abi.h"
 
 namespace workbench {
@@ -20,7 +21,9 @@ inline constexpr int kMostMappedMessages = 2000;
 
 // {"messages":[...],"error","shown","total"}: "total" counts the message
 // lines of the whole list, "shown" those mapped (at most kMostMappedMessages).
-std::string MapJson(const std::vector<std::string>& texts, const std::string& messages);
+// The rules are given to pins that held `before` (pin_rules.h).
+std::string MapJson(const std::vector<std::string>& texts, const std::string& messages,
+                    const std::vector<mapper::MappingRule>& before = {});
 
 // The bytes a MIDI port carries for `message`: status and as many data bytes
 // as its type has. Empty when it is no valid MIDI message (a status below

@@ -12,6 +12,7 @@
 #include "mapper/message_types.h"
 #include "mapper/rule_parser.h"
 #include "workbench/engine/json_writer.h"
+#include "workbench/engine/pin_rules.h"
 
 namespace workbench {
 
@@ -198,14 +199,51 @@ std::string RuleLinkJson(const std::string& lines) {
   return RulesJson(texts);
 }
 
-std::string RowsJson(const std::vector<std::string>& texts) {
+namespace {
+
+// Field 7 as the engine acts on it: a cleared setting goes on, as y does.
+char Acts(char passThrough) { return passThrough == mapper::kPassNo ? 'n' : 'y'; }
+
+const char* PassWords(char acts) {
+  return acts == 'n' ? "the rule stops, the incoming message does not go on"
+                     : "later rules are tried, the incoming message goes on";
+}
+
+}  // namespace
+
+std::string HistoryWords(const std::string& text, const mapper::MappingRule& before) {
+  mapper::MappingRule held = GivenText(text, before);
+  mapper::MappingRule fresh = GivenText(text, mapper::MappingRule{});
+  const char heldActs = Acts(held.passThrough);
+  const char freshActs = Acts(fresh.passThrough);
+  // A kept y and a cleared setting act alike: nothing the pin does depends on it.
+  held.passThrough = fresh.passThrough = 0;
+  if (heldActs == freshActs && held == fresh) return "";
+  if (held == fresh) {
+    return std::string(
+               "field 7 is neither y nor n, so its setting is kept from this pin's previous rule "
+               "(") +
+           heldActs + ": " + PassWords(heldActs) + "); after a clear of the pin it would be " +
+           freshActs + " (" + PassWords(freshActs) + ")";
+  }
+  return "this pin reads the text on top of its previous rule, and a cleared pin would read it "
+         "otherwise";
+}
+
+std::string RowsJson(const std::vector<std::string>& texts,
+                     const std::vector<mapper::MappingRule>& before) {
   JsonWriter json;
   json.BeginObject().Key("rows").BeginArray();
-  for (const std::string& text : texts) {
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const std::string& text = texts[k];
+    const mapper::MappingRule held = k < before.size() ? before[k] : mapper::MappingRule{};
+    const std::string kept = ModuleKeeps(text);
     json.BeginObject();
-    WritePieces(json, ModuleKeeps(text));
+    WritePieces(json, kept);
     json.Member("overLong", !rulecheck::FitsRuleBuffer(text))
         .Member("length", static_cast<int64_t>(std::strlen(text.c_str())))
+        .Member("pin", PinLine(GivenText(kept, held)))
+        .Member("history", HistoryWords(kept, held))
         .EndObject();
   }
   json.EndArray().Key("keywords").BeginArray();
@@ -216,13 +254,14 @@ std::string RowsJson(const std::vector<std::string>& texts) {
   return json.Text();
 }
 
-std::string CheckJson(const std::vector<std::string>& fullTexts) {
+std::string CheckJson(const std::vector<std::string>& fullTexts,
+                      const std::vector<mapper::MappingRule>& before) {
   // A text of tens of thousands of characters costs the checker as much as
   // it is long, and the module reads no more than its buffer: the checker
   // gets what the module keeps, and the warning tells the whole length.
   std::vector<std::string> texts;
   for (const std::string& text : fullTexts) texts.push_back(ModuleKeeps(text));
-  rulecheck::Report report = rulecheck::CheckRules(texts);
+  rulecheck::Report report = rulecheck::CheckRules(texts, before);
   for (rulecheck::RuleReport& checked : report.rules) {
     const std::string& full = fullTexts[static_cast<size_t>(checked.number - 1)];
     if (full.size() == texts[static_cast<size_t>(checked.number - 1)].size()) continue;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mapper/mapping_rule.h"
+
 namespace workbench {
 
 // One piece of a rule text: a field (1, 2, ... as the module reads them) or
@@ -34,16 +36,26 @@ std::string ModuleKeeps(const std::string& text);
 
 // What each row shows at once, before any analysis: the text as the module
 // reads it, cut into numbered pieces and fields (of the part the module
-// keeps), and whether the text is over-long. As JSON:
-// {"rows":[{"pieces":[{"text","field"}],"fields":[...],"overLong","length"}],
-//  "keywords":[...],"newRule"}.
-std::string RowsJson(const std::vector<std::string>& texts);
+// keeps), whether the text is over-long, and what its pin would hold once
+// given the text (`before[k]`: what pin k holds now; see pin_rules.h) with
+// the words for what that depends on the pin's previous rule, empty when
+// nothing does. As JSON:
+// {"rows":[{"pieces":[{"text","field"}],"fields":[...],"overLong","length",
+//  "pin","history"}], "keywords":[...],"newRule"}.
+std::string RowsJson(const std::vector<std::string>& texts,
+                     const std::vector<mapper::MappingRule>& before = {});
+
+// What in the pin's reading of `text` comes from its previous rule `before`
+// rather than from the text, and what it would be after a clear of the pin;
+// empty when the text alone decides.
+std::string HistoryWords(const std::string& text, const mapper::MappingRule& before);
 
 // The checker's verdict on the rules (texts[k] is "Rule k+1"), each analysed
 // as far as the module keeps it, as JSON:
 // {"rules":[{"number","text","empty","inert","whyInert","catches","sends",
 //   "then","warnings":[{"field","text"}]}], "clean", "reach", "hanging"}.
-std::string CheckJson(const std::vector<std::string>& texts);
+std::string CheckJson(const std::vector<std::string>& texts,
+                      const std::vector<mapper::MappingRule>& before = {});
 
 // A rules file read as rulecheck reads it (blank lines and # lines are no
 // rules): {"rules":[...],"error"}, the error telling why they cannot be the

@@ -17,9 +17,12 @@
 #include "checker/rule_file.h"
 #include "workbench/engine/bend_plots.h"
 #include "workbench/engine/json_writer.h"
+#include "workbench/engine/learn.h"
 #include "workbench/engine/message_results.h"
 #include "workbench/engine/pelwick_run.h"
+#include "workbench/engine/pin_rules.h"
 #include "workbench/engine/recipes.h"
+#include "workbench/engine/rule_examples.h"
 #include "workbench/engine/rule_rows.h"
 #include "workbench/engine/scaling_plots.h"
 
@@ -53,21 +56,27 @@ const char* RulesAnswer(const char* rules, Answerer answer) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules) {
-  return RulesAnswer(rules, [](const auto& texts) { return workbench::RowsJson(texts); });
+EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules, const char* pins) {
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::RowsJson(texts, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules) {
-  return RulesAnswer(rules, [](const auto& texts) { return workbench::CheckJson(texts); });
+EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules, const char* pins) {
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::CheckJson(texts, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_with_field(const char* text, int field, const char* value) {
   return Answer(workbench::WithField(Text(text), field, Text(value)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* messages) {
+EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* pins, const char* messages) {
   const std::string list = Text(messages);
-  return RulesAnswer(rules, [&](const auto& texts) { return workbench::MapJson(texts, list); });
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::MapJson(texts, list, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_scaling(const char* rules) {
@@ -94,6 +103,18 @@ EMSCRIPTEN_KEEPALIVE const char* wb_recipes() { return Answer(workbench::Recipes
 
 EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* values) {
   return Answer(workbench::FillRecipeJson(Text(name), Text(values)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wb_learn(const char* text, const char* messages) {
+  return Answer(workbench::LearnJson(Text(text), Text(messages)));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wb_examples(const char* pairs, const char* rules,
+                                             const char* pins) {
+  const std::string list = Text(pairs);
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::ExamplesJson(list, texts, workbench::PinRules(Text(pins), texts.size()));
+  });
 }
 
 }  // extern "C"

@@ -43,10 +43,11 @@ function startAnalysis(module, script) {
   }
 }
 
-// A promise that settles when the verdict on these texts, or a newer one, is drawn.
-function requestAnalysis(texts) {
+// A promise that settles when the verdict on these texts, given to pins that
+// hold `pins`, or a newer one, is drawn.
+function requestAnalysis(texts, pins) {
   const id = ++analysis.latest;
-  analysis.waiting = { id, texts };
+  analysis.waiting = { id, texts, pins };
   showAnalysisUpdating(true);
   const settled = new Promise((resolve) => analysis.settled.push([id, resolve]));
   if (analysis.lastCost <= INLINE_VERDICT_MS) {
@@ -66,7 +67,7 @@ function analyseOnPage() {
   analysis.inline += 1;
   const began = performance.now();
   let report = null, error = "";
-  try { report = Engine.check(job.texts); } catch (e) { error = String(e); }
+  try { report = Engine.check(job.texts, job.pins); } catch (e) { error = String(e); }
   analysis.lastCost = performance.now() - began;
   drawAnalysis(job.id, report, error);
 }
@@ -79,13 +80,13 @@ function sendAnalysis() {
   analysis.inWorker = job;
   analysis.requests += 1;
   if (analysis.worker) {
-    analysis.worker.postMessage({ id: job.id, texts: job.texts });
+    analysis.worker.postMessage({ id: job.id, texts: job.texts, pins: job.pins });
     return;
   }
   setTimeout(() => {
     const began = performance.now();
     let report = null, error = "";
-    try { report = Engine.check(job.texts); } catch (e) { error = String(e); }
+    try { report = Engine.check(job.texts, job.pins); } catch (e) { error = String(e); }
     analysisDone(job.id, report, error, performance.now() - began);
   }, 0);
 }
@@ -135,7 +136,7 @@ function workerMain() {
     ready.then(() => {
       const began = performance.now();
       let report = null, error = "";
-      try { report = Engine.check(message.texts); } catch (e) { error = String(e); }
+      try { report = Engine.check(message.texts, message.pins); } catch (e) { error = String(e); }
       self.postMessage({ id: message.id, report, error, cost: performance.now() - began });
     });
   };

@@ -21,16 +21,18 @@ function call(name, types, args) {
   }
 }
 const Engine = {
-  rows: (rules) => JSON.parse(call("wb_rows", ["string"], [rules.join("\n")])),
-  check: (rules) => JSON.parse(call("wb_check", ["string"], [rules.join("\n")])),
+  rows: (rules, pins) => JSON.parse(call("wb_rows", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
+  check: (rules, pins) => JSON.parse(call("wb_check", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
   withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
-  map: (rules, messages) => JSON.parse(call("wb_map", ["string", "string"], [rules.join("\n"), messages])),
+  map: (rules, pins, messages) => JSON.parse(call("wb_map", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), messages])),
   scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),
   bends: (rules) => JSON.parse(call("wb_bends", ["string"], [rules.join("\n")])),
   readRules: (file) => JSON.parse(call("wb_read_rules", ["string"], [file])),
   readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),
   pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),
   recipes: () => JSON.parse(call("wb_recipes", [], [])),
+  learn: (text, messages) => JSON.parse(call("wb_learn", ["string", "string"], [text, messages])),
+  examples: (pairs, rules, pins) => JSON.parse(call("wb_examples", ["string", "string", "string"], [pairs, rules.join("\n"), pins.join("\n")])),
   fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
 };
 

@@ -5,7 +5,8 @@ function onMidiMessage(event) {
   const data = Array.from(event.data);
   if (data.length === 0 || data[0] === 0xF0) return;  // system exclusive is no short message
   const line = data.slice(0, 3).map(hex).join(" ");
-  const result = Engine.map(pinTexts(), line);
+  messagePlayed(line);
+  const result = Engine.map(pinTexts(), state.pins, line);
   const body = $("live-table").tBodies[0];
   const mapped = result.messages[0];
   if (!mapped) return;

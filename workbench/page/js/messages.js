@@ -24,7 +24,7 @@ function sentCell(sent) {
 
 function mapMessages() {
   if (!engine) return;
-  const result = Engine.map(pinTexts(), $("messages").value);
+  const result = Engine.map(pinTexts(), state.pins, $("messages").value);
   const bound = $("map-bound");
   bound.hidden = result.shown === result.total;
   bound.textContent = bound.hidden ? "" : `The list holds ${result.total} messages; only the first ${result.shown} are mapped and shown.`;
@@ -48,7 +48,9 @@ function setupMessages() {
     const d1 = Math.min(127, Math.max(0, Number($("msg-data1").value) || 0));
     const d2 = Math.min(127, Math.max(0, Number($("msg-data2").value) || 0));
     const twoBytes = type === 0xC0 || type === 0xD0;
-    appendMessageLine([type + channel - 1, d1].concat(twoBytes ? [] : [d2]).map(hex).join(" "));
+    const line = [type + channel - 1, d1].concat(twoBytes ? [] : [d2]).map(hex).join(" ");
+    appendMessageLine(line);
+    messagePlayed(line);
   });
   const octave = $("kb-octave");
   for (let o = -1; o <= 9; ++o) octave.append(el("option", { value: String(o), text: `C${o} to B${o}` }));
@@ -65,8 +67,11 @@ function setupMessages() {
       key.addEventListener("click", () => {
         const channel = Math.min(16, Math.max(1, Number($("msg-channel").value) || 1)) - 1;
         const velocity = Math.min(127, Math.max(1, Number($("kb-velocity").value) || 100));
-        appendMessageLine([0x90 + channel, note, velocity].map(hex).join(" "));
+        const noteOn = [0x90 + channel, note, velocity].map(hex).join(" ");
+        appendMessageLine(noteOn);
         appendMessageLine([0x80 + channel, note, 0].map(hex).join(" "));
+        // A key is played as its Note On; its Note Off only ends it.
+        messagePlayed(noteOn);
       });
       keyboard.append(key);
     }

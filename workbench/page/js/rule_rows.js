@@ -15,6 +15,10 @@ function buildRuleRows() {
     const text = el("input", { id: `rule-${n}`, className: "rule-text", spellcheck: "false", autocomplete: "off",
       "aria-describedby": `rule-${n}-verdict` });
     const copy = el("button", { type: "button", text: "Copy", "aria-label": `Copy the text of Rule ${n}` });
+    const learn = el("button", { type: "button", text: "Learn", "aria-pressed": "false",
+      "aria-label": `Learn the catch fields of Rule ${n} from the next messages played` });
+    const learnt = el("p", { className: "row-learnt", id: `rule-${n}-learnt`, role: "status" });
+    learnt.hidden = true;
     const pieces = el("div", { className: "pieces", id: `rule-${n}-pieces` });
     const fields = el("details", { className: "fields" }, el("summary", { text: `Fields of Rule ${n}` }));
     const controls = new Array(15);
@@ -34,18 +38,43 @@ function buildRuleRows() {
     const verdict = el("div", { id: `rule-${n}-verdict`, className: "verdict-box stale-when-updating" });
     const note = el("p", { className: "row-note", id: `rule-${n}-note`, role: "status" });
     note.hidden = true;
+    // What the row's result owes to its pin's previous rule, and the host's way out: clearing the pin.
+    const historyWords = el("span", { id: `rule-${n}-history-words` });
+    const clearPin = el("button", { type: "button", text: "Clear the pin",
+      "aria-label": `Clear the pin of Rule ${n}, as the host does when its text is emptied, then give it this text again` });
+    const history = el("p", { className: "row-history", id: `rule-${n}-history`, role: "status" }, historyWords, " ", clearPin);
+    history.hidden = true;
     const row = el("div", { className: "rule", id: `rule-row-${n}` },
-      el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy,
+      el("div", { className: "rule-head" }, el("label", { for: `rule-${n}`, text: `Rule ${n}` }), text, copy, learn,
         el("span", { className: "updating-mark", "aria-hidden": "true", text: "updating…" })),
-      note, pieces, fields, verdict);
+      note, learnt, history, pieces, fields, verdict);
     container.append(row);
-    const entry = { n, row, text, copy, pieces, fields, controls, verdict, note, opened: false, replaced: false };
+    const entry = { n, row, text, copy, learn, learnt, pieces, fields, controls, verdict, note, history, historyWords,
+      opened: false, replaced: false, refusal: "" };
     // An empty row keeps its form folded away unless the user opens it.
     fields.addEventListener("toggle", () => { if (state.rules[k] === "") entry.opened = fields.open; });
     rows.push(entry);
 
-    text.addEventListener("input", () => setRule(k, text.value));
+    // The pin gets the text as a host's text pin does: when the edit is
+    // finished (Enter, or leaving the box, also when the text came back to
+    // what it was and no change fires), not at every keystroke, which would
+    // parse each half-typed text on top of the last.
+    const finishTyping = () => { if (editing.has(k)) commitRow(k); };
+    text.addEventListener("input", () => {
+      if (learning.k === k) stopLearning();  // what is typed wins over what is played
+      editing.add(k);
+      rows[k].refusal = "";
+      setRule(k, text.value);
+    });
+    text.addEventListener("change", finishTyping);
+    text.addEventListener("blur", finishTyping);
+    text.addEventListener("keydown", (event) => { if (event.key === "Enter") finishTyping(); });
     copy.addEventListener("click", () => copyText(text.value, `Rule ${n} copied`));
+    clearPin.addEventListener("click", () => {
+      state.pins[k] = "";
+      commitRow(k);
+      setStatus(`The pin of Rule ${n} was cleared and given its text again.`);
+    });
     for (const control of controls) {
       const f = Number(control.dataset.field);
       const apply = () => {
@@ -54,12 +83,26 @@ function buildRuleRows() {
         setRule(k, next);
         rows[k].text.value = next;
       };
-      if (control.tagName === "SELECT") control.addEventListener("change", apply);
+      // A finished edit of the form gives the pin the whole text, as the text box's does.
+      const finish = () => { editing.delete(k); rows[k].refusal = ""; apply(); };
+      if (control.tagName === "SELECT") control.addEventListener("change", finish);
       else {
         // An empty field would shift every later one (the module cannot read
-        // an empty field): only a finished edit writes it.
-        control.addEventListener("input", () => { if (control.value !== "") apply(); });
-        control.addEventListener("change", apply);
+        // an empty field): only a finished edit writes it. A comma would cut
+        // the field in two and move every later field: a box takes one field.
+        control.addEventListener("input", () => {
+          const refused = control.value.includes(",");
+          if (refused) {
+            const at = control.selectionStart - (control.value.slice(0, control.selectionStart).split(",").length - 1);
+            control.value = control.value.replaceAll(",", "");
+            control.setSelectionRange(at, at);
+          }
+          editing.add(k);
+          if (control.value !== "") apply();
+          if (refused) showFieldRefusal(k, f);
+        });
+        control.addEventListener("change", finish);
+        control.addEventListener("blur", () => { if (editing.has(k)) commitRow(k); });
       }
     }
   }
@@ -215,8 +258,30 @@ function renderRowNote(k) {
   const nul = text.indexOf("\u0000");
   if (nul >= 0) notes.push(`holds a NUL character at column ${nul + 1}: the module reads the text only up to it, and what follows it (${text.length - nul - 1} of ${text.length} characters) is left out, of the link and the saved file too`);
   if (rows[k].replaced) notes.push("held a lone UTF-16 surrogate (half a character), which no file or link can carry: it is replaced by \uFFFD");
-  rows[k].note.textContent = notes.length ? `Rule ${k + 1} ${notes.join("; it ")}.` : "";
-  rows[k].note.hidden = notes.length === 0;
+  const told = (notes.length ? `Rule ${k + 1} ${notes.join("; it ")}.` : "") + (rows[k].refusal ? " " + rows[k].refusal : "");
+  rows[k].note.textContent = told.trim();
+  rows[k].note.hidden = told === "";
+}
+
+// A field box takes one field: a comma typed into it is left out, and the row says so.
+// The refusal stays told while the box is being edited.
+function showFieldRefusal(k, f) {
+  rows[k].refusal = `Field ${f} takes one field: the comma was left out. Fields are separated by commas ` +
+    "only in the rule's text; write the next field in its own box.";
+  renderRowNote(k);
+}
+
+// The rows being typed into whose pins have not yet been given the text.
+// Every other row's pin gets its text as soon as it changes (a recipe, a
+// file, a link, a form choice), as the host gives a text pin a finished edit.
+const editing = new Set();
+
+// Rule k+1's pin gets its text: its pin now holds what the engine read.
+function commitRow(k) {
+  editing.delete(k);
+  const drawn = refresh();
+  showProposal();  // rules by example are shown among the rules as they now are
+  return drawn;
 }
 
 function setRule(k, text) {
@@ -226,12 +291,29 @@ function setRule(k, text) {
   return refresh();
 }
 
+// Loading a file or a link, or clearing every rule, is a patch opened anew:
+// each pin starts cleared and gets its one text.
 function setAllRules(texts) {
+  editing.clear();
   for (let k = 0; k < RULE_COUNT; ++k) {
     state.rules[k] = wellFormed(k, k < texts.length ? texts[k] : "");
+    state.pins[k] = "";
     rows[k].text.value = state.rules[k];
   }
   return refresh();
+}
+
+// What a row owes to its pin's previous rule, with the way to clear the pin.
+function renderHistory(k) {
+  const words = state.rows.rows[k].history;
+  rows[k].historyWords.textContent = words ? `Rule ${k + 1}: ${words}.` : "";
+  rows[k].history.hidden = !words;
+}
+
+// The rows whose result depends on what their pins held before: a link or a
+// file gives every pin its text afresh, where these would do otherwise.
+function rowsWithHistory() {
+  return state.rows.rows.map((row, k) => (row.history ? k + 1 : 0)).filter((n) => n > 0);
 }
 
 // The texts as the module's pins hold them.
@@ -242,10 +324,13 @@ function pinTexts() { return state.rules.map(pinText); }
 // is drawn when it comes; the promise settles then.
 function refresh() {
   const texts = pinTexts();
-  // Asked for first, so that the worker works while the page draws.
-  const verdict = requestAnalysis(texts);
-  state.rows = Engine.rows(texts);
-  for (let k = 0; k < RULE_COUNT; ++k) { renderFields(k); renderRowNote(k); }
+  state.rows = Engine.rows(texts, state.pins);
+  // Reading a text a second time on top of what it left gives the same rule,
+  // so a pin given its text now shows what the row already showed.
+  for (let k = 0; k < RULE_COUNT; ++k) if (!editing.has(k)) state.pins[k] = state.rows.rows[k].pin;
+  // Asked for before the page draws, so that the worker works meanwhile.
+  const verdict = requestAnalysis(texts, state.pins.slice());
+  for (let k = 0; k < RULE_COUNT; ++k) { renderFields(k); renderRowNote(k); renderHistory(k); }
   if (!state.report) $("verdict").textContent = "working out the verdict…";
   mapMessages();
   if (!$("view-pictures").hidden) drawScalingPlots();

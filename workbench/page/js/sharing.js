@@ -71,23 +71,55 @@ function loadRules(file, source) {
   return true;
 }
 
+// A rules file's text: an empty row between rules is a "-" line (rulecheck
+// reads it as an empty pin), so every rule keeps its pin's number.
+function rulesFileText() {
+  const header = "# MIDITovrel rules, from the workbench: the k-th rule line is Rule k; - is an empty rule\n";
+  return header + rulesForSharing().map((t) => (t === "" ? "-" : t) + "\n").join("");
+}
+
+// A link and a file give every pin its text afresh: say which rows would then do otherwise.
+function freshPinWords() {
+  const owing = rowsWithHistory();
+  if (owing.length === 0) return "";
+  return ` ${owing.map((n) => "Rule " + n).join(", ")} ${owing.length === 1 ? "depends" : "depend"} on what ` +
+    `${owing.length === 1 ? "its pin" : "their pins"} held before; opened from it, each pin starts cleared and does otherwise.`;
+}
+
+// A page opened from disk is a file on this computer: a link to it opens only
+// where the same page file is, and its address tells the folder it is in. So
+// the copied link is the page's file name and the rules, and no more.
+function linkToCopy() {
+  if (location.protocol !== "file:") return location.href;
+  const name = location.pathname.split("/").pop() || "index.html";
+  return name + location.hash;
+}
+
 function setupSharing() {
-  $("copy-link").addEventListener("click", () => { writeFragment(); copyText(location.href, "Link copied"); });
+  const local = location.protocol === "file:";
+  $("link-note").hidden = !local;
+  $("copy-link").addEventListener("click", () => {
+    writeFragment();
+    copyText(linkToCopy(), local
+      ? "Link copied, as the page's file name and the rules: it opens only where the same page file is, after that file's folder." + freshPinWords()
+      : "Link copied." + freshPinWords());
+  });
+  $("copy-text").addEventListener("click", () => copyText(rulesFileText(),
+    "The rules copied as text, in the rules file's form (rulecheck --file reads it)." + freshPinWords()));
   $("save-file").addEventListener("click", () => {
-    // A rules file has no empty rule (rulecheck skips blank lines), so the
-    // rules go one after another; the module does the same with them.
-    const texts = pinTexts().filter((t) => t !== "");
-    const header = "# MIDITovrel rules, from the workbench: the k-th rule line is Rule k\n";
-    const blob = new Blob([header + texts.map((t) => t + "\n").join("")], { type: "text/plain" });
+    const texts = rulesForSharing();
+    const blob = new Blob([rulesFileText()], { type: "text/plain" });
     const link = el("a", { download: "rules.txt" });
     link.href = URL.createObjectURL(blob);
     document.body.append(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    const gaps = rulesForSharing().length !== texts.length;
-    setStatus(`Saved ${texts.length} ${texts.length === 1 ? "rule" : "rules"} as rules.txt` +
-      (gaps ? " (empty rows left out: the rules after them move up, and do the same)." : "."));
+    const used = texts.filter((t) => t !== "").length;
+    const gaps = texts.length - used;
+    setStatus(`Saved ${used} ${used === 1 ? "rule" : "rules"} as rules.txt` +
+      (gaps ? ` (${gaps === 1 ? "an empty row" : gaps + " empty rows"} kept as "-" lines, so every rule keeps its number).` : ".") +
+      freshPinWords());
   });
   $("load-file").addEventListener("change", (event) => {
     const file = event.target.files[0];

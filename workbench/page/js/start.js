@@ -10,11 +10,13 @@ function start() {
     engine = instance;
     setupTabs();
     buildRuleRows();
+    setupLearn();
     setupSharing();
     setupMessages();
     setupLiveMidi();
     setupPelwick();
     setupRecipes();
+    setupRuleExamples();
     const empty = Engine.rows([]);
     state.keywords = empty.keywords;
     state.newRule = empty.newRule;

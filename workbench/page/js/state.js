@@ -11,8 +11,10 @@ const RULE_COUNT = 10;
 // The same script is the analysis worker's (analysis.js), where there is no page.
 const IN_WORKER = typeof document === "undefined";
 
-// The engine, once loaded; the ten rule texts, what each row shows of its
+// The engine, once loaded; the ten rule texts, what each rule pin holds
+// (the engine's pin lines, "" for a cleared pin), what each row shows of its
 // text, and the checker's last verdict.
 let engine = null;
-const state = { rules: new Array(RULE_COUNT).fill(""), rows: null, keywords: [], newRule: "", report: null };
+const state = { rules: new Array(RULE_COUNT).fill(""), pins: new Array(RULE_COUNT).fill(""), rows: null,
+  keywords: [], newRule: "", report: null };
 const rows = [];
