@@ -10,7 +10,7 @@
 
 namespace rulecheck {
 
-inline constexpr int32_t kBendRest = 8192;   // no bend: first byte 0, second 64
+inline constexpr int32_t kBendRest = 8192;  // no bend: first byte 0, second 64
 inline constexpr int32_t kBendFullUp = 16383;
 
 // The two data bytes a rule sends for a bend, as the module computes them
