@@ -128,13 +128,12 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
   fixed.outData2High = secondFixed.high;
 
   const int32_t moved = rest->Value() - kBendRest;
-  std::string text = std::string(swaps ? "the bend's rest point (40 00 from such a device, 8192 once "
-                                         "swapped)"
-                                       : "the bend's rest point 8192 (no bend)") +
-                     " is sent as " +
-                     std::to_string(rest->Value()) + ": " + Cents(moved, 2) + ", " +
-                     Cents(moved, 12) +
-                     "; the module scales the two bytes apart, not the bend as one value";
+  std::string text =
+      std::string(swaps ? "the bend's rest point (40 00 from such a device, 8192 once "
+                          "swapped)"
+                        : "the bend's rest point 8192 (no bend)") +
+      " is sent as " + std::to_string(rest->Value()) + ": " + Cents(moved, 2) + ", " +
+      Cents(moved, 12) + "; the module scales the two bytes apart, not the bend as one value";
   const std::optional<SentBend> fullUp = RuleBendResult(r, kBendFullUp, channel);
   if (fullUp) text += "; full up (16383) becomes " + std::to_string(fullUp->Value());
   const std::optional<SentBend> fixedRest = RuleBendResult(fixed, incomingRest, channel);

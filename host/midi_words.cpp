@@ -22,23 +22,35 @@ std::string Bend(int32_t low, int32_t high) {
   if (low > 127 || high > 127) return Data("bend LSB", low) + ", " + Data("bend MSB", high);
   const int32_t bend = low + 128 * high;
   const int32_t fromRest = bend - 8192;
-  return "bend " + std::to_string(bend) + " (" + (fromRest == 0 ? "at rest" : (fromRest > 0 ? "+" : "") + std::to_string(fromRest)) + ")";
+  return "bend " + std::to_string(bend) + " (" +
+         (fromRest == 0 ? "at rest" : (fromRest > 0 ? "+" : "") + std::to_string(fromRest)) + ")";
 }
 
 std::string SystemMessage(int32_t status) {
-  static const char* const kNames[16] = {
-      "System Exclusive", "MIDI Time Code", "Song Position", "Song Select",  "undefined system message",
-      "undefined system message", "Tune Request", "End of System Exclusive", "Clock",
-      "undefined system message", "Start", "Continue", "Stop", "undefined system message",
-      "Active Sensing", "Reset"};
+  static const char* const kNames[16] = {"System Exclusive",
+                                         "MIDI Time Code",
+                                         "Song Position",
+                                         "Song Select",
+                                         "undefined system message",
+                                         "undefined system message",
+                                         "Tune Request",
+                                         "End of System Exclusive",
+                                         "Clock",
+                                         "undefined system message",
+                                         "Start",
+                                         "Continue",
+                                         "Stop",
+                                         "undefined system message",
+                                         "Active Sensing",
+                                         "Reset"};
   return kNames[status & 0x0F];
 }
 
 }  // namespace
 
 std::string NoteName(int note) {
-  static const char* const kNames[12] = {"C", "C#", "D", "D#", "E", "F",
-                                         "F#", "G", "G#", "A", "A#", "B"};
+  static const char* const kNames[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                         "F#", "G",  "G#", "A",  "A#", "B"};
   if (note < 0) return "";
   return kNames[note % 12] + std::to_string(note / 12 - 1);
 }
@@ -66,8 +78,8 @@ std::string MidiWords(PackedMidi message) {
       words = "Control Change" + channel + Data("controller", data1) + ", " + Data("value", data2);
       break;
     case 0xC0:
-      words = "Program Change" + channel + (data1 > 127 ? Data("program byte", data1)
-                                                        : "program " + std::to_string(data1 + 1));
+      words = "Program Change" + channel +
+              (data1 > 127 ? Data("program byte", data1) : "program " + std::to_string(data1 + 1));
       break;
     case 0xD0:
       words = "Channel Pressure" + channel + Data("pressure", data1);

@@ -27,10 +27,13 @@ TEST(MidiWords, EachTypeInDecimalWithTheNumberingPeopleUse) {
       {SeMidiFromBytes(0xF8, 0x00, 0x00), "Clock"},
       {SeMidiFromBytes(0x3C, 0x64, 0x00), "no status byte: not a message"},
       // What a rule may send beyond MIDI is told, not hidden.
-      {SePackMidi(0xB0, 7, 300), "Control Change, channel 1, controller 7, value 44; and a fourth "
-                                 "byte, which is no part of MIDI"},
-      {SeMidiFromBytes(0x90, 0xC8, 0x64), "Note On, channel 1, note 200 (no MIDI data), velocity 100"},
-      {SeMidiFromBytes(0xE0, 0x00, 0x90), "Pitch Bend, channel 1, bend LSB 0, bend MSB 144 (no MIDI data)"},
+      {SePackMidi(0xB0, 7, 300),
+       "Control Change, channel 1, controller 7, value 44; and a fourth "
+       "byte, which is no part of MIDI"},
+      {SeMidiFromBytes(0x90, 0xC8, 0x64),
+       "Note On, channel 1, note 200 (no MIDI data), velocity 100"},
+      {SeMidiFromBytes(0xE0, 0x00, 0x90),
+       "Pitch Bend, channel 1, bend LSB 0, bend MSB 144 (no MIDI data)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "checker/rule_report.h"
 #include "checker/rule_record.h"
+#include "checker/rule_report.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
     const std::optional<Warning> w = RestWarning(c.rule);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->field, c.field);
-    for (const std::string& part : c.says) EXPECT_NE(w->text.find(part), std::string::npos) << w->text;
+    for (const std::string& part : c.says)
+      EXPECT_NE(w->text.find(part), std::string::npos) << w->text;
     EXPECT_NE(w->text.find(std::string("closest rule that keeps the rest point is ") + c.closest),
               std::string::npos)
         << w->text;
@@ -95,10 +96,11 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
 }
 
 TEST(PitchBend, RulesThatKeepTheRestPointOrNeverSeeItAreNotWarned) {
-  for (const char* rule : {"*,PitchB,*,*,*,*,n,2,*,*,*,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,32,96",
-                           "*,PitchB,*,*,70,127,n,*,*,*,*,0,127",  // catches no bend at rest
-                           "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>",   // bytes the wrong way round, put right
-                           "*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<", "*,Ctrl,*,*,*,*,n,*,PitchB,*,*,*,*"}) {
+  for (const char* rule :
+       {"*,PitchB,*,*,*,*,n,2,*,*,*,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,32,96",
+        "*,PitchB,*,*,70,127,n,*,*,*,*,0,127",  // catches no bend at rest
+        "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>",   // bytes the wrong way round, put right
+        "*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<", "*,Ctrl,*,*,*,*,n,*,PitchB,*,*,*,*"}) {
     SCOPED_TRACE(rule);
     EXPECT_FALSE(RestWarning(rule));
   }

@@ -167,6 +167,15 @@ TEST(MessageResults, EachListedMessageCarriesTheLineRulecheckPrints) {
                          "90 3C 64\n960: B0 01 40\nnot a message\n");
   EXPECT_NE(json.find(R"("text":"0: 90 3C 64 -> 91 3C 64, 90 3C 64")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("text":"960: B0 01 40 -> nothing","sent":[])"), std::string::npos) << json;
+  // Each message in words beside its bytes, as rulecheck and sehost tell it.
+  EXPECT_NE(
+      json.find(R"("in":"90 3C 64","inWords":"Note On, channel 1, note 60 (C4), velocity 100")"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(
+      json.find(R"({"bytes":"91 3C 64","words":"Note On, channel 2, note 60 (C4), velocity 100")"),
+      std::string::npos)
+      << json;
   EXPECT_NE(json.find(R"("error":"line 3: not a message: not a message")"), std::string::npos)
       << json;
 }
@@ -255,7 +264,9 @@ std::vector<std::string> ExpectedDemoMessages() {
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) {
     const size_t pin = line.find(" pin 5: ");
-    if (pin != std::string::npos) lines.push_back(line.substr(0, pin) + " " + line.substr(pin + 8));
+    // The four bytes, without the words that follow them.
+    if (pin != std::string::npos)
+      lines.push_back(line.substr(0, pin) + " " + line.substr(pin + 8, 11));
   }
   return lines;
 }
