@@ -81,8 +81,9 @@ std::vector<std::vector<Source>> SourcesByChannel(const RuleAnalysis& analysis,
     for (const MessageBox& box : analysis.rules[k].fires) {
       if (box.type != mapper::kTypeNoteOn || box.data2High < 1) continue;
       for (int channel = box.channelLow; channel <= box.channelHigh; ++channel) {
-        sources[r.outChannel].push_back({channel, static_cast<int>(k), box.data1Low, box.data1High,
-                                         std::clamp(100, std::max(1, box.data2Low), box.data2High)});
+        sources[r.outChannel].push_back(
+            {channel, static_cast<int>(k), box.data1Low, box.data1High,
+             std::clamp(100, std::max(1, box.data2Low), box.data2High)});
       }
     }
   }
@@ -136,7 +137,8 @@ std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
         const std::string text =
             "notes of channels " + NumberList(channels) + " meet on channel " +
             std::to_string(out + 1) + " (" + (ruleNumbers.size() == 1 ? "rule " : "rules ") +
-            NumberList(ruleNumbers) + "), so a key held on two of them ends at the first release: " +
+            NumberList(ruleNumbers) +
+            "), so a key held on two of them ends at the first release: " +
             Arrow(first, firstSent) + ", " + Arrow(second, secondSent) + ", then " +
             Arrow(release, releaseSent) + " while the key on channel " +
             std::to_string(b.channel + 1) +

@@ -30,10 +30,9 @@ TEST(RuleCheckNotes, TwoKeyboardsMergedOntoOneChannelAreANoteWithTheReleaseThatE
   EXPECT_TRUE(report.Clean());  // a merge is what was asked for: no trap
   ASSERT_EQ(report.rules[2].notes.size(), 1u);
   const std::string& note = report.rules[2].notes[0];
-  for (const char* part :
-       {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
-        "90 3C 64 -> 92 3C 64, 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
-        "while the key on channel 2 is still held"}) {
+  for (const char* part : {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
+                           "90 3C 64 -> 92 3C 64, 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
+                           "while the key on channel 2 is still held"}) {
     EXPECT_NE(note.find(part), std::string::npos) << note;
   }
   EXPECT_EQ(AllNotes(report).size(), 1u);

@@ -226,6 +226,10 @@ TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
             std::string::npos);
   EXPECT_NE(json.find(R"(300,null,)"), std::string::npos);
   EXPECT_NE(json.find(R"("spills":true)"), std::string::npos);
+  // Plurals are words of their own ("velocities"), for the page's captions.
+  const std::string curve = workbench::ScalingJson({"*,NoteOn,*,*,1,127,n,*,*,*,*,64,127"});
+  EXPECT_NE(curve.find(R"("sourceNames":"velocities","outNames":"velocities")"), std::string::npos)
+      << curve;
   // The other byte of a rescaling rule is shown as it passes.
   EXPECT_NE(
       json.find(
