@@ -39,7 +39,10 @@ bool Ends(PackedMidi sent, int channel, int note) {
 std::string Arrow(PackedMidi message, const std::vector<PackedMidi>& sent) {
   std::string words = MessageBytes(message) + " ->";
   if (sent.empty()) return words + " nothing";
-  for (size_t i = 0; i < sent.size(); ++i) words += (i ? ", " : " ") + MessageBytes(sent[i]);
+  for (size_t i = 0; i < sent.size(); ++i) {
+    words += i == 0 ? " " : ", ";
+    words += MessageBytes(sent[i]);
+  }
   return words;
 }
 

@@ -22,8 +22,14 @@ std::string Bend(int32_t low, int32_t high) {
   if (low > 127 || high > 127) return Data("bend LSB", low) + ", " + Data("bend MSB", high);
   const int32_t bend = low + 128 * high;
   const int32_t fromRest = bend - 8192;
-  return "bend " + std::to_string(bend) + " (" +
-         (fromRest == 0 ? "at rest" : (fromRest > 0 ? "+" : "") + std::to_string(fromRest)) + ")";
+  std::string words = "bend " + std::to_string(bend) + " (";
+  if (fromRest == 0) {
+    words += "at rest";
+  } else {
+    if (fromRest > 0) words += '+';
+    words += std::to_string(fromRest);
+  }
+  return words + ")";
 }
 
 std::string SystemMessage(int32_t status) {
