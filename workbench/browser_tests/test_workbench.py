@@ -374,7 +374,9 @@ class WorkbenchPage(unittest.TestCase):
     def test_pelwicks_demo_scenario_sends_what_sehost_prints(self):
         run = subprocess.run([str(TOOLS / "sehost"), "Pelwick", str(SCENARIOS / "demo-converter.txt")],
                              capture_output=True, text=True, check=True)
-        expected = [line.replace(" pin 5:", "") for line in run.stdout.splitlines() if " pin 5: " in line]
+        # The time and the bytes; the page shows the words as its own columns.
+        expected = [line.replace(" pin 5:", "").split("  ")[0] for line in run.stdout.splitlines()
+                    if " pin 5: " in line]
         self.assertTrue(expected)
         self.open()
         self.view("pelwick")
