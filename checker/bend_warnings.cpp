@@ -1,5 +1,6 @@
 #include "checker/bend_warnings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,13 +38,14 @@ int32_t Sent(const ByteSource& source, const OutputRange& range, int32_t x) {
 // costs nothing, so the fix that keeps what the rule was written for wins.
 int64_t ShapeChange(const ByteSource& source, const OutputRange& original,
                     const OutputRange& candidate) {
-  const int32_t from = source.low == kWildcard ? 0 : source.low;
-  const int32_t to = source.high == kWildcard ? 127 : source.high;
-  const int32_t restOriginal = Sent(source, original, source.atRest);
-  const int32_t restCandidate = Sent(source, candidate, source.atRest);
+  // Only data bytes arrive, whatever numbers the range was typed with.
+  const int32_t from = source.low == kWildcard ? 0 : std::clamp(source.low, 0, 128);
+  const int32_t to = source.high == kWildcard ? 127 : std::clamp(source.high, -1, 127);
+  const int64_t restOriginal = Sent(source, original, source.atRest);
+  const int64_t restCandidate = Sent(source, candidate, source.atRest);
   int64_t change = 0;
   for (int32_t x = from; x <= to; ++x) {
-    change += std::llabs(static_cast<int64_t>(Sent(source, candidate, x) - restCandidate) -
+    change += std::llabs((Sent(source, candidate, x) - restCandidate) -
                          (Sent(source, original, x) - restOriginal));
   }
   return change;
@@ -54,11 +56,11 @@ int64_t ShapeChange(const ByteSource& source, const OutputRange& original,
 // of candidates, tried at the rest point and along the byte's range.
 OutputRange ClosestRange(const ByteSource& source, const OutputRange& original, int32_t target) {
   std::vector<OutputRange> candidates = {original, {kWildcard, kWildcard}, {target, target}};
-  if (original.low != kWildcard && original.high != kWildcard) {
+  const auto isData = [](int32_t v) { return v >= 0 && v <= 127; };
+  if (isData(original.low) && isData(original.high)) {
     for (int32_t shift = -127; shift <= 127; ++shift) {
       const OutputRange moved{original.low + shift, original.high + shift};
-      if (moved.low >= 0 && moved.low <= 127 && moved.high >= 0 && moved.high <= 127)
-        candidates.push_back(moved);
+      if (isData(moved.low) && isData(moved.high)) candidates.push_back(moved);
     }
   }
   OutputRange best = candidates[2];
@@ -76,7 +78,7 @@ OutputRange ClosestRange(const ByteSource& source, const OutputRange& original, 
 
 std::string Field(int32_t stored) { return stored == kWildcard ? "*" : std::to_string(stored); }
 
-std::string Cents(int32_t steps, int semitones) {
+std::string Cents(int64_t steps, int semitones) {
   char text[32];
   std::snprintf(text, sizeof text, "%+.1f", BendCents(steps, semitones));
   return std::string(text) + " cents at a bend range of +-" + std::to_string(semitones);
@@ -127,7 +129,7 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
   fixed.outData2Low = secondFixed.low;
   fixed.outData2High = secondFixed.high;
 
-  const int32_t moved = rest->Value() - kBendRest;
+  const int64_t moved = rest->Value() - kBendRest;
   std::string text =
       std::string(swaps ? "the bend's rest point (40 00 from such a device, 8192 once "
                           "swapped)"

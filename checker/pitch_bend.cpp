@@ -21,7 +21,7 @@ std::optional<SentBend> RuleBendResult(const mapper::MappingRule& rule, int32_t 
   return SentBend{sent(plan.data1), sent(plan.data2)};
 }
 
-double BendCents(int32_t steps, int semitones) {
+double BendCents(int64_t steps, int semitones) {
   return static_cast<double>(steps) * semitones * 100.0 / kBendRest;
 }
 

@@ -19,7 +19,7 @@ inline constexpr int32_t kBendFullUp = 16383;
 struct SentBend {
   int32_t low;   // first data byte
   int32_t high;  // second data byte
-  int32_t Value() const { return low + 128 * high; }
+  int64_t Value() const { return low + int64_t{128} * high; }
 };
 
 // What `rule` sends for a Pitch Bend of 14-bit value `bend` (0 to 16383) on
@@ -30,6 +30,6 @@ std::optional<SentBend> RuleBendResult(const mapper::MappingRule& rule, int32_t 
 
 // A change of `steps` of the 14-bit value in cents, for a synthesizer whose
 // full bend is +-`semitones`.
-double BendCents(int32_t steps, int semitones);
+double BendCents(int64_t steps, int semitones);
 
 }  // namespace rulecheck

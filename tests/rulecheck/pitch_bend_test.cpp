@@ -95,6 +95,18 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
   }
 }
 
+TEST(PitchBend, NumbersFarBeyondADataByteAreAnsweredWithoutOverflowOrEndlessSearch) {
+  // Caught over a range of 200 million, and sent to values that spill.
+  const std::optional<Warning> wide =
+      RestWarning("*,PitchB,-100000000,100000000,*,*,n,*,*,127,0,*,*");
+  ASSERT_TRUE(wide);
+  EXPECT_NE(wide->text.find("closest rule that keeps the rest point"), std::string::npos)
+      << wide->text;
+  const std::optional<Warning> spilled =
+      RestWarning("*,PitchB,*,*,*,*,n,*,*,2000000000,2147483647,2147483647,-2147483647");
+  ASSERT_TRUE(spilled);
+}
+
 TEST(PitchBend, RulesThatKeepTheRestPointOrNeverSeeItAreNotWarned) {
   for (const char* rule :
        {"*,PitchB,*,*,*,*,n,2,*,*,*,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,32,96",
