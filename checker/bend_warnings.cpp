@@ -131,8 +131,8 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
 
   const int64_t moved = rest->Value() - kBendRest;
   std::string text =
-      std::string(swaps ? "the bend's rest point (40 00 from such a device, 8192 once "
-                          "swapped)"
+      std::string(swaps ? "the rest point of a bend whose bytes come the wrong way round (40 "
+                          "00, which is 8192 put right)"
                         : "the bend's rest point 8192 (no bend)") +
       " is sent as " + std::to_string(rest->Value()) + ": " + Cents(moved, 2) + ", " +
       Cents(moved, 12) + "; the module scales the two bytes apart, not the bend as one value";

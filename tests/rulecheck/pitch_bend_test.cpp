@@ -67,6 +67,7 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
     int field;
     std::vector<std::string> says;
     const char* closest;
+    int32_t incomingRest = rulecheck::kBendRest;
   };
   const Case cases[] = {
       {kReversal,
@@ -78,6 +79,12 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
        12,
        {"sent as 4096", "-100.0 cents at a bend range of +-2", "-600.0 cents"},
        "*,PitchB,*,*,*,*,n,*,*,*,*,32,95"},
+      // Bytes put right and the bend halved: the rest point arrives as 40 00.
+      {"*,PitchB,*,*,*,*,n,*,*,*,*,0,63,<,>",
+       12,
+       {"bytes come the wrong way round", "sent as 4096"},
+       "*,PitchB,*,*,*,*,n,*,*,*,*,32,95,<,>",
+       64},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -91,7 +98,7 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
         << w->text;
     // The rule offered keeps the rest point itself.
     EXPECT_FALSE(RestWarning(c.closest));
-    EXPECT_EQ(Bend(c.closest, rulecheck::kBendRest, 4), rulecheck::kBendRest);
+    EXPECT_EQ(Bend(c.closest, c.incomingRest, 4), rulecheck::kBendRest);
   }
 }
 
