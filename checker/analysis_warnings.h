@@ -3,6 +3,7 @@
 // comes with what the module itself sends for it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "checker/loaded_mapper.h"
@@ -24,5 +25,12 @@ std::vector<std::vector<Warning>> ReachWarnings(const RuleAnalysis& analysis,
 std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
                                                const std::vector<mapper::MappingRule>& rules,
                                                LoadedMapper& module);
+
+// Notes, not warnings: where rules send the notes of two or more caught
+// channels to one channel, with a key that a release on one of them ends while
+// the other still holds it. One list of notes per rule; `module` holds the rules.
+std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
+                                                   const std::vector<mapper::MappingRule>& rules,
+                                                   LoadedMapper& module);
 
 }  // namespace rulecheck

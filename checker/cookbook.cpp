@@ -39,24 +39,31 @@ bool IsName(const std::string& text) {
   return !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
 }
 
-// "{name}", "{name+N}", "{name-N}" or "{N-name}" between the braces.
+// Between the braces: parameter names and numbers joined by + and -, with at
+// least one name ("{split-1}", "{127-shift}", "{to+high-low}").
 std::optional<int> Evaluate(const std::string& expression,
                             const std::map<std::string, int>& values) {
-  const size_t op = expression.find_first_of("+-", 1);
-  const auto term = [&values](const std::string& text) -> std::optional<int> {
-    if (const auto found = values.find(text); found != values.end()) return found->second;
-    return ReadNumber(text);
-  };
-  if (op == std::string::npos) {
-    if (!values.count(expression)) return std::nullopt;
-    return values.at(expression);
+  int sum = 0;
+  bool named = false;
+  for (size_t at = 0; at <= expression.size();) {
+    const size_t op = expression.find_first_of("+-", at);
+    const size_t end = op == std::string::npos ? expression.size() : op;
+    const std::string text = expression.substr(at, end - at);
+    const bool minus = at > 0 && expression[at - 1] == '-';
+    std::optional<int> term;
+    if (const auto found = values.find(text); found != values.end()) {
+      term = found->second;
+      named = true;
+    } else if (!IsName(text)) {
+      term = ReadNumber(text);
+    }
+    if (!term) return std::nullopt;
+    sum += minus ? -*term : *term;
+    if (op == std::string::npos) break;
+    at = op + 1;
   }
-  const std::string left = expression.substr(0, op);
-  const std::string right = expression.substr(op + 1);
-  const auto a = term(left);
-  const auto b = term(right);
-  if (!a || !b || IsName(left) == IsName(right)) return std::nullopt;  // one parameter, one number
-  return expression[op] == '+' ? *a + *b : *a - *b;
+  if (!named) return std::nullopt;
+  return sum;
 }
 
 std::optional<std::string> Expand(const std::string& templ,

@@ -8,8 +8,9 @@
 //   recipe NAME                 starts a recipe
 //   param NAME KIND DEFAULT LABEL  a parameter: KIND channel (1 to 16), note,
 //                               controller or value (0 to 127), program (1 to 128)
-//   rule TEMPLATE               the next rule; {NAME}, {NAME+N}, {NAME-N} and
-//                               {N-NAME} stand for a parameter's value, or it plus or minus N
+//   rule TEMPLATE               the next rule; {NAME} stands for a parameter's
+//                               value, {NAME+N}, {N-NAME}, {TO+HIGH-LOW} for sums of
+//                               parameters and numbers, with at least one parameter
 //   map IN -> OUT, OUT          an example, true for the defaults
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
 #include "host/midi_hex.h"
+#include "host/midi_words.h"
 #include "host/shown_text.h"
 
 namespace rulecheck {
@@ -88,10 +89,18 @@ std::string MappedLine(const MappedMessage& mapped) {
   return line;
 }
 
+std::string MappedWords(const MappedMessage& mapped) {
+  std::string words = "     " + sehost::MidiWords(mapped.message) + "\n";
+  for (const PackedMidi sent : mapped.sent) words += "  -> " + sehost::MidiWords(sent) + "\n";
+  return words;
+}
+
 bool MapMessages(const std::vector<std::string>& texts, std::istream& messages, std::ostream& out,
                  std::ostream& errors) {
   const MessageMapping mapping = MapMessageList(texts, messages);
-  for (const MappedMessage& mapped : mapping.messages) out << MappedLine(mapped) << "\n";
+  for (const MappedMessage& mapped : mapping.messages) {
+    out << MappedLine(mapped) << "\n" << MappedWords(mapped);
+  }
   if (mapping.error.empty()) return true;
   errors << "rulecheck: " << mapping.error << "\n";
   return false;

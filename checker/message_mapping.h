@@ -36,8 +36,12 @@ MessageMapping MapMessageList(const std::vector<std::string>& texts, std::istrea
 // "T: IN -> OUT, OUT", or "T: IN -> nothing": one line of the mapping mode.
 std::string MappedLine(const MappedMessage& mapped);
 
-// Prints "T: IN -> OUT, OUT" for each message, or "-> nothing". False at the
-// first line that is not understood, which is reported to `errors`.
+// The same message in words, a line for what comes in and one for each message
+// sent ("  -> Note On, channel 2, ..."), each line ending in a newline.
+std::string MappedWords(const MappedMessage& mapped);
+
+// Prints "T: IN -> OUT, OUT" for each message, or "-> nothing", with its words
+// below it. False at the first line that is not understood, which is reported to `errors`.
 bool MapMessages(const std::vector<std::string>& texts, std::istream& messages, std::ostream& out,
                  std::ostream& errors);
 

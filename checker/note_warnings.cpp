@@ -40,8 +40,27 @@ struct Examples {
   std::string other;   // a Note On of the key that goes elsewhere
 };
 
-std::string ChoiceByVelocityWords(const NoteFinding& f, const std::string& start,
-                                  const Examples& e) {
+std::string Stored(int32_t value, int32_t offset = 0) {
+  return value == kWildcard ? "*" : std::to_string(static_cast<int64_t>(value) + offset);
+}
+
+// The copies that let Note Offs follow a choice by velocity: every Note Off and
+// every Note On with velocity 0 of the keys the rule catches go where its Note
+// Ons go, and on as they came (y), since they cannot tell which way the note went.
+std::string FollowingNoteOffs(const MappingRule& r) {
+  const std::string keys = Stored(r.inChannel, 1) + "," + "%," + Stored(r.inData1Low) + "," +
+                           Stored(r.inData1High) + ",";
+  const std::string sent = ",y," + Stored(r.outChannel, 1) + ",*," + Stored(r.outData1Low) + "," +
+                           Stored(r.outData1High) + ",*,*";
+  std::string noteOff = keys + "*,*" + sent;
+  std::string zero = keys + "0,0" + sent;
+  noteOff.replace(noteOff.find('%'), 1, "NoteOff");
+  zero.replace(zero.find('%'), 1, "NoteOn");
+  return noteOff + " and " + zero;
+}
+
+std::string ChoiceByVelocityWords(const NoteFinding& f, const MappingRule& r,
+                                  const std::string& start, const Examples& e) {
   const std::string words =
       start + "Note Ons of this key at other velocities go elsewhere (" + e.other +
       "), and a Note Off carries no velocity to follow them: " + e.ending + " does not end it";
@@ -49,8 +68,12 @@ std::string ChoiceByVelocityWords(const NoteFinding& f, const std::string& start
     return words + "; the < makes the note sent from the velocity: write no < in field " +
            std::to_string(f.field);
   }
-  return words + "; choose by note or channel instead of velocity: write * in fields 5 and 6, " +
-         "and send the Note Offs the same way";
+  return words + "; to keep the choice by velocity, send every end of these keys both ways: add " +
+         FollowingNoteOffs(r) +
+         " after this rule (as in the recipe \"Soft notes to another channel\" in the guide), " +
+         "at the cost of one extra Note Off a note, where the note did not sound; or choose by " +
+         "note or channel instead of velocity: write * in fields 5 and 6, and send the Note Offs " +
+         "the same way";
 }
 
 // Whether `r` catches `message` by channel and first data byte, the tests of fields 1, 3 and 4.
@@ -66,7 +89,7 @@ bool CatchesChannelAndNote(const MappingRule& r, PackedMidi message) {
 std::string MissingWords(const NoteFinding& f, const MappingRule& r, int place, const Examples& e) {
   const std::string start =
       "notes would hang: " + e.start + " starts a note on " + PlaceWords(place) + ", but ";
-  if (f.other != 0) return ChoiceByVelocityWords(f, start, e);
+  if (f.other != 0) return ChoiceByVelocityWords(f, r, start, e);
   const std::string words = start + "its Note Off " + e.ending + " does not end it";
   if (f.hiddenEnder >= 0) {
     const std::string later = "rule " + std::to_string(f.hiddenEnder + 1);

@@ -41,8 +41,14 @@ Report CheckRules(const std::vector<std::string>& texts,
       if (sent.empty()) return std::nullopt;
       return sent[0];
     };
-    all.push_back({static_cast<int>(k) + 1, texts[k], rule, traps.inert, traps.whyInert,
-                   DescribeRule(record.rule, sends), std::move(traps.warnings)});
+    all.push_back({static_cast<int>(k) + 1,
+                   texts[k],
+                   rule,
+                   traps.inert,
+                   traps.whyInert,
+                   DescribeRule(record.rule, sends),
+                   std::move(traps.warnings),
+                   {}});
     rules.push_back(rule);
     inert.push_back(traps.inert);
   }
@@ -53,10 +59,12 @@ Report CheckRules(const std::vector<std::string>& texts,
   const RuleAnalysis& analysis = report.analysis;
   const auto reach = ReachWarnings(analysis, rules, inert, own);
   const auto notes = NoteWarnings(analysis, rules, module);
+  const auto meetings = MeetingNotes(analysis, rules, module);
   for (size_t k = 0; k < all.size(); ++k) {
     RuleReport& r = all[k];
     r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());
     r.warnings.insert(r.warnings.end(), notes[k].begin(), notes[k].end());
+    r.notes = meetings[k];
     // In field order, so that a rule reads from left to right; whole-rule warnings last.
     std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const Warning& a, const Warning& b) {
       return (a.field == 0 ? 99 : a.field) < (b.field == 0 ? 99 : b.field);
@@ -85,6 +93,7 @@ void PrintReport(const Report& report, std::ostream& out) {
       if (w.field > 0) out << "field " << w.field << ": ";
       out << w.text << "\n";
     }
+    for (const std::string& note : r.notes) out << "  note: " << note << "\n";
   }
   if (report.rules.empty()) {
     out << "no rules\n";

@@ -21,12 +21,13 @@ struct RuleReport {
   std::string whyInert;
   RuleWords words;
   std::vector<Warning> warnings;
+  std::vector<std::string> notes;  // what the rules mean that may surprise: no trap
 };
 
 struct Report {
   std::vector<RuleReport> rules;  // the non-empty texts, in rule order
   RuleAnalysis analysis;          // what the warnings of reach and notes were found in
-  bool Clean() const;             // no rule inert, no warning
+  bool Clean() const;             // no rule inert, no warning (notes do not count)
 };
 
 // texts[k] is the text of "Rule k+1"; at most ten. before[k], where given, is

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "checker/bend_warnings.h"
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
 #include "mapper/message_types.h"
@@ -462,6 +463,7 @@ RuleTraps FindRuleTraps(const RuleRecord& record) {
   FindEmptyRanges(record, traps);
   FindOtherFields(record, traps);
   FindMissingSecondByte(record.rule, traps);
+  FindBendRestMoves(record, found.warnings);
   found.warnings.insert(found.warnings.end(), record.slips.begin(), record.slips.end());
   return found;
 }

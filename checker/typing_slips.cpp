@@ -39,7 +39,7 @@ void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
                        ", not as a change by " + plain + "; write " + plain;
     if ((field == 10 || field == 11) && SendsAndCatchesNotes(r)) {
       text += std::string(" (to move notes up or down, see the recipe \"") + kTransposeRecipe +
-              "\" in the README)";
+              "\" in the guide)";
     }
     found.push_back({Trap::PlusSign, field, text});
   }
@@ -108,7 +108,7 @@ void FindNoteRescales(const MappingRule& r, std::vector<Warning>& found) {
             ", give both ranges the same size: write " + std::to_string(from) + "," +
             std::to_string(to) + " in fields 3 and 4 and " + std::to_string(from + shift) + "," +
             std::to_string(to + shift) + " in fields 10 and 11, as in the recipe \"" +
-            kTransposeRecipe + "\" in the README";
+            kTransposeRecipe + "\" in the guide";
   }
   found.push_back({Trap::NoteRescale, 10, text});
 }

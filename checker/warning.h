@@ -28,6 +28,7 @@ enum class Trap {
   NeverReached,          // no message reaches the rule and fires it
   PartlyTaken,           // earlier rules stop some of the messages it catches
   HangingNotes,
+  BendRestMoved,  // a Pitch Bend rule sends the bend at rest (8192) as another value
 };
 
 struct Warning {

@@ -16,6 +16,7 @@
 
 #include "host/host.h"
 #include "host/midi_hex.h"
+#include "host/midi_words.h"
 #include "host/shown_text.h"
 
 namespace sehost {
@@ -353,7 +354,7 @@ class Player {
     for (const HostRequest& r : m_host->Requests()) {
       if (r.opcode == kHostSendMidi) {
         m_out << static_cast<uint32_t>(r.pointer) << " pin " << r.index << ": " << MidiHex(r.value)
-              << "\n";
+              << "  " << MidiWords(r.value) << "\n";
       } else if (r.opcode == kHostSleep) {
         slept = true;
       }

@@ -70,7 +70,7 @@ std::string Mapped(rulecheck::LoadedMapper& module, const std::string& incoming)
 
 TEST(RuleCheckCookbook, HasItsRecipesAndTheReadmeShowsExactlyThem) {
   const std::vector<Recipe> recipes = ReadCookbook();
-  EXPECT_EQ(recipes.size(), 14u);
+  EXPECT_EQ(recipes.size(), 16u);
   EXPECT_EQ(ReadReadmeCookbook(), recipes);
 }
 
@@ -102,12 +102,25 @@ TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTh
   EXPECT_TRUE(high.rules.empty());
   EXPECT_NE(high.error.find("field 11: 132 is outside 0 to 127"), std::string::npos) << high.error;
   EXPECT_EQ(rulecheck::FillRecipe(*drums, {{"note", "120"}}).error, "");
+  // A sum of parameters: the range moved keeps its size wherever it goes.
+  const auto transpose = std::find_if(book.recipes.begin(), book.recipes.end(), [](const auto& r) {
+    return r.name == "Transpose a note range on one channel";
+  });
+  ASSERT_NE(transpose, book.recipes.end());
+  EXPECT_EQ(rulecheck::FillRecipe(*transpose,
+                                  {{"channel", "2"}, {"low", "48"}, {"high", "59"}, {"to", "40"}})
+                .rules,
+            (std::vector<std::string>{"2,NoteOn,48,59,*,*,n,*,*,40,51,*,*",
+                                      "2,NoteOff,48,59,*,*,n,*,*,40,51,*,*"}));
+  EXPECT_NE(rulecheck::FillRecipe(*transpose, {{"to", "120"}}).error.find("field 11: 135"),
+            std::string::npos);
 }
 
 TEST(RuleCheckCookbook, AFileWithAnUnknownParameterOrStatementIsNotUnderstood) {
   for (const char* text : {"recipe A\nrule {x},*\n", "recipe A\nparam x tone 1 what\n",
                            "recipe A\nrule 1\nparam x note 1 late\n", "rule 1\n",
-                           "recipe A\nmake 1\n", "recipe A\nparam x note 200 too high\n"}) {
+                           "recipe A\nmake 1\n", "recipe A\nparam x note 200 too high\n",
+                           "recipe A\nrule {1+2}\n", "recipe A\nparam x note 1 x\nrule {x+}\n"}) {
     SCOPED_TRACE(text);
     std::istringstream file(text);
     EXPECT_NE(rulecheck::ReadCookbook(file).error, "");

@@ -172,7 +172,13 @@ std::string Map(const Texts& rules, const std::string& messages, bool* understoo
   std::ostringstream errors;
   const bool ok = rulecheck::MapMessages(rules, in, out, errors);
   if (understood) *understood = ok;
-  return out.str() + errors.str();
+  // The lines of bytes; the words below each are the formatter's, tested with it.
+  std::istringstream printed(out.str());
+  std::string bytes;
+  for (std::string line; std::getline(printed, line);) {
+    if (line.rfind(' ', 0) != 0) bytes += line + "\n";
+  }
+  return bytes + errors.str();
 }
 
 TEST(RuleCheckExamples, MappingModeSendsWhatTheModuleSends) {
@@ -250,6 +256,21 @@ TEST(RuleCheckExamples, MappingModeSendsWhatTheModuleSends) {
     EXPECT_EQ(Map(c.rules, c.messages, &understood), c.printed);
     EXPECT_TRUE(understood);
   }
+}
+
+TEST(RuleCheckExamples, MappingModeTellsEachMessageInWordsBelowItsBytes) {
+  std::istringstream in("90 3C 64\nB0 07 64\n");
+  std::ostringstream out;
+  std::ostringstream errors;
+  EXPECT_TRUE(rulecheck::MapMessages(
+      {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "*,Ctrl,*,*,*,*,n,*,Discard,*,*,*,*"}, in, out, errors));
+  EXPECT_EQ(out.str(),
+            "0: 90 3C 64 -> 91 3C 64, 90 3C 64\n"
+            "     Note On, channel 1, note 60 (C4), velocity 100\n"
+            "  -> Note On, channel 2, note 60 (C4), velocity 100\n"
+            "  -> Note On, channel 1, note 60 (C4), velocity 100\n"
+            "1: B0 07 64 -> nothing\n"
+            "     Control Change, channel 1, controller 7, value 100\n");
 }
 
 TEST(RuleCheckExamples, MappingModeTakesSampleTimesAndRefusesWhatItCannotRead) {

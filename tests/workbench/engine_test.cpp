@@ -170,6 +170,15 @@ TEST(MessageResults, EachListedMessageCarriesTheLineRulecheckPrints) {
                          "90 3C 64\n960: B0 01 40\nnot a message\n");
   EXPECT_NE(json.find(R"("text":"0: 90 3C 64 -> 91 3C 64, 90 3C 64")"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("text":"960: B0 01 40 -> nothing","sent":[])"), std::string::npos) << json;
+  // Each message in words beside its bytes, as rulecheck and sehost tell it.
+  EXPECT_NE(
+      json.find(R"("in":"90 3C 64","inWords":"Note On, channel 1, note 60 (C4), velocity 100")"),
+      std::string::npos)
+      << json;
+  EXPECT_NE(
+      json.find(R"({"bytes":"91 3C 64","words":"Note On, channel 2, note 60 (C4), velocity 100")"),
+      std::string::npos)
+      << json;
   EXPECT_NE(json.find(R"("error":"line 3: not a message: not a message")"), std::string::npos)
       << json;
 }
@@ -220,6 +229,10 @@ TEST(ScalingPlots, InvertedAndSpillingRangesShowTheValuesTheModuleSends) {
             std::string::npos);
   EXPECT_NE(json.find(R"(300,null,)"), std::string::npos);
   EXPECT_NE(json.find(R"("spills":true)"), std::string::npos);
+  // Plurals are words of their own ("velocities"), for the page's captions.
+  const std::string curve = workbench::ScalingJson({"*,NoteOn,*,*,1,127,n,*,*,*,*,64,127"});
+  EXPECT_NE(curve.find(R"("sourceNames":"velocities","outNames":"velocities")"), std::string::npos)
+      << curve;
   // The other byte of a rescaling rule is shown as it passes.
   EXPECT_NE(
       json.find(
@@ -258,7 +271,9 @@ std::vector<std::string> ExpectedDemoMessages() {
   std::vector<std::string> lines;
   for (std::string line; std::getline(file, line);) {
     const size_t pin = line.find(" pin 5: ");
-    if (pin != std::string::npos) lines.push_back(line.substr(0, pin) + " " + line.substr(pin + 8));
+    // The four bytes, without the words that follow them.
+    if (pin != std::string::npos)
+      lines.push_back(line.substr(0, pin) + " " + line.substr(pin + 8, 11));
   }
   return lines;
 }

@@ -85,7 +85,8 @@ def rules_link(texts):
 
 
 def rulecheck_map(texts, messages):
-    """The lines that rulecheck --map prints for each message."""
+    """The lines that rulecheck --map prints for each message (its bytes; the
+    lines of words below each are left out)."""
     with tempfile.TemporaryDirectory() as folder:
         rules = pathlib.Path(folder, "rules.txt")
         rules.write_text("".join(t + "\n" for t in texts))
@@ -95,7 +96,7 @@ def rulecheck_map(texts, messages):
                              capture_output=True, text=True, check=False)
     assert run.returncode in (0, 1), run.stderr
     out = run.stdout.splitlines()
-    return out[out.index("mapping:") + 1:]
+    return [line for line in out[out.index("mapping:") + 1:] if not line.startswith(" ")]
 
 
 class WorkbenchPage(unittest.TestCase):
@@ -188,6 +189,33 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.by_id("verdict").text, "no traps found")
         self.type_rule(3, " *,Ctrl,1,1,,127,n,*,*,*,*,127,0")
         self.shot("rules")
+
+    def test_a_moved_bend_rest_point_a_merge_and_messages_in_words_show_as_rulecheck_tells_them(self):
+        self.open()
+        self.type_rule(1, "5,PitchB,*,*,*,*,n,6,*,127,0,127,0")
+        form, pieces, listed = self.warned_fields(1)
+        self.assertIn(10, listed)
+        warning = self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .warnings li[data-field='10']").text
+        self.assertIn("rest point 8192 (no bend) is sent as 8319", warning)
+        self.assertIn("5,PitchB,*,*,*,*,n,6,*,0,0,127,0", warning)
+        # A merge is a note, not a problem.
+        merge = ["1,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,3,*,*,*,*,*",
+                 "2,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "2,NoteOff,*,*,*,*,n,3,*,*,*,*,*"]
+        for number, text in enumerate(merge, 1):
+            self.type_rule(number, text)
+        self.assertEqual(self.by_id("verdict").text, "no traps found")
+        note = self.driver.find_element(By.CSS_SELECTOR, "#rule-row-3 .notes li").text
+        self.assertIn("notes of channels 1 and 2 meet on channel 3", note)
+        self.shot("rules-bend-and-merge")
+        self.view("messages")
+        area = self.by_id("messages")
+        self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
+                                   area, "90 3C 64\nE0 7F 40\n")
+        words = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr .words")]
+        self.assertEqual(words[:2], ["Note On, channel 1, note 60 (C4), velocity 100",
+                                     "Note On, channel 3, note 60 (C4), velocity 100"])
+        self.assertIn("Pitch Bend, channel 1, bend 8319 (+127)", words)
+        self.shot("messages-in-words")
 
     def test_form_and_text_stay_in_step_both_ways(self):
         self.open()
@@ -545,7 +573,9 @@ class WorkbenchPage(unittest.TestCase):
     def test_pelwicks_demo_scenario_sends_what_sehost_prints(self):
         run = subprocess.run([str(TOOLS / "sehost"), "Pelwick", str(SCENARIOS / "demo-converter.txt")],
                              capture_output=True, text=True, check=True)
-        expected = [line.replace(" pin 5:", "") for line in run.stdout.splitlines() if " pin 5: " in line]
+        # The time and the bytes; the page shows the words as its own columns.
+        expected = [line.replace(" pin 5:", "").split("  ")[0] for line in run.stdout.splitlines()
+                    if " pin 5: " in line]
         self.assertTrue(expected)
         self.open()
         self.view("pelwick")

@@ -5,6 +5,7 @@
 
 #include "checker/message_mapping.h"
 #include "checker/midi_text.h"
+#include "host/midi_words.h"
 #include "mapper/mapping_rule.h"
 #include "mapper/message_types.h"
 #include "se_sdk/se_midi.h"
@@ -40,7 +41,7 @@ namespace {
 void WriteMessage(JsonWriter& json, PackedMidi message) {
   json.BeginObject()
       .Member("bytes", rulecheck::MessageBytes(message))
-      .Member("words", rulecheck::DescribeStatus(static_cast<uint32_t>(SeMidiByte(message, 0))));
+      .Member("words", sehost::MidiWords(message));
   json.Key("wire").BeginArray();
   for (const int byte : WireBytes(message)) json.Number(int64_t{byte});
   json.EndArray().EndObject();
@@ -78,8 +79,7 @@ std::string MapJson(const std::vector<std::string>& texts, const std::string& me
         .Member("line", mapped.line)
         .Member("time", mapped.time)
         .Member("in", rulecheck::MessageBytes(mapped.message))
-        .Member("inWords",
-                rulecheck::DescribeStatus(static_cast<uint32_t>(SeMidiByte(mapped.message, 0))))
+        .Member("inWords", sehost::MidiWords(mapped.message))
         .Member("text", rulecheck::MappedLine(mapped));
     json.Key("sent").BeginArray();
     for (const PackedMidi sent : mapped.sent) WriteMessage(json, sent);

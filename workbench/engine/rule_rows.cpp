@@ -295,6 +295,9 @@ std::string CheckJson(const std::vector<std::string>& fullTexts,
         json.BeginObject().Member("field", w.field).Member("text", w.text).EndObject();
       }
       json.EndArray();
+      json.Key("notes").BeginArray();
+      for (const std::string& note : checked->notes) json.String(note);
+      json.EndArray();
     }
     json.EndObject();
   }

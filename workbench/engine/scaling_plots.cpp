@@ -58,7 +58,12 @@ void WritePlot(JsonWriter& json, int number, const mapper::MappingRule& rule, in
     spills = spills || value < 0 || value > 127;
     json.Number(int64_t{value});
   }
-  json.EndArray().Member("spills", spills).EndObject();
+  // The plural has its own word: "velocities", not the name with an s.
+  json.EndArray()
+      .Member("spills", spills)
+      .Member("sourceNames", mapper::NameOfDataByte(rule.inType, plan.fromSecond ? 2 : 1).many)
+      .Member("outNames", mapper::NameOfDataByte(outType, byte).many)
+      .EndObject();
 }
 
 }  // namespace

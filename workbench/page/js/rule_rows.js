@@ -231,6 +231,11 @@ function renderVerdict(k, checked) {
     }
     entry.verdict.append(list);
   }
+  if (checked.notes && checked.notes.length) {
+    const list = el("ul", { className: "notes" });
+    for (const note of checked.notes) list.append(el("li", { text: "note: " + note }));
+    entry.verdict.append(list);
+  }
 }
 
 // A lone UTF-16 surrogate is half a character: no file, link or engine text

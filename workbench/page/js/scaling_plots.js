@@ -61,15 +61,15 @@ function scalingFigure(plot) {
     ));
   });
   // A program is shown as typed (from 1), with the byte the module sends beside it.
-  const shown = (name, low, high, offset) => {
+  const shown = (names, low, high, offset) => {
     const end = (v, open) => (v === null ? open : String(v + offset));
-    const range = `${name}s ${end(low, "0")} to ${end(high, String(127 + offset))}`;
+    const range = `${names} ${end(low, "0")} to ${end(high, String(127 + offset))}`;
     const bytes = (v, open) => (v === null ? open : hex(v));
     return offset ? `${range} (bytes ${bytes(low, "00")} to ${bytes(high, "7F")})` : range;
   };
   const words = [];
-  words.push("caught: " + shown(plot.sourceName, plot.sourceLow, plot.sourceHigh, plot.sourceTypedOffset));
-  words.push(plot.scaled ? "sent: " + shown(plot.outName, plot.outLow, plot.outHigh, plot.outTypedOffset) :
+  words.push("caught: " + shown(plot.sourceNames, plot.sourceLow, plot.sourceHigh, plot.sourceTypedOffset));
+  words.push(plot.scaled ? "sent: " + shown(plot.outNames, plot.outLow, plot.outHigh, plot.outTypedOffset) :
     plot.sourceByte === plot.byte ? "passed on unscaled" : `passed on unscaled from data byte ${plot.sourceByte}`);
   if (plot.inverted) words.push("inverted: rounds toward its first number and stops one step short of its last");
   if (plot.spills) words.push("values outside 0 to 127 (red) spill into the neighbouring byte");

@@ -1,0 +1,86 @@
+// What the checker tells beyond traps: notes of two sources meeting on one
+// channel, and the nearest rule set that works where a wish cannot be met as
+// asked.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "checker/rule_report.h"
+
+namespace {
+
+using rulecheck::CheckRules;
+using rulecheck::Report;
+using Texts = std::vector<std::string>;
+
+std::vector<std::string> AllNotes(const Report& report) {
+  std::vector<std::string> notes;
+  for (const rulecheck::RuleReport& r : report.rules)
+    notes.insert(notes.end(), r.notes.begin(), r.notes.end());
+  return notes;
+}
+
+const Texts kMerge = {"1,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,3,*,*,*,*,*",
+                      "2,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "2,NoteOff,*,*,*,*,n,3,*,*,*,*,*"};
+
+TEST(RuleCheckNotes, TwoKeyboardsMergedOntoOneChannelAreANoteWithTheReleaseThatEndsBoth) {
+  const Report report = CheckRules(kMerge);
+  EXPECT_TRUE(report.Clean());  // a merge is what was asked for: no trap
+  ASSERT_EQ(report.rules[2].notes.size(), 1u);
+  const std::string& note = report.rules[2].notes[0];
+  for (const char* part : {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
+                           "90 3C 64 -> 92 3C 64, 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
+                           "while the key on channel 2 is still held"}) {
+    EXPECT_NE(note.find(part), std::string::npos) << note;
+  }
+  EXPECT_EQ(AllNotes(report).size(), 1u);
+  std::ostringstream printed;
+  rulecheck::PrintReport(report, printed);
+  EXPECT_NE(printed.str().find("\n  note: notes of channels 1 and 2"), std::string::npos);
+  EXPECT_NE(printed.str().find("no traps found"), std::string::npos) << printed.str();
+}
+
+TEST(RuleCheckNotes, NoNoteWhereNoKeyIsShared) {
+  const Texts cases[] = {
+      // a split: each part on a channel of its own
+      {"1,NoteOn,*,59,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,59,*,*,n,2,*,*,*,*,*",
+       "1,NoteOn,60,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,60,*,*,*,n,3,*,*,*,*,*"},
+      // two channels onto one, but with keys apart
+      {"1,NoteOn,*,59,*,*,n,3,*,*,*,*,*", "1,NoteOff,*,59,*,*,n,3,*,*,*,*,*",
+       "2,NoteOn,60,*,*,*,n,3,*,*,*,*,*", "2,NoteOff,60,*,*,*,n,3,*,*,*,*,*"},
+      // every channel onto one: written for whatever comes
+      {"*,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "*,NoteOff,*,*,*,*,n,3,*,*,*,*,*"},
+      // a layer: channel 1 copied to 2 is one source
+      {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*"},
+  };
+  for (const Texts& rules : cases) {
+    SCOPED_TRACE(rules.back());
+    EXPECT_EQ(AllNotes(CheckRules(rules)), std::vector<std::string>{});
+  }
+}
+
+TEST(RuleCheckAdvice, AChoiceByVelocityIsOfferedTheCopiesThatLetItsNoteOffsFollow) {
+  const std::string soft = "1,NoteOn,*,*,1,40,n,4,*,*,*,*,*";
+  const Report report = CheckRules({soft});
+  ASSERT_FALSE(report.rules[0].warnings.empty());
+  const std::string& advice = report.rules[0].warnings[0].text;
+  const std::string off = "1,NoteOff,*,*,*,*,y,4,*,*,*,*,*";
+  const std::string zero = "1,NoteOn,*,*,0,0,y,4,*,*,*,*,*";
+  EXPECT_NE(advice.find("add " + off + " and " + zero + " after this rule"), std::string::npos)
+      << advice;
+  EXPECT_NE(advice.find("one extra Note Off a note"), std::string::npos) << advice;
+  // The set offered works: nothing hangs any more.
+  const Report mended = CheckRules({soft, off, zero});
+  EXPECT_TRUE(mended.Clean());
+  // A split that also moves the notes gets copies that move their ends alike.
+  const Report moved = CheckRules({"*,NoteOn,*,*,1,40,n,4,*,0,115,12,127"});
+  ASSERT_FALSE(moved.rules[0].warnings.empty());
+  const std::string& movedAdvice = moved.rules[0].warnings[0].text;
+  const std::string movedOff = "*,NoteOff,*,*,*,*,y,4,*,0,115,*,*";
+  const std::string movedZero = "*,NoteOn,*,*,0,0,y,4,*,0,115,*,*";
+  EXPECT_NE(movedAdvice.find(movedOff + " and " + movedZero), std::string::npos) << movedAdvice;
+}
+
+}  // namespace
