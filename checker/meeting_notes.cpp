@@ -36,16 +36,6 @@ bool Ends(PackedMidi sent, int channel, int note) {
           (status == (mapper::kTypeNoteOn | channel) && SeMidiByte(sent, 2) == 0));
 }
 
-std::string Arrow(PackedMidi message, const std::vector<PackedMidi>& sent) {
-  std::string words = MessageBytes(message) + " ->";
-  if (sent.empty()) return words + " nothing";
-  for (size_t i = 0; i < sent.size(); ++i) {
-    words += i == 0 ? " " : ", ";
-    words += MessageBytes(sent[i]);
-  }
-  return words;
-}
-
 // "1, 2 and 5", or "1 to 16": sorted numbers, runs of three or more as ranges.
 std::string NumberList(const std::vector<int>& numbers) {
   std::vector<std::string> parts;

@@ -14,6 +14,16 @@ std::string TypeName(int32_t type) {
   return row ? row->words : "no message type";
 }
 
+std::string Arrow(PackedMidi message, const std::vector<PackedMidi>& sent) {
+  std::string words = MessageBytes(message) + " ->";
+  if (sent.empty()) return words + " nothing";
+  for (size_t i = 0; i < sent.size(); ++i) {
+    words += i == 0 ? " " : ", ";
+    words += MessageBytes(sent[i]);
+  }
+  return words;
+}
+
 std::string DescribeStatus(uint32_t status) {
   const std::string hex = sehost::HexByte(status);
   if (status > 0xFF) return hex + " with the rest spilling into the data bytes";

@@ -11,16 +11,6 @@ namespace {
 using mapper::kWildcard;
 using mapper::MappingRule;
 
-std::string Arrow(PackedMidi message, const std::vector<PackedMidi>& sent) {
-  std::string words = MessageBytes(message) + " ->";
-  if (sent.empty()) return words + " nothing";
-  for (size_t i = 0; i < sent.size(); ++i) {
-    words += i == 0 ? " " : ", ";
-    words += MessageBytes(sent[i]);
-  }
-  return words;
-}
-
 std::string PlaceWords(int place) {
   std::string words = "channel ";
   words += std::to_string(place / kDataValues + 1);
