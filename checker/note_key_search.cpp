@@ -1,0 +1,209 @@
+// The key search: every key of a channel, place by place, with every
+// velocity and every Note Off form.
+#include <algorithm>
+
+#include "checker/note_search.h"
+
+namespace rulecheck::note_search {
+
+namespace {
+
+// Velocities and Note Off forms in the order examples are wanted: usual ones first.
+std::array<int, 127> VelocityOrder() {
+  std::array<int, 127> order{};
+  for (int step = 0; step < 127; ++step)
+    order[step] = 1 + (99 + step) % 127;  // 100 to 127, then 1 to 99
+  return order;
+}
+
+std::array<NoteOffForm, 129> NoteOffForms() {
+  std::array<NoteOffForm, 129> forms{};
+  int n = 0;
+  forms[n++] = {0x80, 0};
+  forms[n++] = {0x90, 0};
+  forms[n++] = {0x80, 64};  // what many keyboards send
+  for (int velocity = 1; velocity < kDataValues; ++velocity) {
+    if (velocity != 64) forms[n++] = {0x80, velocity};
+  }
+  return forms;
+}
+
+}  // namespace
+
+const std::array<int, 127> kVelocities = VelocityOrder();
+const std::array<NoteOffForm, 129> kNoteOffForms = NoteOffForms();
+
+// The places of a key on one channel that only it has: where its keyed
+// senders land, and its own place, where it is passed on.
+std::vector<int16_t>& TroubleFinder::PlacesOfKey(int channel, int note, int sentTo) {
+  std::vector<int16_t>& places = m_keyPlaces;
+  places.clear();
+  if (sentTo == channel) places.push_back(static_cast<int16_t>(PlaceOf(channel, note)));
+  const int cut1 = m_cuts1.CutOf(note);
+  for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+    const CutScans& scans = ScansOf(type, channel, cut1);
+    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+      const CutScan& cut = scans.byCut2[c2];
+      for (int j = 0; j < cut.notes.count; ++j) {
+        const int k = cut.notes.sender[j];
+        if (cut.sentChannel[j] != sentTo || !IsKeyed(k)) continue;
+        // The note sent does not depend on the velocity: one message tells it.
+        NoteEvents events;
+        AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
+        if (events.count == 1 &&
+            std::find(places.begin(), places.end(), events.place[0]) == places.end())
+          places.push_back(events.place[0]);
+      }
+    }
+  }
+  return places;
+}
+
+// What each of a key's messages leaves at one place: the key-free sends,
+// the keyed sends landing there, and last the key passed on; of several
+// at the place, the rule tried last.
+// Worked out once for the key and place being decided; the finding's
+// advice reads it again.
+const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, int place) {
+  const int64_t id = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+  if (m_timelineOf == id) return m_timeline;
+  m_timelineOf = id;
+  const SharedSends& shared = SharedSendsOf(channel, note, place / kDataValues);
+  const int cut1 = m_cuts1.CutOf(note);
+  const bool own = place == PlaceOf(channel, note);
+  // Per block, the keyed senders that land here: where a keyed sender
+  // lands does not depend on the velocity, so one message tells it.
+  struct Landing {
+    int8_t rule;
+    bool endsAlways;    // a Note Off status
+    bool fromVelocity;  // its velocity byte made from the velocity, else from the key
+    uint32_t base;      // status and note number as SePackMidi adds them
+    const std::array<int32_t, 256>* data2;
+  };
+  struct BlockAtPlace {
+    bool passes;
+    int count = 0;
+    std::array<Landing, mapper::kRuleCount> landing;
+  };
+  std::array<std::array<BlockAtPlace, kMostCuts>, 2> blocks;
+  for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+    const CutScans& scans = ScansOf(type, channel, cut1);
+    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+      const CutScan& cut = scans.byCut2[c2];
+      BlockAtPlace& block = blocks[NoteTypeIndex(type)][c2];
+      block.passes = cut.scan.passes;
+      for (int j = 0; j < cut.notes.count; ++j) {
+        const int k = cut.notes.sender[j];
+        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k)) continue;
+        NoteEvents events;
+        AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
+        if (events.count != 1 || events.place[0] != place) continue;
+        const RuleTable::Outgoing& out = m_table.OutgoingOf(k);
+        const auto status = static_cast<uint32_t>(m_table.FullStatus(k, type, channel));
+        block.landing[block.count++] = {
+            static_cast<int8_t>(k), (status & 0xF0) == 0x80, out.data2FromSecond,
+            status + (static_cast<uint32_t>(out.data1[note]) << 8), &out.data2};
+      }
+    }
+  }
+  Timeline& timeline = m_timeline;
+  const bool touched = shared.touchedMask[place % kDataValues];
+  for (int i = 0; i < kKeyMessages; ++i) {
+    const ChannelMessage m = KeyMessage(i, channel, note);
+    Slot slot = touched ? SlotOf(shared.entries[shared.entryOf[i]], place) : Slot{};
+    const BlockAtPlace& block = blocks[NoteTypeIndex(m.type)][m_cuts2.CutOf(m.data2)];
+    for (int j = 0; j < block.count; ++j) {
+      const Landing& l = block.landing[j];
+      if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
+      const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? m.data2 : note]);
+      const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
+      slot = {starts ? kStarts : kEnds, l.rule};
+    }
+    if (own && block.passes) {
+      const bool starts = m.type == mapper::kTypeNoteOn && m.data2 != 0;
+      slot = {starts ? kStarts : kEnds, -1};
+    }
+    timeline[i] = slot;
+  }
+  return timeline;
+}
+
+// The finding of one key at one free place: a Note Off form that sounds a
+// note there, or one that leaves sounding what a Note On started, in the
+// order of the forms; the Note On is the first velocity that starts it.
+void TroubleFinder::Decide(int channel, int note, int place, const Timeline& timeline) {
+  int started = -1;
+  for (int i = 0; i < 127 && started < 0; ++i) {
+    if (timeline[i].effect == kStarts) started = i;
+  }
+  for (int f = 0; f < 129; ++f) {
+    const Slot slot = timeline[127 + f];
+    if (slot.effect != kStarts && (started < 0 || slot.effect == kEnds)) continue;
+    const ChannelMessage off = KeyMessage(127 + f, channel, note);
+    if (slot.effect == kStarts) {
+      RecordSounding(off, m_table.Play(off), place, slot.sender);
+    } else {
+      RecordMissing(channel, note, {place, kVelocities[started]}, off, m_table.Play(off));
+    }
+    return;
+  }
+}
+
+void TroubleFinder::CheckKey(int channel, int note) {
+  const int cut1 = m_cuts1.CutOf(note);
+  const uint16_t sent = ScansOf(mapper::kTypeNoteOn, channel, cut1).channelsSent |
+                        ScansOf(mapper::kTypeNoteOff, channel, cut1).channelsSent;
+  if (!(sent & (1u << channel))) CheckPlainKey(channel, note, cut1);
+  for (int to = 0; to < kChannels; ++to) {
+    if ((sent & (1u << to)) && m_freeOnChannel[to] > 0) CheckKeyOn(channel, note, to);
+  }
+}
+
+// The findings of one key on one channel that its messages reach. The
+// places that only the key-free sends touch are alike for every key of
+// the class, so each is decided by the first key that has it as such.
+void TroubleFinder::CheckKeyOn(int channel, int note, int sentTo) {
+  const std::vector<int16_t>& own = PlacesOfKey(channel, note, sentTo);
+  for (const int place : own) {
+    if (Free(place)) Decide(channel, note, place, TimelineAt(channel, note, place));
+  }
+  const SharedSends& shared = SharedSendsOf(channel, note, sentTo);
+  std::vector<uint8_t>& decided = m_decided[shared.id];
+  if (decided.empty()) decided.resize(kDataValues);
+  for (const int place : shared.touched) {
+    if (decided[place % kDataValues] || std::find(own.begin(), own.end(), place) != own.end())
+      continue;
+    decided[place % kDataValues] = 1;
+    // Where no message starts a note, nothing can hang.
+    if (Free(place) && shared.startsMask[place % kDataValues])
+      Decide(channel, note, place, SharedTimelineAt(shared, channel, note, place));
+  }
+}
+
+// A key whose messages no rule answers with a note on its own channel: a
+// Note On can only sound its own place there, passed on, and a Note Off
+// form ends it when it is passed on. The first velocity that passes and the
+// first form that does not are the same for every key of the cut.
+void TroubleFinder::CheckPlainKey(int channel, int note, int cut1) {
+  const int own = PlaceOf(channel, note);
+  if (!Free(own)) return;
+  const CutScans& ons = ScansOf(mapper::kTypeNoteOn, channel, cut1);
+  const CutScans& offs = ScansOf(mapper::kTypeNoteOff, channel, cut1);
+  int velocity = -1;
+  for (const int v : kVelocities) {
+    if (ons.byCut2[m_cuts2.CutOf(v)].scan.passes) {
+      velocity = v;
+      break;
+    }
+  }
+  if (velocity < 0) return;
+  for (const NoteOffForm form : kNoteOffForms) {
+    const CutScans& scans = form.type == mapper::kTypeNoteOn ? ons : offs;
+    if (scans.byCut2[m_cuts2.CutOf(form.velocity)].scan.passes) continue;
+    const ChannelMessage off{form.type, channel, note, form.velocity};
+    RecordMissing(channel, note, {own, velocity}, off, m_table.Play(off));
+    return;
+  }
+}
+
+}  // namespace rulecheck::note_search

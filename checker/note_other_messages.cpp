@@ -1,0 +1,111 @@
+// The messages of the other types: a note that one of them starts and that
+// no message of its type and channel ends.
+#include <algorithm>
+
+#include "checker/note_search.h"
+
+namespace rulecheck::note_search {
+
+// Messages of the other types, by type and channel: a note that one of them
+// starts is ended when some message of the same type and channel (itself,
+// later in what it sends, or another: a pedal let go) ends it. Only blocks
+// in which a rule sends a note status are played message by message, and
+// only types and channels that can start a note where none was found yet.
+void TroubleFinder::CheckOtherMessages() {
+  for (const int32_t type : {0xB0, 0xC0, 0xE0, 0xA0, 0xD0}) {
+    for (int channel = 0; channel < kChannels; ++channel) CheckTypeAndChannel(type, channel);
+  }
+}
+
+// The senders by the channel of the note status they send, in order within each.
+std::vector<TroubleFinder::ChannelGroup> TroubleFinder::ByChannelSent(
+    const BlockSenders& notes) const {
+  std::vector<ChannelGroup> groups;
+  for (int i = 0; i < notes.count; ++i) {
+    const int k = notes.sender[i];
+    const int sent = static_cast<int>(m_table.SentStatus(k, notes.type, notes.channel) & 0x0F);
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const ChannelGroup& g) { return g.channelSent == sent; });
+    if (group == groups.end())
+      group = groups.insert(groups.end(), {sent, {notes.type, notes.channel}});
+    group->senders.sender[group->senders.count++] = static_cast<int8_t>(k);
+  }
+  return groups;
+}
+
+void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
+  if (m_channelClass[channel] != channel) return;  // told by the lowest of its class
+  std::vector<Scan> scans;
+  std::vector<std::pair<ValueRange, ValueRange>> blocks;
+  bool mayStart = false;
+  for (int c1 = 0; c1 < m_cuts1.Count(); ++c1) {
+    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+      const ValueRange r1 = m_cuts1.Range(c1);
+      const ValueRange r2 = m_cuts2.Range(c2);
+      const Scan scan = m_table.ScanOf({type, channel, r1.low, r2.low});
+      bool sendsNotes = false;
+      for (int i = 0; i < scan.senders; ++i) {
+        const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
+        sendsNotes = sendsNotes || (status & 0xE0) == 0x80;  // 8n or 9n
+        mayStart = mayStart || ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0);
+      }
+      if (!sendsNotes) continue;
+      scans.push_back(scan);
+      blocks.push_back({r1, r2});
+    }
+  }
+  if (!mayStart) return;
+  std::vector<FirstStart> started(kPlaces);
+  std::vector<uint8_t> ended(kPlaces);
+  // No finding is taken while the blocks are played: whether a place is free is read once.
+  std::vector<uint8_t> freeAt(kPlaces);
+  for (int place = 0; place < kPlaces; ++place) freeAt[place] = Free(place);
+  std::vector<uint32_t> seen(kPlaces);  // the message that last left a note event at a place
+  uint32_t stamp = 0;
+  // Places still open on each channel: free, and not ended by a message of this
+  // type and channel. A row of a block whose channels have none left changes nothing.
+  std::array<int, kChannels> open = m_freeOnChannel;
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const auto [r1, r2] = blocks[b];
+    const BlockSenders notes = NoteSendersOf(scans[b], type, channel);
+    // Senders of different channels never meet at a place, so each
+    // channel's senders are played on their own, with their own classes.
+    for (const ChannelGroup& group : ByChannelSent(notes)) {
+      if (open[group.channelSent] == 0) continue;
+      // One message a class of each byte, the class's lowest value: the first
+      // of its messages in the order they are played, and all leave the same.
+      const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);
+      const ValueClasses along2 = ClassesAlong(m_table, group.senders, 2, r2, r1, false);
+      for (int a = 0; a < along1.count && open[group.channelSent] > 0; ++a) {
+        const int data1 = along1.lowest[a];
+        for (int b2 = 0; b2 < along2.count; ++b2) {
+          const ChannelMessage m{type, channel, data1, along2.lowest[b2]};
+          // What is sent, walked from last to first: the first event met at a
+          // place is the last the message leaves there (EventsOf, without the
+          // outcome built for each of the block's messages).
+          ++stamp;
+          const auto note = [&](PackedMidi sent, int sender) {
+            const std::optional<SentNote> event = NoteEventOf(sent);
+            if (!event) return;
+            const int place = event->place;
+            if (seen[place] == stamp) return;
+            seen[place] = stamp;
+            if (event->effect == Effect::Ends) {
+              if (!ended[place] && freeAt[place]) --open[place / kDataValues];
+              ended[place] = true;
+            } else if (started[place].sender < 0 && freeAt[place]) {
+              started[place] = {m, sender};
+            }
+          };
+          for (int i = group.senders.count - 1; i >= 0; --i)
+            note(m_table.Rewrite(group.senders.sender[i], m), group.senders.sender[i]);
+        }
+      }
+    }
+  }
+  for (int place = 0; place < kPlaces; ++place) {
+    if (started[place].sender >= 0 && !ended[place]) RecordNeverEnded(started[place], place);
+  }
+}
+
+}  // namespace rulecheck::note_search

@@ -1,0 +1,273 @@
+// The note search behind FindNoteTroubles (note_troubles.h), shared by its
+// files: the search's order and channel classes (note_troubles.cpp), the
+// scans of a block (note_block_scans.cpp), the key search
+// (note_key_search.cpp) and its key-free senders (note_key_free_senders.cpp),
+// the messages of the other types (note_other_messages.cpp), and the findings
+// with their advice (note_trouble_advice.cpp). Only those files include it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "checker/message_blocks.h"
+#include "checker/rule_analysis.h"
+#include "checker/rule_table.h"
+#include "checker/value_classes.h"
+#include "mapper/mapping_rule.h"
+#include "se_sdk/se_midi.h"
+
+namespace rulecheck::note_search {
+
+using mapper::kWildcard;
+
+constexpr int kPlaces = kChannels * kDataValues;
+
+enum class Effect : int8_t { Starts, Ends };
+
+// What one message leaves at each place: the last note event the module sends there.
+struct NoteEvents {
+  int count = 0;
+  std::array<int16_t, Outcome::kMostSent> place{};
+  std::array<Effect, Outcome::kMostSent> effect{};
+  std::array<int8_t, Outcome::kMostSent> sender{};
+
+  int Find(int at) const {
+    for (int i = 0; i < count; ++i) {
+      if (place[i] == at) return i;
+    }
+    return -1;
+  }
+};
+
+inline int PlaceOf(int channel, int note) { return channel * kDataValues + note; }
+
+// The note event a sent message leaves: its place and whether it starts or
+// ends a note there (a Note Off, or a Note On with velocity 0); none for a
+// message that is no note or names a key beyond 127.
+struct SentNote {
+  int place;
+  Effect effect;
+};
+
+inline std::optional<SentNote> NoteEventOf(PackedMidi sent) {
+  const auto bits = static_cast<uint32_t>(sent);
+  const uint32_t type = bits & 0xF0;
+  const auto key = static_cast<uint32_t>(SeMidiByte(sent, 1));
+  if ((type != 0x80 && type != 0x90) || key >= kDataValues) return std::nullopt;
+  const Effect effect = type == 0x90 && SeMidiByte(sent, 2) != 0 ? Effect::Starts : Effect::Ends;
+  return SentNote{PlaceOf(static_cast<int>(bits & 0x0F), static_cast<int>(key)), effect};
+}
+
+// Adds what `sent` leaves at its place, if it is a note: the last event at a place stays.
+inline void AddNoteEvent(NoteEvents& events, PackedMidi sent, int sender) {
+  const std::optional<SentNote> note = NoteEventOf(sent);
+  if (!note) return;
+  int slot = events.Find(note->place);
+  if (slot < 0) {
+    slot = events.count++;
+    events.place[slot] = static_cast<int16_t>(note->place);
+  }
+  events.effect[slot] = note->effect;
+  events.sender[slot] = static_cast<int8_t>(sender);
+}
+
+struct NoteOffForm {
+  int32_t type;
+  int32_t velocity;
+};
+
+// A key's Note On velocities and Note Off forms, usual ones first (note_key_search.cpp).
+extern const std::array<int, 127> kVelocities;
+extern const std::array<NoteOffForm, 129> kNoteOffForms;
+
+class TroubleFinder {
+ public:
+  explicit TroubleFinder(const RuleTable& table)
+      : m_table(table), m_cuts1(table, 1), m_cuts2(table, 2), m_found(kPlaces) {
+    m_freeOnChannel.fill(kDataValues);
+    FindChannelClasses();
+  }
+
+  // The search, and the channels that no rule names told from the lowest of
+  // them (note_troubles.cpp).
+  std::vector<NoteFinding> Run();
+  void TellTheRestOfEachClass();
+
+ private:
+  struct Started {
+    int place;
+    int velocity;
+  };
+
+  bool Free(int place) const { return !m_found[place].Hangs(); }
+
+  // The classes of channels and the channels a key reaches (note_troubles.cpp).
+  void FindChannelClasses();
+  bool AnyFree(uint16_t channels) const;
+  uint16_t ChannelsReached(int channel) const;
+
+  // The scans of a block (note_block_scans.cpp): the scans of one type's messages on one channel
+  // whose first byte lies in one cut: the same for every key of the cut, so they are worked out
+  // once a cut, each with the senders in it that send a note status. Each rule's range on a byte
+  // cuts it at most twice.
+  static constexpr int kMostCuts = 2 * mapper::kRuleCount + 1;
+  struct CutScan {
+    Scan scan;
+    BlockSenders notes;
+    std::array<int8_t, mapper::kRuleCount> sentChannel{};  // of each of `notes`
+  };
+  struct CutScans {
+    std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
+    uint16_t channelsSent = 0;                // the channels of the note statuses its senders send
+    uint16_t keyFreeSent = 0;                 // the same, of its key-free senders
+  };
+
+  static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
+
+  int BlockSlot(int32_t type, int channel, int cut1) const {
+    return (NoteTypeIndex(type) * kChannels + channel) * kMostCuts + cut1;
+  }
+
+  const CutScans& ScansOf(int32_t type, int channel, int cut1);
+
+  int SentChannel(int k, int32_t type, int channel) const {
+    return static_cast<int>(m_table.SentStatus(k, type, channel) & 0x0F);
+  }
+
+  // Senders whose note lands on a key that the incoming key decides (their
+  // first data byte is made from the first byte: "keyed") and the others,
+  // whose note lands where the velocity decides or on one key ("key-free").
+  // A key-free sender sends alike for every key of a class; a keyed one
+  // lands on one key a block, so each key has only a few places of its own.
+  enum class Kind { kKeyed, kKeyFree };
+
+  bool IsKeyed(int k) const { return !m_table.OutgoingOf(k).data1FromSecond; }
+
+  BlockSenders SendersTo(const CutScan& cut, int sentChannel, Kind kind) const;
+
+  bool SendsNote(int k, int32_t type, int channel) const {
+    return (m_table.SentStatus(k, type, channel) & 0xE0) == 0x80;
+  }
+
+  bool AlwaysSamePlace(int k, int j, int32_t type, int channel) const;
+  BlockSenders NoteSendersOf(const Scan& scan, int32_t type, int channel) const;
+
+  // The key search (note_key_search.cpp) and its key-free senders
+  // (note_key_free_senders.cpp): a key's 256 note messages: its Note Ons in the order of
+  // kVelocities, then its Note Off forms in the order of kNoteOffForms.
+  static constexpr int kKeyMessages = 127 + 129;
+
+  static ChannelMessage KeyMessage(int i, int channel, int note) {
+    if (i < 127) return {mapper::kTypeNoteOn, channel, note, kVelocities[i]};
+    const NoteOffForm form = kNoteOffForms[i - 127];
+    return {form.type, channel, note, form.velocity};
+  }
+
+  // The keys of a cut that the key-free senders to one channel cannot tell
+  // apart in any block of the cut, of either note type: those sends leave
+  // the same note events there for every velocity.
+  struct KeyClasses {
+    std::array<uint8_t, kDataValues> classOf{};
+  };
+
+  const ValueClasses& VelocityClasses(int32_t type, int channel, int cut1, int cut2, int sentTo);
+  const KeyClasses& KeyClassesOf(int channel, int cut1, int sentTo);
+
+  // What the key-free senders to one channel leave there for a class of
+  // keys: one entry a class of velocities, each of the key's messages
+  // pointing to its entry, and every place they touch.
+  struct SharedSends {
+    int id = -1;  // channel, cut and class of the keys, and the channel sent to
+    std::array<int16_t, kKeyMessages> entryOf{};
+    std::vector<NoteEvents> entries;
+    std::vector<int16_t> touched;
+    std::array<uint8_t, kDataValues> touchedMask{};  // by key on the channel sent to
+    std::array<uint8_t, kDataValues> startsMask{};   // where some message starts a note
+  };
+
+  const SharedSends& SharedSendsOf(int channel, int note, int sentTo);
+
+  // What each of a key's messages leaves at one place, last event first met.
+  struct Slot {
+    int8_t effect = 0;  // 0 none, else 1 + Effect
+    int8_t sender = -1;
+  };
+  using Timeline = std::array<Slot, kKeyMessages>;
+  static constexpr int8_t kStarts = 1 + static_cast<int>(Effect::Starts);
+  static constexpr int8_t kEnds = 1 + static_cast<int>(Effect::Ends);
+
+  static Slot SlotOf(const NoteEvents& events, int place) {
+    const int i = events.Find(place);
+    if (i < 0) return {};
+    return {static_cast<int8_t>(1 + static_cast<int>(events.effect[i])), events.sender[i]};
+  }
+
+  std::vector<int16_t>& PlacesOfKey(int channel, int note, int sentTo);
+  const Timeline& TimelineAt(int channel, int note, int place);
+  const Timeline& SharedTimelineAt(const SharedSends& shared, int channel, int note, int place);
+  void Decide(int channel, int note, int place, const Timeline& timeline);
+  void CheckKey(int channel, int note);
+  void CheckKeyOn(int channel, int note, int sentTo);
+  void CheckPlainKey(int channel, int note, int cut1);
+
+  // The messages of the other types (note_other_messages.cpp).
+  void CheckOtherMessages();
+
+  struct FirstStart {
+    ChannelMessage message;
+    int sender = -1;
+  };
+
+  struct ChannelGroup {
+    int channelSent;
+    BlockSenders senders;
+  };
+
+  std::vector<ChannelGroup> ByChannelSent(const BlockSenders& notes) const;
+  void CheckTypeAndChannel(int32_t type, int channel);
+
+  // The findings and their advice (note_trouble_advice.cpp).
+  NoteFinding& Take(int place);
+  void RecordNeverEnded(const FirstStart& start, int place);
+  void RecordSounding(const ChannelMessage& off, const Outcome& out, int place, int sender);
+  void RecordMissing(int channel, int note, const Started& s, const ChannelMessage& off,
+                     const Outcome& offOut);
+  void Blame(NoteFinding& f, const ChannelMessage& on, int sender, const ChannelMessage& off,
+             const Outcome& offOut, int place);
+  int HiddenEnder(int stopper, const ChannelMessage& off, int place) const;
+
+  static constexpr int kNobody = -2;  // -1 is the incoming message, passed on
+  int EnderOfOtherForm(const ChannelMessage& off, int place);
+
+  const RuleTable& m_table;
+  const DataCuts m_cuts1;
+  const DataCuts m_cuts2;
+  std::vector<NoteFinding> m_found;
+  std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
+  std::array<int, kChannels> m_channelClass{};
+  std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
+  std::vector<uint8_t> m_scanKnown = std::vector<uint8_t>(2 * kChannels * kMostCuts);
+  // Worked out as blocks are first met: most rule sets meet few of them.
+  std::vector<int32_t> m_velocityClassIndex =
+      std::vector<int32_t>(2 * kChannels * kMostCuts * kMostCuts * kChannels, -1);
+  std::deque<ValueClasses> m_velocityClasses;
+  std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
+  std::vector<int16_t> m_classEntry = std::vector<int16_t>(2 * kMostCuts * kDataValues);
+  uint32_t m_classStamp = 0;
+  std::vector<uint32_t> m_touchedAt = std::vector<uint32_t>(kPlaces);
+  uint32_t m_touchStamp = 0;
+  std::vector<std::unique_ptr<KeyClasses>> m_keyClasses =
+      std::vector<std::unique_ptr<KeyClasses>>(kChannels * kMostCuts * kChannels);
+  std::array<SharedSends, kChannels> m_shared;  // per channel sent to, the last class met
+  std::unordered_map<int, std::vector<uint8_t>> m_decided;  // per class, its places decided
+  std::vector<int16_t> m_keyPlaces;
+  Timeline m_timeline;
+  int64_t m_timelineOf = -1;  // the key and place m_timeline is of
+};
+
+}  // namespace rulecheck::note_search
