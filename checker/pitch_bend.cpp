@@ -1,7 +1,6 @@
 #include "checker/pitch_bend.h"
 
 #include "mapper/data_range.h"
-#include "mapper/rule_plan.h"
 
 namespace rulecheck {
 
@@ -14,7 +13,12 @@ std::optional<SentBend> RuleBendResult(const mapper::MappingRule& rule, int32_t 
       mapper::SentType(rule, mapper::kTypePitchBend) != mapper::kTypePitchBend) {
     return std::nullopt;
   }
-  const mapper::RulePlan plan = mapper::PlanRule(rule);
+  return PlannedBend(mapper::PlanRule(rule), bend);
+}
+
+SentBend PlannedBend(const mapper::RulePlan& plan, int32_t bend) {
+  const int32_t low = bend & 0x7F;
+  const int32_t high = (bend >> 7) & 0x7F;
   const auto sent = [&](const mapper::OutgoingByte& byte) {
     return mapper::ScalePrepared(byte.scaling, byte.fromSecond ? high : low);
   };

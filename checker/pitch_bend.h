@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "mapper/mapping_rule.h"
+#include "mapper/rule_plan.h"
 
 namespace rulecheck {
 
@@ -21,6 +22,11 @@ struct SentBend {
   int32_t high;  // second data byte
   int64_t Value() const { return low + int64_t{128} * high; }
 };
+
+// The two data bytes that a rule planned as `plan` sends for a Pitch Bend of
+// 14-bit value `bend` that it catches: each from the incoming byte its route
+// marks choose, scaled as the engine scales it.
+SentBend PlannedBend(const mapper::RulePlan& plan, int32_t bend);
 
 // What `rule` sends for a Pitch Bend of 14-bit value `bend` (0 to 16383) on
 // `channel` (0 to 15): nothing when the rule does not fire on it, sends no

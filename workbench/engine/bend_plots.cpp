@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "checker/loaded_mapper.h"
+#include "checker/pitch_bend.h"
 #include "mapper/data_range.h"
 #include "mapper/mapping_rule.h"
 #include "mapper/rule_plan.h"
-#include "mapper/scale_data_byte.h"
 #include "workbench/engine/json_writer.h"
 
 namespace workbench {
@@ -18,22 +18,16 @@ struct SentBend {
   std::optional<int> bend;  // none when a sent byte is no MIDI data byte
 };
 
-// The rule's bend for the incoming `bend`, by the plan the engine itself uses:
-// each outgoing byte from the incoming byte the route marks choose.
+// The rule's bend for the incoming `bend`, by the plan the engine itself uses.
 SentBend BendFor(const mapper::MappingRule& rule, const mapper::RulePlan& plan, int bend) {
-  const int32_t lsb = bend & 0x7F;
-  const int32_t msb = bend >> 7;
-  if (!mapper::InDataRange(lsb, rule.inData1Low, rule.inData1High) ||
-      !mapper::InDataRange(msb, rule.inData2Low, rule.inData2High)) {
+  if (!mapper::InDataRange(bend & 0x7F, rule.inData1Low, rule.inData1High) ||
+      !mapper::InDataRange(bend >> 7, rule.inData2Low, rule.inData2High)) {
     return {};
   }
-  const int32_t outLsb =
-      mapper::ScalePrepared(plan.data1.scaling, plan.data1.fromSecond ? msb : lsb);
-  const int32_t outMsb =
-      mapper::ScalePrepared(plan.data2.scaling, plan.data2.fromSecond ? msb : lsb);
+  const rulecheck::SentBend sent = rulecheck::PlannedBend(plan, bend);
   const auto isDataByte = [](int32_t b) { return b >= 0 && b <= 127; };
-  if (!isDataByte(outLsb) || !isDataByte(outMsb)) return {true, std::nullopt};
-  return {true, static_cast<int>(outMsb * 128 + outLsb)};
+  if (!isDataByte(sent.low) || !isDataByte(sent.high)) return {true, std::nullopt};
+  return {true, static_cast<int>(sent.Value())};
 }
 
 bool SendsBendFromBend(const mapper::MappingRule& rule) {
@@ -44,7 +38,7 @@ bool SendsBendFromBend(const mapper::MappingRule& rule) {
 void WriteColumns(JsonWriter& json, const mapper::MappingRule& rule, const mapper::RulePlan& plan) {
   json.Key("columns").BeginArray();
   for (int msb = 0; msb <= 127; ++msb) {
-    int low = kBendTop + 1, high = -1, caught = 0, spilled = 0;
+    int low = rulecheck::kBendFullUp + 1, high = -1, caught = 0, spilled = 0;
     for (int lsb = 0; lsb <= 127; ++lsb) {
       const SentBend sent = BendFor(rule, plan, msb * 128 + lsb);
       if (!sent.caught) continue;
@@ -77,8 +71,8 @@ void WritePoints(JsonWriter& json, const mapper::MappingRule& rule, const mapper
     int bend;
   };
   json.Key("points").BeginArray();
-  for (const Point point :
-       {Point{"full down", 0}, Point{"rest", kBendRest}, Point{"full up", kBendTop}}) {
+  for (const Point point : {Point{"full down", 0}, Point{"rest", rulecheck::kBendRest},
+                            Point{"full up", rulecheck::kBendFullUp}}) {
     const SentBend sent = BendFor(rule, plan, point.bend);
     json.BeginObject().Member("name", point.name).Member("in", point.bend).Key("out");
     if (sent.bend) {

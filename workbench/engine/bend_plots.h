@@ -8,11 +8,6 @@
 
 namespace workbench {
 
-// The bend the two data bytes of a message stand for: 0 (full down) to 16383
-// (full up), resting at 8192.
-inline constexpr int kBendRest = 8192;
-inline constexpr int kBendTop = 16383;
-
 // For every rule that catches Pitch Bend and sends Pitch Bend: for each incoming
 // MSB 0 to 127 (one column of 128 incoming bends), the lowest and highest
 // 14-bit bend sent for the LSBs the rule catches, as the engine computes them,
