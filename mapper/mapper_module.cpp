@@ -89,10 +89,8 @@ void Module::SleepIfIdle() noexcept {
 void Module::ParseRule(int32_t ruleIndex) noexcept {
   if (ruleIndex < 0 || ruleIndex >= kRuleCount) return;
   MappingRule& rule = m_rules[ruleIndex];
-  if (!ReadRuleText(m_ruleText[ruleIndex], rule)) {
-    rule = MappingRule{};  // neither the new text's values nor the old rule's survive
-  } else if (ruleIndex > m_highestRule) {
-    // Only a rule that parsed widens the scan; a cleared one inside it matches nothing.
+  // Only a rule that parsed widens the scan; a cleared one inside it matches nothing.
+  if (GiveRuleText(m_ruleText[ruleIndex], rule) && ruleIndex > m_highestRule) {
     m_highestRule = ruleIndex;
   }
   NoteRule(ruleIndex);

@@ -121,4 +121,10 @@ bool ReadRuleText(const char* text, MappingRule& rule) noexcept {
   return true;
 }
 
+bool GiveRuleText(const char* text, MappingRule& rule) noexcept {
+  if (ReadRuleText(text, rule)) return true;
+  rule = MappingRule{};
+  return false;
+}
+
 }  // namespace mapper

@@ -38,4 +38,10 @@ int32_t LookupTypeKeyword(const char* text) noexcept;
 // past its terminator.
 bool ReadRuleText(const char* text, MappingRule& rule) noexcept;
 
+// What a rule pin holds once it is given `text`: the text read on top of the
+// rule it held, or no rule at all when the text gives none (neither the new
+// text's values nor the old rule's survive). True when the text gave a rule.
+// Real-time safe, as ReadRuleText.
+bool GiveRuleText(const char* text, MappingRule& rule) noexcept;
+
 }  // namespace mapper

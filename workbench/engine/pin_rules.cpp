@@ -65,9 +65,8 @@ std::vector<mapper::MappingRule> PinRules(const std::string& lines, size_t count
 }
 
 mapper::MappingRule GivenText(const std::string& text, const mapper::MappingRule& before) {
-  // As the module's ParseRule: a text that gives no rule clears the pin's.
   mapper::MappingRule rule = before;
-  if (!mapper::ReadRuleText(text.c_str(), rule)) rule = mapper::MappingRule{};
+  mapper::GiveRuleText(text.c_str(), rule);
   return rule;
 }
 
