@@ -2,7 +2,9 @@
 // author probably meant.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace rulecheck {
 
@@ -31,10 +33,30 @@ enum class Trap {
   BendRestMoved,  // a Pitch Bend rule sends the bend at rest (8192) as another value
 };
 
+// One way to follow a warning's advice: rule texts put in the place of one
+// rule. `texts` empty removes the rule; two texts insert one beside it.
+struct RuleChange {
+  int rule;  // 0 for Rule 1
+  std::vector<std::string> texts;
+};
+using Remedy = std::vector<RuleChange>;
+
+// The advice as the set of rules it leads to, which the checker has run.
+struct Advice {
+  std::vector<std::string> set;  // every pin's text after the change, Rule 1 first; "" empty
+  bool clean = false;            // that set has no trap
+  std::string cost;              // where no candidate is clean: what the nearest still does
+};
+
 struct Warning {
   Trap trap;
   int field;  // 1 to 15 as the module counts them; 0 for the rule as a whole
   std::string text;
+  // Where the warning advises a change: the changes it could mean, the most
+  // likely first. The report runs each and keeps the first clean one, or
+  // the nearest, as `advice`.
+  std::vector<Remedy> remedies = {};
+  std::optional<Advice> advice = {};
 };
 
 }  // namespace rulecheck
