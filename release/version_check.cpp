@@ -1,9 +1,11 @@
 // version_check FILE VERSION
 //
 // Reads FILE's version resource through the Windows API, as Explorer does for
-// a file's properties, and checks it against VERSION ("1.2.3"): the fixed file
-// and product versions, the version texts, the company, the licence's
-// copyright and the original file name. Prints what it found; exit status 0
+// a file's properties, and checks it against VERSION ("1.2.3" for a tagged
+// release, "1.2.3-dev+g<commit>" for any other build): the fixed file and
+// product versions (the release number), the pre-release flag (set for any
+// build but the tagged release), the version texts (the whole version), the
+// company, the licence's copyright and the original file name. Prints what it found; exit status 0
 // when all of it matches, 1 when not, 2 when the file has no readable version
 // resource.
 #include <windows.h>
@@ -74,11 +76,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const std::string fourPart = version + ".0";
+  const std::string number = version.substr(0, version.find('-'));
+  const std::string fourPart = number + ".0";
+  const bool prerelease = number != version;
   bool fine = true;
   fine &= Expect("file version", Dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS), fourPart);
   fine &= Expect("product version", Dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS),
                  fourPart);
+  const bool flagged = (fixed->dwFileFlags & fixed->dwFileFlagsMask & VS_FF_PRERELEASE) != 0;
+  fine &= Expect("pre-release flag", flagged ? "set" : "clear", prerelease ? "set" : "clear");
   fine &= Expect("FileVersion", StringValue(block, "FileVersion"), version);
   fine &= Expect("ProductVersion", StringValue(block, "ProductVersion"), version);
   fine &= Expect("CompanyName", StringValue(block, "CompanyName"), "velquor");

@@ -32,7 +32,8 @@ add_custom_command(
   OUTPUT ${page}
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
           --engine $<TARGET_FILE:workbench_engine_js>
-          --wasm $<TARGET_FILE_DIR:workbench_engine_js>/workbench_engine.wasm --out ${page} ${page_sources}
+          --wasm $<TARGET_FILE_DIR:workbench_engine_js>/workbench_engine.wasm --out ${page}
+          --version ${SE_VERSION} ${page_sources}
   DEPENDS workbench_engine_js ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
   COMMENT "Assembling the workbench page")
 add_custom_target(workbench ALL DEPENDS ${page})

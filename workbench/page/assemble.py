@@ -20,6 +20,7 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--wasm", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--version", required=True, help="the build's version, shown on the page")
     parser.add_argument("html")
     parser.add_argument("css")
     parser.add_argument("scripts", nargs="+", help="the page's scripts, in the order they run")
@@ -35,7 +36,8 @@ def main():
         raise SystemExit("assemble: a closing tag inside the script or the styles")
     policy = ("default-src 'none'; script-src " + digest(script) + " 'wasm-unsafe-eval'; worker-src blob:; style-src " +
               digest(style) + "; base-uri 'none'; form-action 'none'")
-    page = html.replace("@POLICY@", policy).replace("@STYLE@", style).replace("@SCRIPT@", script)
+    page = html.replace("@VERSION@", args.version).replace("@POLICY@", policy)
+    page = page.replace("@STYLE@", style).replace("@SCRIPT@", script)
     out = pathlib.Path(args.out)
     out.parent.mkdir(parents=True, exist_ok=True)
     out.write_text(page, encoding="utf-8")
