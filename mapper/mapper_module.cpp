@@ -15,7 +15,7 @@ constexpr SEModuleProperties kTexts = {
         "MIDITovrel SE module v 0.2 beta\n"
         "Made by velquor.\n"
         "Maps MIDI messages by up to ten rules typed into the rule pins.\n"
-        "Help: see the README that comes with the module.\n"
+        "Help: read guide.html, the user guide that comes with the module.\n"
         "Questions and bug reports: contact velquor where you got the module.",
 };
 
