@@ -1,30 +1,13 @@
 # Checks the zip as a user downloads it and unpacks it into a fresh folder:
-# its checksum matches SHA256SUMS beside it, it is at most MAX_BYTES, and it
-# holds every file of FILES under ROOT, and nothing else.
+# it is at most MAX_BYTES, and it holds every file of FILES under ROOT, and
+# nothing else (its checksums: check_sums.cmake).
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS ${ZIP})
   message(FATAL_ERROR "${ZIP} is missing: make it with scripts/release")
 endif()
 
-get_filename_component(dist ${ZIP} DIRECTORY)
 get_filename_component(zip_name ${ZIP} NAME)
-file(STRINGS ${dist}/SHA256SUMS sums)
-set(listed "")
-foreach(line IN LISTS sums)
-  if(line MATCHES "^([0-9a-f]+)  (.+)$")
-    set(name ${CMAKE_MATCH_2})
-    file(SHA256 ${dist}/${name} actual)
-    if(NOT actual STREQUAL CMAKE_MATCH_1)
-      message(FATAL_ERROR "${name}: SHA256SUMS says ${CMAKE_MATCH_1}, the file has ${actual}")
-    endif()
-    list(APPEND listed ${name})
-  endif()
-endforeach()
-if(NOT zip_name IN_LIST listed)
-  message(FATAL_ERROR "SHA256SUMS does not list ${zip_name}")
-endif()
-
 file(SIZE ${ZIP} bytes)
 if(bytes GREATER MAX_BYTES)
   message(FATAL_ERROR "${zip_name} has ${bytes} bytes, more than ${MAX_BYTES}")
@@ -53,4 +36,4 @@ if(NOT found STREQUAL expected)
   list(REMOVE_ITEM extra ${expected})
   message(FATAL_ERROR "${zip_name}: missing [${missing}], not expected [${extra}]")
 endif()
-message(STATUS "${zip_name}: ${bytes} bytes, sums match, ${top}/ holds every expected file")
+message(STATUS "${zip_name}: ${bytes} bytes, ${top}/ holds every expected file")
