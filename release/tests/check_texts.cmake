@@ -1,7 +1,8 @@
 # The package's text files open as lines in any Windows editor, old Notepad
-# included: every line ends in CR LF, none in a bare LF or CR. And the licence
-# is the MIT licence with the release's copyright line.
-#   -DROOT=unpacked package folder -DTEXTS=text files relative to it
+# included: every line ends in CR LF, none in a bare LF or CR. Those made from
+# Markdown (PLAIN) hold none of its marks. And the licence is the MIT licence
+# with the release's copyright line.
+#   -DROOT=unpacked package folder -DTEXTS=text files relative to it -DPLAIN=some of them
 #   -DCOPYRIGHT="Copyright (c) ..."
 cmake_minimum_required(VERSION 3.25)
 
@@ -35,6 +36,17 @@ foreach(text IN LISTS TEXTS)
     list(APPEND failures "${text}: its last line does not end in CR LF")
   endif()
   message(STATUS "${text}: ${lines} lines")
+endforeach()
+
+# The texts made from Markdown read as plain text: no heading or emphasis marks.
+foreach(text IN LISTS PLAIN)
+  file(STRINGS ${ROOT}/${text} lines)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#|\\*\\*|`")
+      list(APPEND failures "${text} is not plain text: \"${line}\"")
+      break()
+    endif()
+  endforeach()
 endforeach()
 
 file(STRINGS ${ROOT}/LICENSE.txt licence)
