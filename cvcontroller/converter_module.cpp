@@ -15,7 +15,7 @@ constexpr SEModuleProperties kTexts = {
         "Pelwick V1.2\n"
         "Made by velquor.\n"
         "A velquor module that turns control voltages into MIDI Control Change messages.\n"
-        "For help, read the documentation that came with this module;\n"
+        "Help: read guide.html, the user guide that comes with the module;\n"
         "questions and fault reports go to velquor, through the place you obtained it from.",
 };
 
