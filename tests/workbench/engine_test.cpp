@@ -248,12 +248,15 @@ TEST(Recipes, TheBuiltInCookbookReadsAndFillsInAsTheCookbookTestDoes) {
   const std::string book = workbench::RecipesJson();
   EXPECT_NE(
       book.find(
-          R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channel","low":1,"high":16,"default":1,)"),
+          R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channels","low":1,"high":16,)"
+          R"("every":true,"range":"1 to 16, or * for every channel","default":"1",)"),
       std::string::npos)
       << book;
   EXPECT_NE(book.find(R"("error":""})"), std::string::npos);
   EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "from=3\nto=16\n"),
             R"({"rules":["3,*,*,*,*,*,n,16,*,*,*,*,*"],"error":""})");
+  EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "from=*\n"),
+            R"({"rules":["*,*,*,*,*,*,n,2,*,*,*,*,*"],"error":""})");
   EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "to=17\n"),
             R"({"rules":[],"error":"channel they go to: a channel from 1 to 16"})");
   EXPECT_EQ(workbench::FillRecipeJson("No such", ""),

@@ -567,6 +567,15 @@ class WorkbenchPage(unittest.TestCase):
         upper.send_keys("17")
         self.assertIn("a channel from 1 to 16", recipe.find_element(By.CLASS_NAME, "recipe-result").text)
         self.assertFalse(recipe.find_element(By.TAG_NAME, "button").is_enabled())
+        # The program changes of one channel only, or of every channel with *.
+        drums = self.driver.find_element(By.CSS_SELECTOR, "section[data-recipe='Program changes to drum notes']")
+        caught = drums.find_element(By.CSS_SELECTOR, "input[data-name='from']")
+        self.assertEqual(caught.get_attribute("value"), "*")
+        self.assertIn("channel the program changes come on (1 to 16, or * for every channel)", drums.text)
+        caught.send_keys(Keys.CONTROL, "a")
+        caught.send_keys("3")
+        self.assertEqual([rule.text for rule in drums.find_elements(By.CSS_SELECTOR, ".recipe-rules code")],
+                         ["3,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100", "3,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"])
 
     # --- Pelwick ---
 
