@@ -145,6 +145,15 @@ TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
   // A "-" line is an empty pin between rules: the rules after it keep their numbers.
   EXPECT_EQ(workbench::RuleFileJson("a\n-\r\n - \nb\n-x\n"),
             R"({"error":"","rules":["a","","","b","-x"]})");
+  // Its bytes are decoded as rulecheck decodes them: Notepad's "Unicode" is read, and
+  // the same without its byte order mark is refused with rulecheck's cause and fix.
+  EXPECT_EQ(workbench::RuleFileJson(std::string("\xFF\xFE"
+                                                "a\0\n\0",
+                                                6)),
+            R"({"error":"","rules":["a"]})");
+  EXPECT_EQ(workbench::RuleFileJson(std::string("a\0\n\0", 4)),
+            R"({"error":"line 1, column 2: a NUL character, which no text holds (a UTF-16 file )"
+            R"(without its byte order mark?); save the file as UTF-8","rules":[]})");
   EXPECT_EQ(workbench::RuleLinkJson("a\n\nb"), R"({"error":"","rules":["a","","b"]})");
   EXPECT_EQ(workbench::RuleLines("a\n\n").size(),
             3u);  // the page's ten rows, the empty last ones too
