@@ -352,6 +352,8 @@ class WorkbenchPage(unittest.TestCase):
         other.click()
         self.settle()
         self.assertEqual(self.by_id("rule-2").get_attribute("value"), "1,Ctrl,10,10,*,*,n,2,*,*,*,*,*")
+        self.play([[0xB0, 0x0A, 0x00]])  # heard again, it is not offered again
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#rule-1-learnt button"), [])
         # However long the row listens, each message hands the engine the same few
         # characters: what it learnt so far is kept, not heard again.
         calls, longest = self.driver.execute_script("""
@@ -373,7 +375,7 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(calls, 20000)
         self.assertLess(longest, 200)
         learn.click()
-        self.assertIn("learnt from 13336 messages", self.by_id("rule-1-learnt").text)
+        self.assertIn("learnt from 13337 messages", self.by_id("rule-1-learnt").text)
 
     def test_rules_by_example_are_proposed_checked_and_written(self):
         self.open(rules_link(["*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*"]))

@@ -43,6 +43,7 @@ function showLearnt(k, words, others = []) {
   shown.replaceChildren(words ? `Rule ${k + 1} ${words}` : "");
   shown.hidden = !words;
   for (const other of others) {
+    if (state.rules.includes(other.text)) continue;  // already put in a row
     const button = el("button", { type: "button", className: "learn-other", text: `Catch ${other.words} in a free row` });
     button.addEventListener("click", () => {
       const free = state.rules.findIndex((text, j) => text === "" && j !== k);
