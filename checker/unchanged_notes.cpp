@@ -12,6 +12,7 @@
 
 #include "checker/midi_text.h"
 #include "checker/rule_table.h"
+#include "mapper/message_types.h"
 
 namespace rulecheck {
 namespace {
@@ -74,10 +75,13 @@ std::vector<std::vector<std::string>> UnchangedNotes(const RuleAnalysis& analysi
       for (const TakenPart& part : analysis.rules[j].taken) {
         if (part.byRule != static_cast<int>(k) || part.boxes.empty()) continue;
         if (later.empty()) {
-          // A velocity or value of 100 where the box holds one: a note that sounds.
+          // A velocity or value of 100 where the box holds one (a note that sounds),
+          // and 0 for a type with one data byte, as such a message comes.
           const MessageBox& b = part.boxes.front();
-          example =
-              Packed({b.type, b.channelLow, b.data1Low, std::clamp(100, b.data2Low, b.data2High)});
+          const mapper::MessageType* type = mapper::FindMessageType(b.type);
+          const int second = type && type->hasSecondByte ? 100 : 0;
+          example = Packed(
+              {b.type, b.channelLow, b.data1Low, std::clamp(second, b.data2Low, b.data2High)});
         }
         later.push_back(static_cast<int>(j));
         break;
@@ -85,9 +89,9 @@ std::vector<std::vector<std::string>> UnchangedNotes(const RuleAnalysis& analysi
     }
     if (later.empty()) {
       notes[k].push_back(
-          "changes nothing: every message that reaches it goes out exactly as it came, and no "
-          "later "
-          "rule catches any of them, so without this rule the module sends the same bytes");
+          "changes nothing: every message that reaches it goes out exactly as it came, and "
+          "no later rule catches any of them, so without this rule the module sends the same "
+          "bytes");
       continue;
     }
     std::string names;

@@ -109,7 +109,11 @@ TEST(RuleCheckNotes, AStoppingRuleThatSendsWhatItCatchesIsNotedAsChangingNothing
       {{"*,Ctrl,7,7,*,*,n,*,*,*,*,*,*", "*,*,*,*,*,*,n,3,*,*,*,*,*",
         "*,Ctrl,*,*,*,*,y,*,*,*,*,0,0"},
        0,
-       "keeps Rule 2 and Rule 3 from them"},
+       "keeps Rule 2 and Rule 3 from them (B0 07 64 goes out"},
+      // A program change, which has one data byte, is shown as it comes.
+      {{"1,ProgChg,1,1,*,*,n,*,*,*,*,*,*", "1,ProgChg,*,*,*,*,n,*,*,2,2,*,*"},
+       0,
+       "keeps Rule 2 from them (C0 00 00 goes out as it came"},
       // Each of these changes what it catches, or sends it twice.
       {{"1,NoteOn,*,*,*,*,y,*,*,*,*,*,*"}, 0, ""},
       {{"*,Ctrl,7,7,*,*,n,*,*,*,*,127,0"}, 0, ""},
