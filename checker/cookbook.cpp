@@ -13,12 +13,15 @@ struct Kind {
   const char* name;
   int low;
   int high;
+  bool every;  // `*` too: the channels a rule catches, every one
 };
 
 constexpr Kind kKinds[] = {
-    {"channel", 1, 16}, {"note", 0, 127},    {"controller", 0, 127},
-    {"value", 0, 127},  {"program", 1, 128},
+    {"channel", 1, 16, false},     {"channels", 1, 16, true}, {"note", 0, 127, false},
+    {"controller", 0, 127, false}, {"value", 0, 127, false},  {"program", 1, 128, false},
 };
+
+constexpr char kEvery = '*';  // a channel parameter's "every channel"
 
 const Kind* FindKind(const std::string& name) {
   for (const Kind& kind : kKinds) {
@@ -39,10 +42,14 @@ bool IsName(const std::string& text) {
   return !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
 }
 
-// Between the braces: parameter names and numbers joined by + and -, with at
-// least one name ("{split-1}", "{127-shift}", "{to+high-low}").
-std::optional<int> Evaluate(const std::string& expression,
-                            const std::map<std::string, int>& values) {
+// Each parameter's value as written into a rule: a number, or `*`.
+using Values = std::map<std::string, std::string>;
+
+// Between the braces: a parameter name alone, or names and numbers joined by
+// + and -, with at least one name ("{split-1}", "{127-shift}",
+// "{to+high-low}"); a `*` has no sum.
+std::optional<std::string> Evaluate(const std::string& expression, const Values& values) {
+  if (const auto alone = values.find(expression); alone != values.end()) return alone->second;
   int sum = 0;
   bool named = false;
   for (size_t at = 0; at <= expression.size();) {
@@ -52,7 +59,7 @@ std::optional<int> Evaluate(const std::string& expression,
     const bool minus = at > 0 && expression[at - 1] == '-';
     std::optional<int> term;
     if (const auto found = values.find(text); found != values.end()) {
-      term = found->second;
+      term = ReadNumber(found->second);
       named = true;
     } else if (!IsName(text)) {
       term = ReadNumber(text);
@@ -63,11 +70,10 @@ std::optional<int> Evaluate(const std::string& expression,
     at = op + 1;
   }
   if (!named) return std::nullopt;
-  return sum;
+  return std::to_string(sum);
 }
 
-std::optional<std::string> Expand(const std::string& templ,
-                                  const std::map<std::string, int>& values) {
+std::optional<std::string> Expand(const std::string& templ, const Values& values) {
   std::string text;
   for (size_t at = 0; at < templ.size();) {
     const size_t open = templ.find('{', at);
@@ -80,29 +86,47 @@ std::optional<std::string> Expand(const std::string& templ,
     const auto value = Evaluate(templ.substr(open + 1, close - open - 1), values);
     if (!value) return std::nullopt;
     text += templ.substr(at, open - at);
-    text += std::to_string(*value);
+    text += *value;
     at = close + 1;
   }
   return text;
 }
 
-std::map<std::string, int> Defaults(const Recipe& recipe) {
-  std::map<std::string, int> values;
+Values Defaults(const Recipe& recipe) {
+  Values values;
   for (const RecipeParameter& p : recipe.parameters) values[p.name] = p.byDefault;
   return values;
+}
+
+// The defaults with every parameter that may be `*` set to it: a rule must
+// expand with these too, or a `*` filled in would leave it half made.
+Values EveryStar(const Recipe& recipe) {
+  Values values = Defaults(recipe);
+  for (const RecipeParameter& p : recipe.parameters) {
+    if (p.every) values[p.name].assign(1, kEvery);  // not = "*": gcc 12 warns of a false overlap
+  }
+  return values;
+}
+
+// `text` as a value of `p`: a number of its kind's range, or `*` where it takes one.
+bool Fits(const RecipeParameter& p, const std::string& text) {
+  if (text.size() == 1 && text[0] == kEvery) return p.every;
+  const auto value = ReadNumber(text);
+  return value && *value >= p.low && *value <= p.high;
 }
 
 std::optional<RecipeParameter> ReadParameter(const std::string& rest) {
   std::istringstream words(rest);
   RecipeParameter p;
-  std::string byDefault;
-  if (!(words >> p.name >> p.kind >> byDefault) || !IsName(p.name)) return std::nullopt;
+  if (!(words >> p.name >> p.kind >> p.byDefault) || !IsName(p.name)) return std::nullopt;
   const Kind* kind = FindKind(p.kind);
-  const auto value = ReadNumber(byDefault);
-  if (!kind || !value || *value < kind->low || *value > kind->high) return std::nullopt;
+  if (!kind) return std::nullopt;
   p.low = kind->low;
   p.high = kind->high;
-  p.byDefault = *value;
+  p.every = kind->every;
+  p.range = std::to_string(p.low) + " to " + std::to_string(p.high) +
+            (p.every ? ", or * for every channel" : "");
+  if (!Fits(p, p.byDefault)) return std::nullopt;
   std::getline(words >> std::ws, p.label);
   if (p.label.empty()) return std::nullopt;
   return p;
@@ -134,7 +158,8 @@ Cookbook ReadCookbook(std::istream& file) {
       if (!parameter || !recipe.rules.empty()) return wrong();  // parameters come first
       recipe.parameters.push_back(*parameter);
     } else if (word == "rule" && !rest.empty()) {
-      if (!Expand(rest, Defaults(recipe))) return wrong();  // every name must be a parameter
+      // Every name must be a parameter, and a `*` in none of the sums.
+      if (!Expand(rest, Defaults(recipe)) || !Expand(rest, EveryStar(recipe))) return wrong();
       recipe.rules.push_back(rest);
     } else if (word == "map" && rest.find(" -> ") != std::string::npos) {
       recipe.examples.push_back(rest);
@@ -146,18 +171,16 @@ Cookbook ReadCookbook(std::istream& file) {
 }
 
 FilledRecipe FillRecipe(const Recipe& recipe, const std::map<std::string, std::string>& given) {
-  std::map<std::string, int> values = Defaults(recipe);
+  Values values = Defaults(recipe);
   FilledRecipe filled;
   for (const RecipeParameter& p : recipe.parameters) {
     const auto found = given.find(p.name);
     if (found == given.end()) continue;
-    const auto value = ReadNumber(found->second);
-    if (!value || *value < p.low || *value > p.high) {
-      filled.error = p.label + ": a " + p.kind + " from " + std::to_string(p.low) + " to " +
-                     std::to_string(p.high);
+    if (!Fits(p, found->second)) {
+      filled.error = p.label + ": a " + (p.every ? "channel" : p.kind) + " from " + p.range;
       return filled;
     }
-    values[p.name] = *value;
+    values[p.name] = found->second;
   }
   std::vector<std::string> rules;
   for (const std::string& rule : recipe.rules) rules.push_back(*Expand(rule, values));

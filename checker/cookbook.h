@@ -6,11 +6,14 @@
 //
 // The file, one statement a line; blank lines and lines starting with # are skipped:
 //   recipe NAME                 starts a recipe
-//   param NAME KIND DEFAULT LABEL  a parameter: KIND channel (1 to 16), note,
-//                               controller or value (0 to 127), program (1 to 128)
+//   param NAME KIND DEFAULT LABEL  a parameter: KIND channel (1 to 16), channels
+//                               (1 to 16, or * for every channel: the channels a
+//                               rule catches), note, controller or value (0 to
+//                               127), program (1 to 128)
 //   rule TEMPLATE               the next rule; {NAME} stands for a parameter's
 //                               value, {NAME+N}, {N-NAME}, {TO+HIGH-LOW} for sums of
 //                               parameters and numbers, with at least one parameter
+//                               and none that may be *
 //   map IN -> OUT, OUT          an example, true for the defaults
 #pragma once
 
@@ -27,7 +30,9 @@ struct RecipeParameter {
   std::string kind;
   int low = 0;  // the values the kind allows
   int high = 127;
-  int byDefault = 0;
+  bool every = false;     // takes * too
+  std::string range;      // "1 to 16, or * for every channel"
+  std::string byDefault;  // a number, or *
   std::string label;
 };
 

@@ -9,6 +9,7 @@
 #include "checker/rule_analysis.h"
 #include "checker/rule_record.h"
 #include "checker/rule_traps.h"
+#include "checker/unchanged_notes.h"
 
 namespace rulecheck {
 
@@ -60,11 +61,13 @@ Report CheckRules(const std::vector<std::string>& texts,
   const auto reach = ReachWarnings(analysis, rules, inert, own);
   const auto notes = NoteWarnings(analysis, rules, module);
   const auto meetings = MeetingNotes(analysis, rules, module);
+  const auto unchanged = UnchangedNotes(analysis, rules, module.HighestRule());
   for (size_t k = 0; k < all.size(); ++k) {
     RuleReport& r = all[k];
     r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());
     r.warnings.insert(r.warnings.end(), notes[k].begin(), notes[k].end());
     r.notes = meetings[k];
+    r.notes.insert(r.notes.end(), unchanged[k].begin(), unchanged[k].end());
     // In field order, so that a rule reads from left to right; whole-rule warnings last.
     std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const Warning& a, const Warning& b) {
       return (a.field == 0 ? 99 : a.field) < (b.field == 0 ? 99 : b.field);

@@ -15,11 +15,13 @@ namespace {
 using mapper::kWildcard;
 using mapper::MappingRule;
 
-// "NoteOff, NoteOn, ... or *": every keyword, in the parser's order.
-std::string KeywordList() {
+// "NoteOff, NoteOn, ... or *": every keyword the field takes, in the parser's
+// order. Discard is an output type only: as field 2 it catches nothing.
+std::string KeywordList(int field) {
   std::vector<std::string> keywords;
   for (const mapper::MessageType& row : mapper::typeKeywords) {
-    if (row.keyword) keywords.emplace_back(row.keyword);
+    if (!row.keyword || (field == 2 && row.value == mapper::kTypeDiscard)) continue;
+    keywords.emplace_back(row.keyword);
   }
   std::string list;
   for (size_t i = 0; i < keywords.size(); ++i) {
@@ -109,8 +111,13 @@ std::string WhyCleared(const RuleRecord& record) {
   }
   for (const int field : {2, 9}) {
     if (record.fields[field - 1].keyword < 0) {
-      return FieldName(field) + " " + Quoted(record.Field(field)) +
-             " is not a message type; write one of " + KeywordList();
+      std::string why = FieldName(field) + " " + Quoted(record.Field(field)) +
+                        " is not a message type; write one of " + KeywordList(field);
+      // A user looking for the two types without a keyword finds here how to catch them.
+      if (field == 2)
+        why += " (" + TypeName(0xD0) + " and " + TypeName(0xA0) +
+               " have no keyword: only * catches them, with every other type)";
+      return why;
     }
   }
   return "the module clears it";

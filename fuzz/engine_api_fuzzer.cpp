@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(IsObject(wb_pelwick(texts[4])), "a Pelwick run answers a JSON object");
   FUZZ_CHECK(IsObject(wb_recipes()), "the cookbook answers a JSON object");
   FUZZ_CHECK(IsObject(wb_fill_recipe(texts[5], texts[6])), "a recipe answers a JSON object");
-  FUZZ_CHECK(IsObject(wb_learn(texts[2], texts[1])), "learning answers a JSON object");
+  FUZZ_CHECK(IsObject(wb_learn(texts[2], texts[3], texts[1])), "learning answers a JSON object");
   checkRulesAnswer(wb_examples(texts[1], rules.Get(), texts[7]));
   FUZZ_CHECK(rules.Unchanged() && texts.Unchanged(), "no export writes to its texts");
   return 0;

@@ -84,9 +84,10 @@ std::string MidiWords(PackedMidi message) {
   std::string words;
   if (status < 0x80) return words += "no status byte: not a message";
   if (status >= 0xF0) return words += SystemMessage(status);
-  static const char* const kTypes[7] = {"Note Off",       "Note On",        "Key Pressure",
-                                        "Control Change", "Program Change", "Channel Pressure",
-                                        "Pitch Bend"};
+  static const char* const kTypes[7] = {
+      "Note Off",       "Note On",        "Polyphonic Key Pressure",
+      "Control Change", "Program Change", "Channel Pressure",
+      "Pitch Bend"};
   const int32_t type = status & 0xF0;
   words += kTypes[(type >> 4) - 8];
   words += ", channel ";

@@ -87,12 +87,17 @@ TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTh
             (std::vector<std::string>{
                 "1,NoteOn,*,47,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,47,*,*,n,2,*,*,*,*,*",
                 "1,NoteOn,48,*,*,*,n,16,*,*,*,*,*", "1,NoteOff,48,*,*,*,n,16,*,*,*,*,*"}));
-  for (const char* wrong : {"17", "0", "x", ""}) {
+  // A channel the rules send to is a number; a channel they catch may be *.
+  for (const char* wrong : {"17", "0", "x", "", "*"}) {
     SCOPED_TRACE(wrong);
     const rulecheck::FilledRecipe filled = rulecheck::FillRecipe(*recipe, {{"upper", wrong}});
     EXPECT_TRUE(filled.rules.empty());
     EXPECT_EQ(filled.error, "channel of the upper part: a channel from 1 to 16");
   }
+  EXPECT_EQ(rulecheck::FillRecipe(*recipe, {{"channel", "17"}}).error,
+            "channel played: a channel from 1 to 16, or * for every channel");
+  EXPECT_EQ(rulecheck::FillRecipe(*recipe, {{"channel", "*"}}).rules[2],
+            "*,NoteOn,60,*,*,*,n,3,*,*,*,*,*");
   // A value within its kind that carries a rule beyond a field: notes 125 to 132.
   const auto drums = std::find_if(book.recipes.begin(), book.recipes.end(), [](const auto& r) {
     return r.name == "Program changes to drum notes";
@@ -102,6 +107,10 @@ TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTh
   EXPECT_TRUE(high.rules.empty());
   EXPECT_NE(high.error.find("field 11: 132 is outside 0 to 127"), std::string::npos) << high.error;
   EXPECT_EQ(rulecheck::FillRecipe(*drums, {{"note", "120"}}).error, "");
+  // Programs of one channel only: the drum pads' own, say.
+  EXPECT_EQ(rulecheck::FillRecipe(*drums, {{"from", "3"}}).rules,
+            (std::vector<std::string>{"3,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100",
+                                      "3,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"}));
   // A sum of parameters: the range moved keeps its size wherever it goes.
   const auto transpose = std::find_if(book.recipes.begin(), book.recipes.end(), [](const auto& r) {
     return r.name == "Transpose a note range on one channel";
@@ -117,10 +126,13 @@ TEST(RuleCheckCookbook, RecipesFillInWithTheirParametersAndRefuseValuesOutsideTh
 }
 
 TEST(RuleCheckCookbook, AFileWithAnUnknownParameterOrStatementIsNotUnderstood) {
-  for (const char* text : {"recipe A\nrule {x},*\n", "recipe A\nparam x tone 1 what\n",
-                           "recipe A\nrule 1\nparam x note 1 late\n", "rule 1\n",
-                           "recipe A\nmake 1\n", "recipe A\nparam x note 200 too high\n",
-                           "recipe A\nrule {1+2}\n", "recipe A\nparam x note 1 x\nrule {x+}\n"}) {
+  for (const char* text :
+       {"recipe A\nrule {x},*\n", "recipe A\nparam x tone 1 what\n",
+        "recipe A\nrule 1\nparam x note 1 late\n", "rule 1\n", "recipe A\nmake 1\n",
+        "recipe A\nparam x note 200 too high\n", "recipe A\nrule {1+2}\n",
+        "recipe A\nparam x note 1 x\nrule {x+}\n",
+        // * is a channel caught, and has no sum
+        "recipe A\nparam x note * x\n", "recipe A\nparam x channels 1 x\nrule {x+1}\n"}) {
     SCOPED_TRACE(text);
     std::istringstream file(text);
     EXPECT_NE(rulecheck::ReadCookbook(file).error, "");

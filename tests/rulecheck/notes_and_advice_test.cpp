@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "checker/loaded_mapper.h"
 #include "checker/rule_report.h"
+#include "host/midi_hex.h"
+#include "se_sdk/se_midi.h"
 
 namespace {
 
@@ -59,6 +62,89 @@ TEST(RuleCheckNotes, NoNoteWhereNoKeyIsShared) {
     SCOPED_TRACE(rules.back());
     EXPECT_EQ(AllNotes(CheckRules(rules)), std::vector<std::string>{});
   }
+}
+
+// What the module sends for every message of `type` on `channel` (0-based),
+// for the rules as given and with rule `k` emptied.
+void ExpectTheSameWithout(const Texts& rules, size_t k, int32_t type, int channel) {
+  Texts without = rules;
+  without[k] = "";
+  rulecheck::LoadedMapper with(rules);
+  rulecheck::LoadedMapper emptied(without);
+  for (int data1 = 0; data1 < 128; ++data1) {
+    for (int data2 = 0; data2 < 128; ++data2) {
+      const PackedMidi m =
+          SeMidiFromBytes(static_cast<uint32_t>(type + channel), static_cast<uint32_t>(data1),
+                          static_cast<uint32_t>(data2));
+      ASSERT_EQ(with.Map(m), emptied.Map(m)) << sehost::MidiHex(m);
+    }
+  }
+}
+
+TEST(RuleCheckNotes, AStoppingRuleThatSendsWhatItCatchesIsNotedAsChangingNothingOrWhatItKeepsFrom) {
+  const struct {
+    Texts rules;
+    size_t rule;       // the rule noted, 0-based
+    std::string note;  // held by its note; empty: no rule gets one
+  } cases[] = {
+      {{"1,NoteOn,*,*,*,*,n,*,*,*,*,*,*"},
+       0,
+       "changes nothing: every message that reaches it goes out"},
+      // Its own channel and type named, and ranges scaled onto themselves.
+      {{"1,NoteOn,*,*,*,*,n,1,NoteOn,*,*,*,*"}, 0, "changes nothing"},
+      {{"*,Ctrl,*,*,*,*,n,*,*,0,127,0,127"}, 0, "changes nothing"},
+      // The value routed into the controller byte, where the two are one value.
+      {{"*,Ctrl,5,5,5,5,n,*,*,*,*,*,*,<"}, 0, "changes nothing"},
+      // An earlier layer sends its copy either way.
+      {{"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*",
+        "1,NoteOn,*,*,*,*,n,*,*,*,*,*,*"},
+       2,
+       "changes nothing"},
+      // A key kept from the rules after it: that is what it does.
+      {{"1,NoteOn,36,36,*,*,n,*,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,2,*,*,*,*,*",
+        "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},
+       0,
+       "the rule stops there: it changes no message itself, but keeps Rule 2 from them (90 24 64 "
+       "goes out as it came, where Rule 2 would otherwise catch it)"},
+      {{"*,Ctrl,7,7,*,*,n,*,*,*,*,*,*", "*,*,*,*,*,*,n,3,*,*,*,*,*",
+        "*,Ctrl,*,*,*,*,y,*,*,*,*,0,0"},
+       0,
+       "keeps Rule 2 and Rule 3 from them (B0 07 64 goes out"},
+      // A program change, which has one data byte, is shown as it comes.
+      {{"1,ProgChg,1,1,*,*,n,*,*,*,*,*,*", "1,ProgChg,*,*,*,*,n,*,*,2,2,*,*"},
+       0,
+       "keeps Rule 2 from them (C0 00 00 goes out as it came"},
+      // Each of these changes what it catches, or sends it twice.
+      {{"1,NoteOn,*,*,*,*,y,*,*,*,*,*,*"}, 0, ""},
+      {{"*,Ctrl,7,7,*,*,n,*,*,*,*,127,0"}, 0, ""},
+      {{"*,*,*,*,*,*,n,1,*,*,*,*,*"}, 0, ""},
+      {{"*,Ctrl,5,5,*,*,n,*,*,*,*,*,*,<"}, 0, ""},
+      {{"*,NoteOn,*,*,*,*,n,*,NoteOff,*,*,*,*"}, 0, ""},
+      {{"*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*"}, 0, ""},
+      // Never reached: the earlier rule takes all it catches.
+      {{"*,Ctrl,*,*,*,*,n,*,*,*,*,0,0", "*,Ctrl,1,1,*,*,n,*,*,*,*,*,*"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rules[c.rule]);
+    const Report report = CheckRules(c.rules);
+    std::vector<std::string> unchanged;
+    for (const std::string& note : AllNotes(report)) {
+      if (note.find("goes out exactly as it came") != std::string::npos) unchanged.push_back(note);
+    }
+    if (c.note.empty()) {
+      EXPECT_EQ(unchanged, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(report.rules[c.rule].notes.size(), 1u);
+    EXPECT_EQ(unchanged.size(), 1u);
+    EXPECT_NE(report.rules[c.rule].notes[0].find(c.note), std::string::npos)
+        << report.rules[c.rule].notes[0];
+  }
+  // Played through the module: without the rule, every message it catches is sent the same.
+  ExpectTheSameWithout({"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,y,2,*,*,*,*,*",
+                        "1,NoteOn,*,*,*,*,n,*,*,*,*,*,*"},
+                       2, 0x90, 0);
+  ExpectTheSameWithout({"*,Ctrl,*,*,*,*,n,*,*,0,127,0,127"}, 0, 0xB0, 5);
 }
 
 TEST(RuleCheckAdvice, AChoiceByVelocityIsOfferedTheCopiesThatLetItsNoteOffsFollow) {

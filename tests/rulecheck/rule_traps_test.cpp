@@ -177,8 +177,15 @@ TEST(RuleCheckTraps, InertRulesAreTheOnesTheModuleClearsAndSayWhy) {
       {"*,Ctrl,7,7,*,*,n,*,Discard", "field 10 is missing"},
       {"*,Ctrl,,7,7,*,*,n,*,*,*,*,0", "field 13 is missing"},
       {"*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", "field 2 \" NoteOn\" is not a message type"},
-      {"*,Note,*,*,*,*,n,*,Note,*,*,*,*", "field 2 \"Note\""},
-      {"*,NoteOn,*,*,*,*,n,*,Ctrl ,*,*,*,*", "field 9 \"Ctrl \""},
+      // Field 2 offers the input types only, and how the two types without a
+      // keyword are caught; field 9 offers Discard too.
+      {"*,Note,*,*,*,*,n,*,Note,*,*,*,*",
+       "field 2 \"Note\" is not a message type; write one of NoteOff, NoteOn, Ctrl, ProgChg, "
+       "PitchB or * (Channel Pressure and Polyphonic Key Pressure have no keyword: only * "
+       "catches them"},
+      {"*,NoteOn,*,*,*,*,n,*,Ctrl ,*,*,*,*",
+       "field 9 \"Ctrl \" is not a message type; write one of NoteOff, NoteOn, Ctrl, ProgChg, "
+       "PitchB, Discard or *"},
       {"*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(100, ' '), "longer than 127"},
   };
   for (const InertCase& c : inert) {

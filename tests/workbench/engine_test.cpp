@@ -145,6 +145,15 @@ TEST(RuleFile, AFileIsReadAsRulecheckReadsItALinkKeepsItsEmptyRows) {
   // A "-" line is an empty pin between rules: the rules after it keep their numbers.
   EXPECT_EQ(workbench::RuleFileJson("a\n-\r\n - \nb\n-x\n"),
             R"({"error":"","rules":["a","","","b","-x"]})");
+  // Its bytes are decoded as rulecheck decodes them: Notepad's "Unicode" is read, and
+  // the same without its byte order mark is refused with rulecheck's cause and fix.
+  EXPECT_EQ(workbench::RuleFileJson(std::string("\xFF\xFE"
+                                                "a\0\n\0",
+                                                6)),
+            R"({"error":"","rules":["a"]})");
+  EXPECT_EQ(workbench::RuleFileJson(std::string("a\0\n\0", 4)),
+            R"({"error":"line 1, column 2: a NUL character, which no text holds (a UTF-16 file )"
+            R"(without its byte order mark?); save the file as UTF-8","rules":[]})");
   EXPECT_EQ(workbench::RuleLinkJson("a\n\nb"), R"({"error":"","rules":["a","","b"]})");
   EXPECT_EQ(workbench::RuleLines("a\n\n").size(),
             3u);  // the page's ten rows, the empty last ones too
@@ -248,12 +257,15 @@ TEST(Recipes, TheBuiltInCookbookReadsAndFillsInAsTheCookbookTestDoes) {
   const std::string book = workbench::RecipesJson();
   EXPECT_NE(
       book.find(
-          R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channel","low":1,"high":16,"default":1,)"),
+          R"({"name":"Move a channel","parameters":[{"name":"from","kind":"channels","low":1,"high":16,)"
+          R"("every":true,"range":"1 to 16, or * for every channel","default":"1",)"),
       std::string::npos)
       << book;
   EXPECT_NE(book.find(R"("error":""})"), std::string::npos);
   EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "from=3\nto=16\n"),
             R"({"rules":["3,*,*,*,*,*,n,16,*,*,*,*,*"],"error":""})");
+  EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "from=*\n"),
+            R"({"rules":["*,*,*,*,*,*,n,2,*,*,*,*,*"],"error":""})");
   EXPECT_EQ(workbench::FillRecipeJson("Move a channel", "to=17\n"),
             R"({"rules":[],"error":"channel they go to: a channel from 1 to 16"})");
   EXPECT_EQ(workbench::FillRecipeJson("No such", ""),

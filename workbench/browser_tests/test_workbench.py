@@ -339,6 +339,44 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.by_id("rule-3-field-1").get_attribute("value"), "10")
         self.shot("rules-learn")
 
+    def test_learn_catches_controllers_as_played_and_reads_each_message_once(self):
+        self.open(rules_link(["*,Ctrl,*,*,*,*,n,2,*,*,*,*,*"]))
+        learn = self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .rule-head button[aria-pressed]")
+        learn.click()
+        self.play([[0xB0, 0x07, 0x40], [0xB0, 0x0A, 0x40], [0x90, 0x90, 0x90]])
+        self.assertEqual(self.by_id("rule-1").get_attribute("value"), "1,Ctrl,7,7,*,*,n,2,*,*,*,*,*")
+        self.assertIn("1 message with a data byte over 127 was left out", self.by_id("rule-1-learnt").text)
+        other = self.driver.find_element(By.CSS_SELECTOR, "#rule-1-learnt button")
+        self.assertEqual(other.text, "Catch controller 10 in a free row")
+        self.shot("rules-learn-controllers")
+        other.click()
+        self.settle()
+        self.assertEqual(self.by_id("rule-2").get_attribute("value"), "1,Ctrl,10,10,*,*,n,2,*,*,*,*,*")
+        self.play([[0xB0, 0x0A, 0x00]])  # heard again, it is not offered again
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#rule-1-learnt button"), [])
+        # However long the row listens, each message hands the engine the same few
+        # characters: what it learnt so far is kept, not heard again.
+        calls, longest = self.driver.execute_script("""
+          const engineLearn = Engine.learn;
+          let calls = 0, longest = 0;
+          Engine.learn = (...texts) => {
+            ++calls;
+            longest = Math.max(longest, texts.join("").length);
+            return engineLearn(...texts);
+          };
+          try {
+            for (let i = 0; i < 20000 && longest < 1000; ++i)
+              messagePlayed(["B0 07 ", "B0 0A ", "90 "][i % 3] + (i % 128).toString(16).padStart(2, "0") +
+                            (i % 3 === 2 ? " 40" : ""));
+          } finally {
+            Engine.learn = engineLearn;
+          }
+          return [calls, longest];""")
+        self.assertEqual(calls, 20000)
+        self.assertLess(longest, 200)
+        learn.click()
+        self.assertIn("learnt from 13337 messages", self.by_id("rule-1-learnt").text)
+
     def test_rules_by_example_are_proposed_checked_and_written(self):
         self.open(rules_link(["*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*"]))
         area = self.by_id("examples")
@@ -368,6 +406,10 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("No rule can do it", self.by_id("examples-result").text)
         self.assertIn("lie on no such line", self.by_id("examples-result").text)
         self.assertFalse(self.by_id("examples-write").is_enabled())
+        # Played into an empty box, the first message starts its first line.
+        area.clear()
+        self.play([[0x90, 0x3C, 0x64], [0x91, 0x3C, 0x64]])
+        self.assertEqual(area.get_attribute("value"), "90 3C 64 -> 91 3C 64")
 
     def test_a_field_box_takes_one_field(self):
         self.open(rules_link(["*,NoteOn,*,*,*,*,n,2,*,*,*,*,*"]))
@@ -567,6 +609,15 @@ class WorkbenchPage(unittest.TestCase):
         upper.send_keys("17")
         self.assertIn("a channel from 1 to 16", recipe.find_element(By.CLASS_NAME, "recipe-result").text)
         self.assertFalse(recipe.find_element(By.TAG_NAME, "button").is_enabled())
+        # The program changes of one channel only, or of every channel with *.
+        drums = self.driver.find_element(By.CSS_SELECTOR, "section[data-recipe='Program changes to drum notes']")
+        caught = drums.find_element(By.CSS_SELECTOR, "input[data-name='from']")
+        self.assertEqual(caught.get_attribute("value"), "*")
+        self.assertIn("channel the program changes come on (1 to 16, or * for every channel)", drums.text)
+        caught.send_keys(Keys.CONTROL, "a")
+        caught.send_keys("3")
+        self.assertEqual([rule.text for rule in drums.find_elements(By.CSS_SELECTOR, ".recipe-rules code")],
+                         ["3,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100", "3,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"])
 
     # --- Pelwick ---
 
@@ -621,6 +672,9 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot circle"), [])
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot line.tick.repeat")), repeats)
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot polyline.sent-steps"))
+        # The time axis over samples 0 to 44099 in round steps.
+        self.assertEqual([t.text for t in self.driver.find_elements(By.CSS_SELECTOR, "#pw-plot text.time-label")],
+                         ["0", "10000", "20000", "30000", "40000"])
         self.assertEqual(max(int(line.split()[2], 16) for line in sent), 126)
         peak = self.by_id("pw-peak").text
         self.assertIn("No message sends 127, though Value CV reaches 1.0 at sample 5512", peak)
@@ -777,6 +831,7 @@ class WorkbenchPage(unittest.TestCase):
     def test_a_bad_link_says_so_and_changes_no_rule(self):
         mine = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]
         self.open(rules_link(mine))
+        self.assertEqual(self.by_id("status").text, "Rules loaded from the link.")
         cases = [  # the link's fragment, words of its notice
             ("#rules=" + urllib.parse.quote("\n".join(["*"] * 11), safe=""), "ten rules"),
             ("#rules=%E0%A4%A", "damaged"),
@@ -793,6 +848,7 @@ class WorkbenchPage(unittest.TestCase):
                 self.assertTrue(notice.is_displayed())
                 self.assertIn("unchanged", notice.text)
                 self.assertIn(words, notice.text)
+                self.assertNotIn("Rules loaded", self.by_id("status").text)
                 self.assertEqual(self.by_id("rule-1").get_attribute("value"), mine[0])
                 self.assertEqual(self.by_id("rule-2").get_attribute("value"), "")
 
@@ -808,12 +864,29 @@ class WorkbenchPage(unittest.TestCase):
                 time.sleep(0.05)
             self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in range(1, 4)],
                              ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "<b>x</b>", ""])
-            nul = pathlib.Path(folder, "nul.txt")
-            nul.write_bytes(b"1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*\n*,Ctrl\0,*\n")
-            self.by_id("load-file").send_keys(str(nul))
-            time.sleep(0.3)
-            self.assertIn("NUL character at line 2, column 7", self.by_id("notice").text)
-            self.assertEqual(self.by_id("rule-2").get_attribute("value"), "<b>x</b>")
+            self.assertEqual(self.by_id("status").text, "Rules loaded from the file rules.txt.")
+            # Files that are no text are refused with rulecheck's own cause and fix, and
+            # the status no longer tells of the file loaded before.
+            refused = [  # the file, its bytes, words of the cause
+                ("nul.txt", b"1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*\n*,Ctrl\0,*\n", "line 2, column 7: a NUL"),
+                ("utf16.txt", "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*\n".encode("utf-16-le"),
+                 "(a UTF-16 file without its byte order mark?); save the file as UTF-8"),
+                ("latin1.txt", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*\n# Lautstärke\n".encode("latin-1"), "byte E4 is not UTF-8"),
+            ]
+            for name, data, words in refused:
+                with self.subTest(name=name):
+                    bad = pathlib.Path(folder, name)
+                    bad.write_bytes(data)
+                    check = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(bad)],
+                                           capture_output=True, text=True, check=False)
+                    cause = check.stderr.strip().split(f"{bad}: ", 1)[1]
+                    self.by_id("load-file").send_keys(str(bad))
+                    time.sleep(0.3)
+                    self.assertIn(words, cause)
+                    self.assertIn(f"The file {name} cannot be loaded: {cause}. Your rules are unchanged.",
+                                  self.by_id("notice").text)
+                    self.assertNotIn("Rules loaded", self.by_id("status").text)
+                    self.assertEqual(self.by_id("rule-2").get_attribute("value"), "<b>x</b>")
             eleven = pathlib.Path(folder, "eleven.txt")
             eleven.write_text("*,Ctrl,*,*,*,*,n,*,*,*,*,*,*\n" * 11)
             self.by_id("load-file").send_keys(str(eleven))

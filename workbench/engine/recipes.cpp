@@ -30,6 +30,8 @@ std::string RecipesJson() {
           .Member("kind", p.kind)
           .Member("low", p.low)
           .Member("high", p.high)
+          .Member("every", p.every)
+          .Member("range", p.range)
           .Member("default", p.byDefault)
           .Member("label", p.label)
           .EndObject();

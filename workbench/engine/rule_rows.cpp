@@ -8,6 +8,7 @@
 #include "checker/rule_fields.h"
 #include "checker/rule_file.h"
 #include "checker/rule_report.h"
+#include "checker/text_decoding.h"
 #include "mapper/mapping_rule.h"
 #include "mapper/message_types.h"
 #include "mapper/rule_parser.h"
@@ -188,7 +189,13 @@ void WriteAnalysis(JsonWriter& json, const rulecheck::RuleAnalysis& analysis) {
 }  // namespace
 
 std::string RuleFileJson(const std::string& file) {
-  std::istringstream in(file);
+  const rulecheck::DecodedText decoded = rulecheck::DecodeText(file);
+  if (!decoded.error.empty()) {
+    JsonWriter json;
+    json.BeginObject().Member("error", decoded.error).Key("rules").BeginArray().EndArray();
+    return json.EndObject().Text();
+  }
+  std::istringstream in(decoded.text);
   return RulesJson(rulecheck::ReadRuleLines(in));
 }
 

@@ -57,9 +57,10 @@ std::string HistoryWords(const std::string& text, const mapper::MappingRule& bef
 std::string CheckJson(const std::vector<std::string>& texts,
                       const std::vector<mapper::MappingRule>& before = {});
 
-// A rules file read as rulecheck reads it (blank lines and # lines are no
-// rules): {"rules":[...],"error"}, the error telling why they cannot be the
-// mapper's rules (more than ten), empty when they can.
+// A rules file's bytes read as rulecheck reads them (decoded as text_decoding.h
+// does; blank lines and # lines are no rules): {"rules":[...],"error"}, the
+// error telling why they are no text or cannot be the mapper's rules (more
+// than ten), empty when they can.
 std::string RuleFileJson(const std::string& file);
 
 // The rules of a link: one a line, line k being "Rule k", empty lines being

@@ -37,6 +37,25 @@ const char* Answer(std::string text) {
 
 std::string Text(const char* text) { return text ? text : ""; }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+// A file's bytes, NULs too, as two hexadecimal digits each (a C text ends at
+// a NUL). A digit that is no hexadecimal reads as 0 and an odd last one is
+// dropped: the page writes the digits itself, and no text can make more bytes
+// than half its length.
+std::string BytesFromHex(const std::string& hex) {
+  std::string bytes;
+  bytes.reserve(hex.size() / 2);
+  for (size_t at = 0; at + 1 < hex.size(); at += 2)
+    bytes += static_cast<char>(HexDigit(hex[at]) * 16 + HexDigit(hex[at + 1]));
+  return bytes;
+}
+
 // Every export that takes the rule rows reads them here. The engine holds the
 // module's ten rules and no more: a longer list is refused, with the reason
 // the page shows, before anything reads it.
@@ -87,8 +106,8 @@ EMSCRIPTEN_KEEPALIVE const char* wb_bends(const char* rules) {
   return RulesAnswer(rules, [](const auto& texts) { return workbench::BendJson(texts); });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* file) {
-  return Answer(workbench::RuleFileJson(Text(file)));
+EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* fileHex) {
+  return Answer(workbench::RuleFileJson(BytesFromHex(Text(fileHex))));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_read_link(const char* lines) {
@@ -105,8 +124,9 @@ EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* va
   return Answer(workbench::FillRecipeJson(Text(name), Text(values)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_learn(const char* text, const char* messages) {
-  return Answer(workbench::LearnJson(Text(text), Text(messages)));
+EMSCRIPTEN_KEEPALIVE const char* wb_learn(const char* text, const char* learnt,
+                                          const char* message) {
+  return Answer(workbench::LearnJson(Text(text), Text(learnt), Text(message)));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* wb_examples(const char* pairs, const char* rules,

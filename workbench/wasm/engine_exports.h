@@ -2,7 +2,8 @@
 // Every text is a C text, any pointer may be null (read as an empty text), and
 // every answer stays valid until the next call. `pins` is what each rule pin
 // holds before it is given its text, one line a row, as the rows' answer
-// wrote them ("pin"; pin_rules.h); "" for fresh pins.
+// wrote them ("pin"; pin_rules.h); "" for fresh pins. A rules file comes as
+// its bytes, two hexadecimal digits each, so that a NUL in it is read too.
 #pragma once
 
 extern "C" {
@@ -13,12 +14,12 @@ const char* wb_with_field(const char* text, int field, const char* value);
 const char* wb_map(const char* rules, const char* pins, const char* messages);
 const char* wb_scaling(const char* rules);
 const char* wb_bends(const char* rules);
-const char* wb_read_rules(const char* file);
+const char* wb_read_rules(const char* fileHex);
 const char* wb_read_link(const char* lines);
 const char* wb_pelwick(const char* settings);
 const char* wb_recipes();
 const char* wb_fill_recipe(const char* name, const char* values);
-const char* wb_learn(const char* text, const char* messages);
+const char* wb_learn(const char* text, const char* learnt, const char* message);
 const char* wb_examples(const char* pairs, const char* rules, const char* pins);
 
 }  // extern "C"

@@ -20,6 +20,14 @@ function call(name, types, args) {
     for (const at of held) engine._free(at);
   }
 }
+// A file's bytes as two hexadecimal digits each: a text handed to the engine
+// ends at its first NUL, and the engine must see the whole file to say what
+// it is.
+function hexOf(bytes) {
+  let hex = "";
+  for (const byte of bytes) hex += (byte < 16 ? "0" : "") + byte.toString(16);
+  return hex;
+}
 const Engine = {
   rows: (rules, pins) => JSON.parse(call("wb_rows", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
   check: (rules, pins) => JSON.parse(call("wb_check", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
@@ -27,11 +35,11 @@ const Engine = {
   map: (rules, pins, messages) => JSON.parse(call("wb_map", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), messages])),
   scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),
   bends: (rules) => JSON.parse(call("wb_bends", ["string"], [rules.join("\n")])),
-  readRules: (file) => JSON.parse(call("wb_read_rules", ["string"], [file])),
+  readRules: (bytes) => JSON.parse(call("wb_read_rules", ["string"], [hexOf(bytes)])),
   readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),
   pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),
   recipes: () => JSON.parse(call("wb_recipes", [], [])),
-  learn: (text, messages) => JSON.parse(call("wb_learn", ["string", "string"], [text, messages])),
+  learn: (text, learnt, message) => JSON.parse(call("wb_learn", ["string", "string", "string"], [text, learnt, message])),
   examples: (pairs, rules, pins) => JSON.parse(call("wb_examples", ["string", "string", "string"], [pairs, rules.join("\n"), pins.join("\n")])),
   fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
 };

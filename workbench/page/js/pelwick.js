@@ -11,6 +11,16 @@ const SIGNALS = [
   { key: "controllercv", name: "Controller CV (CV mode)", kind: "ramp", params: "0 0.1 0 4096" },
 ];
 
+// A step of 1, 2 or 5 times a power of ten, so that the time axis reads
+// 0, 10000, 20000 and not 0, 7500, 14999: the smallest giving at most `most`
+// steps over `span` samples.
+function roundStep(span, most) {
+  let power = 1;
+  while (power * 10 * most <= span) power *= 10;
+  for (const factor of [1, 2, 5]) if (factor * power * most >= span) return factor * power;
+  return 10 * power;
+}
+
 function setupPelwick() {
   const box = $("pw-signals");
   for (const s of SIGNALS) {
@@ -146,10 +156,9 @@ function drawPelwickPlot(run) {
     picture.append(svg("text", { x: left - 4, y: y(v) + 3, "text-anchor": "end", "font-size": 11 }, v.toFixed(2)));
     picture.append(svg("text", { x: W - right + 4, y: y(v) + 3, "font-size": 11 }, String(Math.round(v * 127))));
   }
-  const ticks = 8;
-  for (let i = 0; i <= ticks; ++i) {
-    const t = Math.round((run.length - 1) * i / ticks);
-    picture.append(svg("text", { x: x(t), y: H - bottom + 34, "text-anchor": "middle", "font-size": 11 }, String(t)));
+  const step = roundStep(run.length - 1, 8);
+  for (let t = 0; t <= run.length - 1; t += step) {
+    picture.append(svg("text", { x: x(t), y: H - bottom + 34, "text-anchor": "middle", "font-size": 11, class: "time-label" }, String(t)));
   }
   const ticksShown = run.examined.length === run.examinedCount;
   picture.append(svg("text", { x: (left + W - right) / 2, y: H - 8, "text-anchor": "middle", "font-size": 12 },

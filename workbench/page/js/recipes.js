@@ -5,7 +5,10 @@ function setupRecipes() {
   if (book.error) box.append(el("p", { className: "error", text: "The cookbook could not be read: " + book.error }));
   book.recipes.forEach((recipe, r) => {
     const inputs = recipe.parameters.map((p) => {
-      const input = el("input", { type: "number", id: `recipe-${r}-${p.name}`, min: String(p.low), max: String(p.high), value: String(p.default) });
+      // A channel caught may be * (every channel), which a number box cannot hold.
+      const input = p.every
+        ? el("input", { type: "text", id: `recipe-${r}-${p.name}`, size: "3", value: p.default })
+        : el("input", { type: "number", id: `recipe-${r}-${p.name}`, min: String(p.low), max: String(p.high), value: p.default });
       input.dataset.name = p.name;
       return input;
     });
@@ -42,7 +45,7 @@ function setupRecipes() {
       });
     });
     const params = el("div", { className: "params" });
-    recipe.parameters.forEach((p, i) => params.append(el("label", { for: inputs[i].id }, `${p.label} (${p.low} to ${p.high}) `, inputs[i])));
+    recipe.parameters.forEach((p, i) => params.append(el("label", { for: inputs[i].id }, `${p.label} (${p.range}) `, inputs[i])));
     const examples = el("p", { className: "hint", text: "With the defaults: " + recipe.examples.join("; ") });
     box.append(el("section", { className: "recipe", "data-recipe": recipe.name }, el("h3", { text: recipe.name }),
       params, preview, el("div", { className: "toolbar" }, button), result, examples));

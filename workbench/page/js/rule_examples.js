@@ -10,11 +10,12 @@ function setupRuleExamples() {
 function examplePlayed(line) {
   if (!$("examples-take").checked) return;
   const area = $("examples");
-  const lines = area.value.replace(/\n*$/, "").split("\n");
-  const last = lines[lines.length - 1];
+  const kept = area.value.replace(/\s*$/, "");
+  const lines = kept === "" ? [] : kept.split("\n");  // an empty box holds no line
+  const last = lines.length ? lines[lines.length - 1] : "";
   if (last.trim() !== "" && !last.includes("->")) lines[lines.length - 1] = `${last} -> ${line}`;
   else lines.push(line);
-  area.value = lines.filter((l, i) => l.trim() !== "" || i < lines.length - 1).join("\n");
+  area.value = lines.join("\n");
   showProposal();
 }
 

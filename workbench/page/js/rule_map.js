@@ -1,6 +1,6 @@
 // The map of which rule fires on which messages, by type, channel and data
 // range, and which of them earlier rules take, from the checker's analysis.
-const MAP_TYPES = [[0x80, "Note Off"], [0x90, "Note On"], [0xA0, "Poly Pressure"], [0xB0, "Control Change"],
+const MAP_TYPES = [[0x80, "Note Off"], [0x90, "Note On"], [0xA0, "Polyphonic Key Pressure"], [0xB0, "Control Change"],
   [0xC0, "Program Change"], [0xD0, "Channel Pressure"], [0xE0, "Pitch Bend"]];
 
 function drawRuleMap(report) {

@@ -34,27 +34,34 @@ function whereNul(text) {
 // rules file, and is refused before anything reads it.
 const RULES_TEXT_LIMIT = 65536;
 
+// A link or file that cannot be read: the notice says why, and the status
+// line no longer tells of an earlier load, as if these rules came from it.
+function refuseRules(why) {
+  showNotice(why);
+  setStatus("");
+}
+
 // True when it loaded rules.
 function readFragment() {
   const hash = location.hash;
   if (hash === "" || hash === "#") return false;
   if (!hash.startsWith("#rules=")) {
-    showNotice("This link holds no rules the workbench can read (it should start with #rules=). Your rules are unchanged.");
+    refuseRules("This link holds no rules the workbench can read (it should start with #rules=). Your rules are unchanged.");
     return false;
   }
   let text;
   try {
     text = decodeURIComponent(hash.slice("#rules=".length));
   } catch (e) {
-    showNotice("The rules in this link are damaged (a broken %-escape). Your rules are unchanged.");
+    refuseRules("The rules in this link are damaged (a broken %-escape). Your rules are unchanged.");
     return false;
   }
   if (text.length > RULES_TEXT_LIMIT) {
-    showNotice(`This link holds ${text.length} characters, far too many for ten rules. Your rules are unchanged.`);
+    refuseRules(`This link holds ${text.length} characters, far too many for ten rules. Your rules are unchanged.`);
     return false;
   }
   if (whereNul(text)) {
-    showNotice(`This link holds a NUL character (%00) at ${whereNul(text)}, which no rule can hold. Your rules are unchanged.`);
+    refuseRules(`This link holds a NUL character (%00) at ${whereNul(text)}, which no rule can hold. Your rules are unchanged.`);
     return false;
   }
   return loadRules(Engine.readLink(text), "link");
@@ -62,7 +69,7 @@ function readFragment() {
 
 function loadRules(file, source) {
   if (file.error) {
-    showNotice(`The ${source} cannot be loaded: ${file.error}. Your rules are unchanged.`);
+    refuseRules(`The ${source} cannot be loaded: ${file.error}. Your rules are unchanged.`);
     return false;
   }
   showNotice("");
@@ -125,20 +132,15 @@ function setupSharing() {
     const file = event.target.files[0];
     if (!file) return;
     if (file.size > RULES_TEXT_LIMIT) {
-      showNotice(`The file ${file.name} holds ${file.size} bytes, far too many for ten rules. Your rules are unchanged.`);
+      refuseRules(`The file ${file.name} holds ${file.size} bytes, far too many for ten rules. Your rules are unchanged.`);
       event.target.value = "";
       return;
     }
+    // Its bytes, decoded by the engine as rulecheck decodes a file, so that
+    // the page takes, and refuses, the same files with the same reasons.
     const reader = new FileReader();
-    reader.onload = () => {
-      const text = String(reader.result);
-      if (whereNul(text)) {
-        showNotice(`The file ${file.name} holds a NUL character at ${whereNul(text)}: it is no rules file. Your rules are unchanged.`);
-        return;
-      }
-      loadRules(Engine.readRules(text), `file ${file.name}`);
-    };
-    reader.readAsText(file);
+    reader.onload = () => loadRules(Engine.readRules(new Uint8Array(reader.result)), `file ${file.name}`);
+    reader.readAsArrayBuffer(file);
     event.target.value = "";
   });
   $("clear-rules").addEventListener("click", () => setAllRules([]));

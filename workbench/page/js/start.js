@@ -20,8 +20,9 @@ function start() {
     const empty = Engine.rows([]);
     state.keywords = empty.keywords;
     state.newRule = empty.newRule;
-    if (!readFragment()) refresh();
+    // Ready first: a link's rules then say they were loaded from it, and stay said.
     setStatus(`Ready (the modules loaded in ${Math.round(performance.now() - begun)} ms).`);
+    if (!readFragment()) refresh();
     document.body.dataset.readyAt = String(performance.now());  // since the page began to load
     document.body.dataset.ready = "true";
   }).catch((error) => setStatus("The modules could not be loaded: " + error));
