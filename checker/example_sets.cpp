@@ -1,6 +1,7 @@
 #include "checker/example_sets.h"
 
 #include <algorithm>
+#include <bitset>
 #include <tuple>
 #include <utility>
 
@@ -173,23 +174,31 @@ bool Catches(const Group& g, const Want& w, int skip = 0) {
   return true;
 }
 
-// Whether the group serves the want: a member, or a pair that stays whose copy is one.
-bool Member(const std::vector<Want>& wants, const Group& g, int want) {
-  return std::any_of(g.members.begin(), g.members.end(), [&](int m) {
-    return m == want || wants[static_cast<size_t>(m)].copyOf == want;
-  });
+// The group (by id) that serves each want; -1 for none.
+std::vector<int> Owners(const std::vector<Want>& wants, const std::vector<Group>& groups) {
+  std::vector<int> owner(wants.size(), -1);
+  for (const Group& g : groups) {
+    for (const int m : g.members) {
+      owner[static_cast<size_t>(m)] = g.id;
+      if (wants[static_cast<size_t>(m)].copyOf >= 0)
+        owner[static_cast<size_t>(wants[static_cast<size_t>(m)].copyOf)] = g.id;
+    }
+  }
+  return owner;
 }
 
 // A want that another group may not take: every want but the copies of pairs that stay.
-bool Foreign(const std::vector<Want>& wants, const Group& g, size_t i) {
-  return wants[i].copyOf < 0 && !Member(wants, g, static_cast<int>(i));
+bool Foreign(const std::vector<Want>& wants, const std::vector<int>& owner, const Group& g,
+             size_t i) {
+  return wants[i].copyOf < 0 && owner[i] != g.id;
 }
 
 // The catch: the pairs' own span of each byte, widened where the byte is only
 // carried (or sent as a constant that names nothing) up to the nearest value
 // of another want; the first byte first, over every value of the second that
 // keeps the group apart from the others.
-void SetCatch(const std::vector<Want>& wants, const std::vector<Group>& settled, Group& g) {
+void SetCatch(const std::vector<Want>& wants, const std::vector<int>& owner, const Group* settled,
+              size_t settledCount, Group& g) {
   for (int b = 1; b <= 2; ++b) {
     bool any = false, line = false, same = false;
     Span span{128, -1};
@@ -217,32 +226,48 @@ void SetCatch(const std::vector<Want>& wants, const std::vector<Group>& settled,
     g.fixed[b] = line || (naming && (!same || g.type == mapper::kTypeControlChange)) ||
                  (!Keyworded(g.type) && !same);
   }
+  // The values of byte b that another want, or the catch of a group widened
+  // before, holds where the other byte lies in `other`: one pass each.
+  const auto blocked = [&](int b, const Span& other) {
+    std::bitset<128> values;
+    for (size_t i = 0; i < wants.size(); ++i) {
+      const Want& w = wants[i];
+      if (!Foreign(wants, owner, g, i) || !TypeCaught(g, w.in.status) ||
+          !ChannelCaught(g, w.in.status))
+        continue;
+      if (!w.Any(3 - b) && !other.Holds(w.in.data[3 - b].value)) continue;
+      if (w.Any(b)) return values.set();
+      values.set(static_cast<size_t>(w.in.data[b].value));
+    }
+    for (size_t k = 0; k < settledCount; ++k) {
+      const Group& h = settled[k];
+      const bool meet = !Keyworded(g.type) || !Keyworded(h.type) || g.type == h.type;
+      const bool channels = g.channel < 0 || h.channel < 0 || g.channel == h.channel;
+      const Span& c = h.caught[3 - b];
+      if (!meet || !channels || other.low > c.high || c.low > other.high) continue;
+      std::bitset<128> range;
+      range.set();
+      range >>= static_cast<size_t>(127 - (h.caught[b].high - h.caught[b].low));
+      values |= range << static_cast<size_t>(h.caught[b].low);
+    }
+    return values;
+  };
   for (int b = 1; b <= 2; ++b) {
     if (g.fixed[b]) continue;
     const int other = 3 - b;
-    const Span kept = g.caught[other];
-    if (b == 1 && !g.fixed[other]) g.caught[other] = Span{};
-    const auto blocks = [&](int value) {
-      for (size_t i = 0; i < wants.size(); ++i) {
-        const Want& w = wants[i];
-        if (!Foreign(wants, g, i) || !Catches(g, w, b)) continue;
-        if (w.Any(b) || w.in.data[b].value == value) return true;
-      }
-      // Nor over the catch of a group widened before it.
-      return std::any_of(settled.begin(), settled.end(), [&](const Group& h) {
-        const bool meet = !Keyworded(g.type) || !Keyworded(h.type) || g.type == h.type;
-        const bool channels = g.channel < 0 || h.channel < 0 || g.channel == h.channel;
-        const Span& a = g.caught[other];
-        const Span& c = h.caught[other];
-        return meet && channels && a.low <= c.high && c.low <= a.high && h.caught[b].Holds(value);
-      });
-    };
+    // The first byte widens over every value of the second that is free to
+    // widen, unless another want then lies inside the group's own span.
+    Span across = g.caught[other];
+    if (b == 1 && !g.fixed[other]) across = Span{};
+    std::bitset<128> values = blocked(b, across);
     bool inside = false;
-    for (int v = g.caught[b].low; v <= g.caught[b].high && !inside; ++v) inside = blocks(v);
-    if (inside) g.caught[other] = kept;
-    while (g.caught[b].low > 0 && !blocks(g.caught[b].low - 1)) --g.caught[b].low;
-    while (g.caught[b].high < 127 && !blocks(g.caught[b].high + 1)) ++g.caught[b].high;
-    if (b == 1 && !g.fixed[other]) g.caught[other] = kept;
+    for (int v = g.caught[b].low; v <= g.caught[b].high; ++v)
+      inside = inside || values[static_cast<size_t>(v)];
+    if (inside && across.low != g.caught[other].low) values = blocked(b, g.caught[other]);
+    while (g.caught[b].low > 0 && !values[static_cast<size_t>(g.caught[b].low - 1)])
+      --g.caught[b].low;
+    while (g.caught[b].high < 127 && !values[static_cast<size_t>(g.caught[b].high + 1)])
+      ++g.caught[b].high;
   }
 }
 
@@ -274,36 +299,61 @@ Group GuardFor(int type, int channel, const Span& d1, const Span& d2, std::strin
   return guard;
 }
 
-// Runs of one signature, cut where their bytes leave one straight line.
+// Runs of one signature, cut where their bytes leave one straight line. The
+// longest run from each start is found by doubling and halving its length,
+// so a bucket costs a few fits of each length, not one for every member.
 void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vector<Group>& out) {
   const auto key = [&](int m) {
     const Want& w = wants[m];
     return std::pair{w.Any(1) ? -1 : w.in.data[1].value, w.Any(2) ? -1 : w.in.data[2].value};
   };
   std::stable_sort(bucket.begin(), bucket.end(), [&](int a, int b) { return key(a) < key(b); });
-  // A copy of a pair that stays joins a run it fits, and starts none.
-  const auto optional = [&](int m) { return wants[static_cast<size_t>(m)].copyOf >= 0; };
-  size_t start = 0;
-  while (start < bucket.size()) {
-    if (optional(bucket[start])) {
-      ++start;
-      continue;
-    }
+  // A copy of a pair that stays starts no run: it joins the run before it
+  // where it fits (the velocities 1 and 127 that stay on the line from 1).
+  std::vector<int> firm, optional;
+  for (const int m : bucket)
+    (wants[static_cast<size_t>(m)].copyOf >= 0 ? optional : firm).push_back(m);
+  const size_t first = out.size();
+  const auto fits = [&](size_t start, size_t length, Group& g) {
+    g.members.assign(firm.begin() + static_cast<long>(start),
+                     firm.begin() + static_cast<long>(start + length));
+    return FitSteps(wants, g);
+  };
+  for (size_t start = 0; start < firm.size();) {
     Group g;
-    g.members.push_back(bucket[start]);
-    FitSteps(wants, g);  // one want always fits: constants
-    size_t end = start + 1;
-    for (; end < bucket.size(); ++end) {
-      Group tried = g;
-      tried.members.push_back(bucket[end]);
-      if (FitSteps(wants, tried)) {
-        g = std::move(tried);
-      } else if (!optional(bucket[end])) {
+    fits(start, 1, g);  // one want always fits: constants
+    const size_t left = firm.size() - start;
+    size_t good = 1, bad = 0;  // bad: the shortest length found not to fit, 0 for none
+    for (size_t length = 2; good < left; length *= 2) {
+      const size_t tried = std::min(length, left);
+      Group t;
+      if (!fits(start, tried, t)) {
+        bad = tried;
         break;
+      }
+      good = tried;
+      g = std::move(t);
+    }
+    while (bad > good + 1) {
+      const size_t middle = (good + bad) / 2;
+      Group t;
+      if (fits(start, middle, t)) {
+        good = middle;
+        g = std::move(t);
+      } else {
+        bad = middle;
       }
     }
     out.push_back(std::move(g));
-    start = end;
+    start += good;
+  }
+  for (const int m : optional) {
+    size_t next = first;  // the first run that starts after it
+    while (next < out.size() && key(out[next].members.front()) <= key(m)) ++next;
+    if (next == first) continue;
+    Group t = out[next - 1];
+    t.members.push_back(m);
+    if (FitSteps(wants, t)) out[next - 1] = std::move(t);
   }
 }
 
@@ -347,10 +397,16 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
       groups.push_back(std::move(g));
     }
   }
-  for (size_t gi = 0; gi < groups.size(); ++gi) {
-    const std::vector<Group> settled(groups.begin(), groups.begin() + static_cast<long>(gi));
-    SetCatch(wants, settled, groups[gi]);
-  }
+  for (size_t gi = 0; gi < groups.size(); ++gi) groups[gi].id = static_cast<int>(gi);
+  const std::vector<int> owner = Owners(wants, groups);
+  for (size_t gi = 0; gi < groups.size(); ++gi)
+    SetCatch(wants, owner, groups.data(), gi, groups[gi]);
+
+  // More rules than the pins hold already: the order and the guards can only
+  // add to them, so the caller takes the groups as they are.
+  size_t rules = 0;
+  for (const Group& g : groups) rules += g.drops ? 1 : g.steps.size();
+  if (rules > static_cast<size_t>(mapper::kRuleCount)) return groups;
 
   // Narrower catches first, the rules that catch any type last.
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
@@ -370,7 +426,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
     };
     for (size_t i = 0; i < wants.size(); ++i) {
       const Want& w = wants[i];
-      if (!Foreign(wants, g, i) || !Catches(g, w) || taken(w)) continue;
+      if (!Foreign(wants, owner, g, i) || !Catches(g, w) || taken(w)) continue;
       if (w.Stays() && Keyworded(TypeOf(w.in.status))) {
         const auto exact = [&](int b) {
           return w.Any(b) ? Span{} : Span{w.in.data[b].value, w.in.data[b].value};
@@ -382,7 +438,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
       }
       // A later group that stops goes ahead.
       for (size_t hi = gi + 1; hi < groups.size(); ++hi) {
-        if (Member(wants, groups[hi], static_cast<int>(i)) && Stops(groups[hi])) {
+        if (groups[hi].id == owner[i] && Stops(groups[hi])) {
           ordered.push_back(groups[hi]);
           groups.erase(groups.begin() + static_cast<long>(hi));
           break;

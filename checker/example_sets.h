@@ -64,6 +64,7 @@ struct StepFit {
 
 // Pairs that one run of rules serves, one rule a message sent.
 struct Group {
+  int id = -1;               // its place among the groups first built
   std::vector<int> members;  // indices of wants
   int type = 0;              // the incoming type; no keyword: the rule catches *
   int channel = -1;          // -1: every channel

@@ -258,12 +258,18 @@ std::vector<Want> Wants(const std::vector<ExamplePair>& pairs, const std::vector
 
 // ---- Playing ----------------------------------------------------------------
 
-// The values of byte `b` that tell the rules apart: the ends of each piece
-// the rules' bounds cut it into.
-std::vector<int> Telling(const LoadedMapper& module, int b) {
+// The values of byte `b` of a message of `status` that tell the rules apart:
+// the ends of each piece that the bounds of the rules that can catch that
+// status cut it into. Within a piece the same rules fire, and each byte they
+// send is a constant, the byte itself or a straight line of it, so both ends
+// agreeing with the pair means every value between does.
+std::vector<int> Telling(const LoadedMapper& module, int b, int status) {
   std::set<int> cuts = {0, 128};
   for (int32_t k = 0; k <= module.HighestRule(); ++k) {
     const mapper::MappingRule& r = module.Rule(k);
+    const bool type = r.inType == mapper::kWildcard || r.inType == TypeOf(status);
+    const bool channel = r.inChannel == mapper::kWildcard || r.inChannel == ChannelOf(status);
+    if (!type || !channel) continue;
     for (const int32_t bound : {b == 1 ? r.inData1Low : r.inData2Low}) {
       if (bound > 0 && bound < 128) cuts.insert(bound);
     }
@@ -288,7 +294,6 @@ struct Played {
 Played Play(const std::vector<std::string>& rules, const std::vector<Want>& wants,
             const std::vector<mapper::MappingRule>& before = {}) {
   LoadedMapper module(rules, before);
-  const std::vector<int> values[3] = {{}, Telling(module, 1), Telling(module, 2)};
   Played played;
   played.sent.assign(wants.size(), true);
   // The pairs first, then what the search added, each once.
@@ -296,8 +301,10 @@ Played Play(const std::vector<std::string>& rules, const std::vector<Want>& want
     for (size_t i = 0; i < wants.size(); ++i) {
       const Want& w = wants[i];
       if (w.reading || w.copyOf >= 0 || w.added != added) continue;
-      const std::vector<int> d1s = w.Any(1) ? values[1] : std::vector{w.in.data[1].value};
-      const std::vector<int> d2s = w.Any(2) ? values[2] : std::vector{w.in.data[2].value};
+      const std::vector<int> d1s =
+          w.Any(1) ? Telling(module, 1, w.in.status) : std::vector{w.in.data[1].value};
+      const std::vector<int> d2s =
+          w.Any(2) ? Telling(module, 2, w.in.status) : std::vector{w.in.data[2].value};
       for (const int d1 : d1s) {
         for (const int d2 : d2s) {
           const PackedMidi in = Concrete(w.in, d1, d2);
@@ -311,9 +318,8 @@ Played Play(const std::vector<std::string>& rules, const std::vector<Want>& want
   return played;
 }
 
-std::vector<std::string> Traps(const std::vector<std::string>& rules) {
+std::vector<std::string> Traps(const Report& report) {
   std::vector<std::string> traps;
-  const Report report = CheckRules(rules);
   for (const RuleReport& r : report.rules) {
     const std::string rule = "Rule " + std::to_string(r.number);
     if (r.inert) traps.push_back(rule + ": " + r.whyInert);
@@ -538,7 +544,7 @@ std::vector<ExampleReading> Alternatives(const Built& built, const std::vector<W
     reading.words = way.words;
     reading.rules = b.rules;
     reading.exact = b.played.exact;
-    reading.traps = Traps(b.rules);
+    reading.traps = Traps(CheckRules(b.rules));
     readings.push_back(std::move(reading));
   }
   return readings;
@@ -595,29 +601,43 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       proposal.why = "the set found needs " + count +
                      " rules, more than the ten pins (no argument rules out a set of ten)";
     }
-    // Drop the pairs of the group with the fewest pairs a rule, until ten fit.
-    while (built.rules.size() > static_cast<size_t>(mapper::kRuleCount) && !chosen.empty()) {
-      const Group* worst = nullptr;
-      double worstRate = 0;
+    // Keep the groups that send the most pairs a rule, as many as ten rules
+    // hold; where guards or Note Off rules then need more, hold fewer.
+    size_t budget = static_cast<size_t>(mapper::kRuleCount);
+    while (built.rules.size() > static_cast<size_t>(mapper::kRuleCount) && budget > 0) {
+      struct Ranked {
+        double rate;
+        size_t rules;
+        std::vector<int> typed;
+      };
+      std::vector<Ranked> ranked;
       for (const Group& g : built.groups) {
-        const std::vector<int> typed = PairsOf(g, wants, false);
+        std::vector<int> typed = PairsOf(g, wants, false);
         if (g.guard || typed.empty()) continue;
-        const double rate =
-            static_cast<double>(typed.size()) / static_cast<double>(g.drops ? 1 : g.steps.size());
-        if (!worst || rate < worstRate) {
-          worst = &g;
-          worstRate = rate;
-        }
+        const size_t rules = g.drops ? 1 : g.steps.size();
+        ranked.push_back({static_cast<double>(typed.size()) / static_cast<double>(rules), rules,
+                          std::move(typed)});
       }
-      if (!worst) break;
-      const std::vector<int> dropped = PairsOf(*worst, wants, false);
-      chosen.erase(
-          std::remove_if(
-              chosen.begin(), chosen.end(),
-              [&](int i) { return std::find(dropped.begin(), dropped.end(), i) != dropped.end(); }),
-          chosen.end());
+      std::stable_sort(ranked.begin(), ranked.end(),
+                       [](const Ranked& a, const Ranked& b) { return a.rate > b.rate; });
+      // Pairs that stay need no rule: they are kept whatever is dropped.
+      std::vector<int> kept;
+      for (const Want& w : wants) {
+        if (w.Stays() && !w.added && w.pair >= 0) kept.push_back(w.pair);
+      }
+      size_t used = 0;
+      for (const Ranked& r : ranked) {
+        if (used + r.rules > budget) continue;
+        used += r.rules;
+        kept.insert(kept.end(), r.typed.begin(), r.typed.end());
+      }
+      std::sort(kept.begin(), kept.end());
+      kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+      chosen = kept;
       wants = Wants(pairs, chosen, {});
       built = BestBuild(wants, pairs);
+      if (built.rules.size() > static_cast<size_t>(mapper::kRuleCount))
+        budget -= std::min(budget, built.rules.size() - static_cast<size_t>(mapper::kRuleCount));
     }
   }
 
@@ -643,7 +663,8 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     proposal.why = "the module does not send exactly these pairs with the rules found";
   }
   if (!proposal.rules.empty()) {
-    proposal.traps = Traps(proposal.rules);
+    proposal.report = CheckRules(proposal.rules);
+    proposal.traps = Traps(proposal.report);
     if (proposal.why.empty()) proposal.alternatives = Alternatives(built, wants, pairs, chosen);
   }
   return proposal;

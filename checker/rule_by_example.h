@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/rule_report.h"
 #include "mapper/mapping_rule.h"
 #include "se_sdk/se_abi.h"
 
@@ -69,6 +70,7 @@ struct RuleProposal {
   std::vector<std::string> unsent;  // the pairs, as typed, that the rules do not send
   bool exact = false;               // the module sends exactly each pair's messages
   std::vector<std::string> traps;   // the checker's warnings on the rules: "Rule 2, field 9: ..."
+  Report report;                    // the checker's whole report on the rules
 };
 
 RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs);

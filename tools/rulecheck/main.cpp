@@ -107,7 +107,7 @@ int ByExample(const std::string& path, const std::vector<std::string>& texts) {
   }
   printed << "the module sends, with them:\n";
   for (const std::string& line : proposal.played) printed << line << "\n";
-  std::vector<std::string> checked = proposal.rules;
+  rulecheck::Report report = proposal.report;
   if (!texts.empty()) {
     const rulecheck::ExamplePlacement placement =
         rulecheck::PlaceProposal(proposal, list.pairs, texts, {});
@@ -122,9 +122,8 @@ int ByExample(const std::string& path, const std::vector<std::string>& texts) {
     printed << (placement.movesYours ? " (yours move down behind them)" : "") << ":\n";
     for (const std::string& text : placement.together)
       printed << (text.empty() ? "-" : text) << "\n";
-    checked = placement.together;
+    report = rulecheck::CheckRules(placement.together);
   }
-  const rulecheck::Report report = rulecheck::CheckRules(checked);
   rulecheck::PrintReport(report, printed);
   PrintShown(printed.str(), std::cout);
   if (!proposal.why.empty()) return kBadInput;
