@@ -117,8 +117,10 @@ ByteFit FitByte(const std::vector<Want>& wants, const std::vector<int>& members,
 
 // The simplest way each sent byte follows the incoming ones, for every step:
 // unchanged before a constant before a line, no route mark before one.
-bool FitSteps(const std::vector<Want>& wants, Group& group) {
+bool FitSteps(const std::vector<Want>& wants, Group& group, Effort& effort) {
   const Want& lead = wants[group.members[0]];
+  const size_t sends = std::max<size_t>(1, lead.sends.size());
+  if (!effort.Spend(static_cast<int64_t>(group.members.size() * sends))) return false;
   group.steps.clear();
   for (size_t j = 0; j < lead.sends.size(); ++j) {
     StepFit step;
@@ -197,8 +199,8 @@ bool Foreign(const std::vector<Want>& wants, const std::vector<int>& owner, cons
 // carried (or sent as a constant that names nothing) up to the nearest value
 // of another want; the first byte first, over every value of the second that
 // keeps the group apart from the others.
-void SetCatch(const std::vector<Want>& wants, const std::vector<int>& owner, const Group* settled,
-              size_t settledCount, Group& g) {
+void SetCatch(Effort& effort, const std::vector<Want>& wants, const std::vector<int>& owner,
+              const Group* settled, size_t settledCount, Group& g) {
   for (int b = 1; b <= 2; ++b) {
     bool any = false, line = false, same = false;
     Span span{128, -1};
@@ -230,6 +232,8 @@ void SetCatch(const std::vector<Want>& wants, const std::vector<int>& owner, con
   // before, holds where the other byte lies in `other`: one pass each.
   const auto blocked = [&](int b, const Span& other) {
     std::bitset<128> values;
+    if (!effort.Spend(static_cast<int64_t>(wants.size() + settledCount) / 8 + 1))
+      return values.set();
     for (size_t i = 0; i < wants.size(); ++i) {
       const Want& w = wants[i];
       if (!Foreign(wants, owner, g, i) || !TypeCaught(g, w.in.status) ||
@@ -302,7 +306,8 @@ Group GuardFor(int type, int channel, const Span& d1, const Span& d2, std::strin
 // Runs of one signature, cut where their bytes leave one straight line. The
 // longest run from each start is found by doubling and halving its length,
 // so a bucket costs a few fits of each length, not one for every member.
-void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vector<Group>& out) {
+void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vector<Group>& out,
+             Effort& effort) {
   const auto key = [&](int m) {
     const Want& w = wants[m];
     return std::pair{w.Any(1) ? -1 : w.in.data[1].value, w.Any(2) ? -1 : w.in.data[2].value};
@@ -317,7 +322,7 @@ void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vecto
   const auto fits = [&](size_t start, size_t length, Group& g) {
     g.members.assign(firm.begin() + static_cast<long>(start),
                      firm.begin() + static_cast<long>(start + length));
-    return FitSteps(wants, g);
+    return FitSteps(wants, g, effort);
   };
   for (size_t start = 0; start < firm.size();) {
     Group g;
@@ -353,7 +358,7 @@ void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vecto
     if (next == first) continue;
     Group t = out[next - 1];
     t.members.push_back(m);
-    if (FitSteps(wants, t)) out[next - 1] = std::move(t);
+    if (FitSteps(wants, t, effort)) out[next - 1] = std::move(t);
   }
 }
 
@@ -363,7 +368,7 @@ bool Keyworded(int type) {
   return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
 }
 
-std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels) {
+std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort) {
   // Buckets of one signature (and one channel, unless merged), in the order
   // their first want was typed.
   std::vector<std::pair<Signature, std::vector<int>>> buckets;
@@ -384,7 +389,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
   std::vector<Group> groups;
   for (auto& [signature, members] : buckets) {
     std::vector<Group> runs;
-    Segment(wants, members, runs);
+    Segment(wants, members, runs, effort);
     for (Group& g : runs) {
       const Want& lead = wants[g.members[0]];
       g.type = signature.type;
@@ -400,7 +405,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
   for (size_t gi = 0; gi < groups.size(); ++gi) groups[gi].id = static_cast<int>(gi);
   const std::vector<int> owner = Owners(wants, groups);
   for (size_t gi = 0; gi < groups.size(); ++gi)
-    SetCatch(wants, owner, groups.data(), gi, groups[gi]);
+    SetCatch(effort, wants, owner, groups.data(), gi, groups[gi]);
 
   // More rules than the pins hold already: the order and the guards can only
   // add to them, so the caller takes the groups as they are.
@@ -420,7 +425,9 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
   std::vector<Group> ordered;
   for (size_t gi = 0; gi < groups.size(); ++gi) {
     const Group& g = groups[gi];
+    effort.Spend(static_cast<int64_t>(wants.size()) / 8 + 1);
     const auto taken = [&](const Want& w) {
+      effort.Spend(static_cast<int64_t>(ordered.size()) / 8 + 1);
       return std::any_of(ordered.begin(), ordered.end(),
                          [&](const Group& e) { return Stops(e) && Catches(e, w); });
     };

@@ -77,12 +77,28 @@ struct Group {
   std::string why;     // why its rules are there
 };
 
+// What a search may still spend, in steps of about a hundred instructions:
+// a message sent in a fit, eight wants looked at in a widening or an order,
+// a message played through the module 25. Every part of the search that
+// grows with the pairs draws on it and stops where it runs out, so no pair
+// list costs more than the steps allow (checker/README.md).
+struct Effort {
+  static constexpr int64_t kSteps = 400'000;
+  static constexpr int64_t kStepsPerMessage = 25;
+  int64_t left = kSteps;
+  bool Spend(int64_t steps) {
+    left -= steps;
+    return left >= 0;
+  }
+  bool Out() const { return left < 0; }
+};
+
 // Whether a keyword names the incoming type: else only * catches it.
 bool Keyworded(int type);
 
 // Groups for the wants, in the order their rules go, guards among them.
 // `mergeChannels`: pairs alike on several channels share rules with * in field 1.
-std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels);
+std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort);
 
 // The rules of the groups, and why each is there.
 void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,

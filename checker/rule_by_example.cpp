@@ -81,12 +81,7 @@ PackedMidi Concrete(const WantedMessage& w, int d1, int d2) {
                          static_cast<uint32_t>(data[2]), 0);
 }
 
-std::string WantText(const Want& w, int d1, int d2) {
-  std::vector<PackedMidi> out;
-  for (const WantedMessage& m : w.sends) out.push_back(Concrete(m, d1, d2));
-  if (w.passes) out.push_back(Concrete(w.in, d1, d2));
-  return Arrow(Concrete(w.in, d1, d2), out);
-}
+std::string WantText(const Want& w, int d1, int d2);
 
 std::string PairText(const ExamplePair& pair) {
   const auto shown = [](PackedMidi m, uint8_t any) {
@@ -289,10 +284,21 @@ struct Played {
   std::vector<std::string> lines;
   std::vector<bool> sent;  // for each want: sent exactly
   bool exact = true;
+  bool complete = true;  // every message was played, within the search's share
 };
 
+std::vector<PackedMidi> Expected(const Want& w, int d1, int d2) {
+  std::vector<PackedMidi> out;
+  for (const WantedMessage& m : w.sends) out.push_back(Concrete(m, d1, d2));
+  if (w.passes) out.push_back(Concrete(w.in, d1, d2));
+  return out;
+}
+
+// Each want as the module sends it with `rules`: a line for its first
+// message (a pair with xx at its lowest values) and for each that differs.
+// A set not played in full, the search's steps running out, is not offered as checked.
 Played Play(const std::vector<std::string>& rules, const std::vector<Want>& wants,
-            const std::vector<mapper::MappingRule>& before = {}) {
+            examples::Effort& effort, const std::vector<mapper::MappingRule>& before = {}) {
   LoadedMapper module(rules, before);
   Played played;
   played.sent.assign(wants.size(), true);
@@ -305,12 +311,19 @@ Played Play(const std::vector<std::string>& rules, const std::vector<Want>& want
           w.Any(1) ? Telling(module, 1, w.in.status) : std::vector{w.in.data[1].value};
       const std::vector<int> d2s =
           w.Any(2) ? Telling(module, 2, w.in.status) : std::vector{w.in.data[2].value};
+      bool first = true;
       for (const int d1 : d1s) {
         for (const int d2 : d2s) {
+          if (!effort.Spend(examples::Effort::kStepsPerMessage)) {
+            played.complete = played.exact = false;
+            return played;
+          }
           const PackedMidi in = Concrete(w.in, d1, d2);
-          const std::string line = Arrow(in, module.Map(in));
-          if (!w.added || !w.Stays()) played.lines.push_back(line);
-          if (line != WantText(w, d1, d2)) played.sent[i] = played.exact = false;
+          const std::vector<PackedMidi> sent = module.Map(in);
+          const bool same = sent == Expected(w, d1, d2);
+          if (!same) played.sent[i] = played.exact = false;
+          if ((first && (!w.added || !w.Stays())) || !same) played.lines.push_back(Arrow(in, sent));
+          first = false;
         }
       }
     }
@@ -328,6 +341,10 @@ std::vector<std::string> Traps(const Report& report) {
                       w.text);
   }
   return traps;
+}
+
+std::string WantText(const Want& w, int d1, int d2) {
+  return Arrow(Concrete(w.in, d1, d2), Expected(w, d1, d2));
 }
 
 // ---- Words ------------------------------------------------------------------
@@ -443,22 +460,26 @@ struct Built {
   Played played;
 };
 
-Built Build(const std::vector<Want>& wants, const std::vector<ExamplePair>& pairs, bool merge) {
+Built Build(const std::vector<Want>& wants, const std::vector<ExamplePair>& pairs, bool merge,
+            examples::Effort& effort) {
   Built b;
-  b.groups = examples::BuildGroups(wants, merge);
+  b.groups = examples::BuildGroups(wants, merge, effort);
   // Placeholders first, to count rules for the words.
   Explain(b.groups, wants, pairs, b.assumed);
   examples::GroupRules(b.groups, b.rules, b.notes);
-  if (b.rules.size() <= static_cast<size_t>(mapper::kRuleCount)) b.played = Play(b.rules, wants);
+  if (b.rules.size() <= static_cast<size_t>(mapper::kRuleCount))
+    b.played = Play(b.rules, wants, effort);
+  if (effort.Out()) b.played.complete = b.played.exact = false;
   return b;
 }
 
 // The first of the ways to group that sends every pair within ten rules, or
 // the last tried.
-Built BestBuild(const std::vector<Want>& wants, const std::vector<ExamplePair>& pairs) {
+Built BestBuild(const std::vector<Want>& wants, const std::vector<ExamplePair>& pairs,
+                examples::Effort& effort) {
   Built best;
   for (const bool merge : {true, false}) {
-    Built b = Build(wants, pairs, merge);
+    Built b = Build(wants, pairs, merge, effort);
     const bool fits = b.rules.size() <= static_cast<size_t>(mapper::kRuleCount);
     if (fits && b.played.exact) return b;
     if (!merge) {
@@ -499,7 +520,7 @@ void ForcedCatches(const std::vector<Group>& groups, const std::vector<std::stri
 // note, and as every key moved as far.
 std::vector<ExampleReading> Alternatives(const Built& built, const std::vector<Want>& wants,
                                          const std::vector<ExamplePair>& pairs,
-                                         const std::vector<int>& chosen) {
+                                         const std::vector<int>& chosen, examples::Effort& effort) {
   std::vector<ExamplePair> toOne, moved;
   std::string note, shift;
   for (const Group& g : built.groups) {
@@ -538,7 +559,7 @@ std::vector<ExampleReading> Alternatives(const Built& built, const std::vector<W
                    ", as the pair's key does (the keys that stay within 0 to 127)"},
   };
   for (const auto& way : ways) {
-    const Built b = BestBuild(Wants(pairs, chosen, *way.wide), pairs);
+    const Built b = BestBuild(Wants(pairs, chosen, *way.wide), pairs, effort);
     if (b.rules.size() > static_cast<size_t>(mapper::kRuleCount)) continue;
     ExampleReading reading;
     reading.words = way.words;
@@ -579,8 +600,9 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       chosen.push_back(static_cast<int>(i));
     }
   }
+  examples::Effort effort;
   std::vector<Want> wants = Wants(pairs, chosen, {});
-  Built built = BestBuild(wants, pairs);
+  Built built = BestBuild(wants, pairs, effort);
 
   // More than ten rules: the nearest set keeps the groups that send the most
   // pairs a rule, and says whether no ten rules can do it.
@@ -604,7 +626,8 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     // Keep the groups that send the most pairs a rule, as many as ten rules
     // hold; where guards or Note Off rules then need more, hold fewer.
     size_t budget = static_cast<size_t>(mapper::kRuleCount);
-    while (built.rules.size() > static_cast<size_t>(mapper::kRuleCount) && budget > 0) {
+    while (built.rules.size() > static_cast<size_t>(mapper::kRuleCount) && budget > 0 &&
+           !effort.Out()) {
       struct Ranked {
         double rate;
         size_t rules;
@@ -635,7 +658,7 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
       chosen = kept;
       wants = Wants(pairs, chosen, {});
-      built = BestBuild(wants, pairs);
+      built = BestBuild(wants, pairs, effort);
       if (built.rules.size() > static_cast<size_t>(mapper::kRuleCount))
         budget -= std::min(budget, built.rules.size() - static_cast<size_t>(mapper::kRuleCount));
     }
@@ -659,13 +682,17 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     proposal.impossible = true;
     proposal.why = reasons[0];
     for (size_t k = 1; k < reasons.size(); ++k) proposal.why += "; " + reasons[k];
+  } else if (proposal.why.empty() && !built.played.complete) {
+    proposal.why = "the search reached its bound (" + std::to_string(examples::Effort::kSteps) +
+                   " steps) before the set was played through the module for every pair";
   } else if (proposal.why.empty() && !proposal.exact) {
     proposal.why = "the module does not send exactly these pairs with the rules found";
   }
   if (!proposal.rules.empty()) {
     proposal.report = CheckRules(proposal.rules);
     proposal.traps = Traps(proposal.report);
-    if (proposal.why.empty()) proposal.alternatives = Alternatives(built, wants, pairs, chosen);
+    if (proposal.why.empty())
+      proposal.alternatives = Alternatives(built, wants, pairs, chosen, effort);
   }
   return proposal;
 }
@@ -716,7 +743,8 @@ ExamplePlacement PlaceProposal(const RuleProposal& proposal, const std::vector<E
     while (!together.empty() && together.back().empty()) together.pop_back();
     const std::vector<mapper::MappingRule> held =
         ahead ? std::vector<mapper::MappingRule>{} : before;
-    const Played played = Play(together, wants, held);
+    examples::Effort effort;
+    const Played played = Play(together, wants, effort, held);
     // Every proposed rule fires somewhere among them.
     const Report report = CheckRules(together, held);
     std::string never;
