@@ -13,6 +13,7 @@
 #include "checker/midi_text.h"
 #include "checker/rule_report.h"
 #include "host/midi_hex.h"
+#include "tests/support/markdown_table.h"
 
 namespace {
 
@@ -210,6 +211,29 @@ TEST(RuleByExample, NoRuleCanOnlyWhereItIsTrueWithTheNearestSet) {
       const std::string send = "90 -> " + sehost::HexByte(0x80 + k);
       EXPECT_NE(p.why.find(send), std::string::npos) << send;
     }
+  }
+}
+
+// The guide's table of pairs and the rules proposed is what the search proposes.
+TEST(RuleByExample, TheGuideShowsWhatItProposes) {
+  const std::string guide = test_support::ReadTextFile(RULECHECK_GUIDE);
+  const auto rows = test_support::TableRows(guide, "| pairs | rules proposed |");
+  ASSERT_EQ(rows.size(), 7u);
+  for (const auto& cells : rows) {
+    SCOPED_TRACE(cells[0]);
+    std::string pairs;
+    for (const std::string& pair : test_support::CodeSpans(cells[0])) pairs += pair + "\n";
+    const rulecheck::ExampleList list = ReadExamplePairs(pairs);
+    ASSERT_EQ(list.error, "");
+    const rulecheck::RuleProposal proposal = ProposeRules(list.pairs);
+    const std::vector<std::string> rules = test_support::CodeSpans(cells[1]);
+    if (rules.empty()) {
+      EXPECT_TRUE(proposal.impossible);
+      EXPECT_TRUE(proposal.rules.empty());
+      continue;
+    }
+    EXPECT_EQ(proposal.why, "");
+    EXPECT_EQ(proposal.rules, rules);
   }
 }
 
