@@ -64,9 +64,10 @@ std::string ExamplesJson(const std::string& pairs, const std::vector<std::string
       whole ? rulecheck::PlaceProposal(proposal, list.pairs, texts, before)
             : rulecheck::ExamplePlacement{};
   JsonWriter json;
+  // "why" first: an answer that opens with "error" is the engine's refusal of the rules.
   json.BeginObject()
-      .Member("error", list.error.empty() ? placement.error : list.error)
       .Member("why", proposal.why)
+      .Member("error", list.error.empty() ? placement.error : list.error)
       .Member("impossible", proposal.impossible);
   Strings(json, "rules", proposal.rules);
   Strings(json, "notes", proposal.notes);
