@@ -538,11 +538,14 @@ void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rule
 namespace {
 
 // Whether one rule can send `o1` for `s1` and `o2` for `s2`: it sends one
-// status, or the incoming type on one channel (any number, spilling), or one
-// type on the incoming channel, or the incoming status.
+// status, or the incoming type on one channel, or one type on the incoming
+// channel, or the incoming status. A channel is any number, and what spills
+// past the status byte the data bytes can take back, so the sums count
+// modulo 256.
 bool OneRuleSends(int s1, int o1, int s2, int o2) {
-  return o1 == o2 || o1 - TypeOf(s1) == o2 - TypeOf(s2) ||
-         o1 - ChannelOf(s1) == o2 - ChannelOf(s2) || (o1 == s1 && o2 == s2);
+  const auto same = [](int a, int b) { return ((a - b) & 0xFF) == 0; };
+  return same(o1, o2) || same(o1 - TypeOf(s1), o2 - TypeOf(s2)) ||
+         same(o1 - ChannelOf(s1), o2 - ChannelOf(s2)) || (o1 == s1 && o2 == s2);
 }
 
 }  // namespace

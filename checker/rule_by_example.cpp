@@ -664,6 +664,11 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     }
   }
 
+  // No nearest set within ten rules was found: none is shown.
+  if (built.rules.size() > static_cast<size_t>(mapper::kRuleCount)) {
+    built = Built{};
+    chosen.clear();
+  }
   proposal.rules = built.rules;
   proposal.notes = built.notes;
   proposal.assumed = built.assumed;

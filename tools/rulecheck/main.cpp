@@ -89,6 +89,8 @@ int ByExample(const std::string& path, const std::vector<std::string>& texts) {
     if (proposal.rules.empty()) return kBadInput;
     printed << "the nearest set, which does not send " << proposal.unsent.size() << " of the "
             << list.pairs.size() << " pairs:\n";
+  } else if (proposal.rules.empty()) {
+    printed << "no rule is needed: the module passes each pair on as it is\n";
   } else {
     printed << "rules for the pairs:\n";
   }

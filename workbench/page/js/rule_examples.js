@@ -77,6 +77,10 @@ function showProposal() {
     box.append(el("p", { text: "The module sends, with them: " + p.played.join("; ") }), verdict(p.traps));
     return;
   }
+  if (p.rules.length === 0) {
+    box.append(el("p", { className: "checked", text: "No rule is needed: the module passes each pair on as it is: " + p.played.join("; ") }));
+    return;
+  }
   box.append(el("p", { text: `A set of ${p.rules.length === 1 ? "one rule" : p.rules.length + " rules"} that sends exactly ${p.examples === 1 ? "this pair" : "these " + p.examples + " pairs"}:` }),
     ruleList(p.rules, p.notes));
   showReadings(box, p);
