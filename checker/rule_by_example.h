@@ -64,8 +64,10 @@ struct RuleProposal {
   // nearest set: the one that sends most of the pairs).
   std::string why;
   bool impossible = false;
-  // Every pair as the real module sends it with the rules: "IN -> OUT, OUT";
-  // a pair with xx once for each value that tells its bytes apart.
+  // Every pair as the real module sends it with the rules: "IN -> OUT, OUT",
+  // then the Note Offs and velocity 0 Note Ons it adds. A pair with xx is
+  // played at every value that tells the rules apart and shown at its
+  // lowest, and at each value that came out otherwise.
   std::vector<std::string> played;
   std::vector<std::string> unsent;  // the pairs, as typed, that the rules do not send
   bool exact = false;               // the module sends exactly each pair's messages
