@@ -1,5 +1,5 @@
 // rulecheck [RULE ...] [--file RULES] [--map MESSAGES]
-// rulecheck --by-example PAIRS
+// rulecheck --by-example PAIRS [--file RULES]
 //
 // Tells what the mapper MIDITovrel makes of rule texts, in words, and warns of
 // the traps in them; with --map also plays messages through the real module
@@ -31,14 +31,16 @@ constexpr int kBadInput = 2;
 
 constexpr char kUsage[] =
     "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --by-example "
-    "PAIRS\n       rulecheck --version\n  "
+    "PAIRS [--file RULES]\n       rulecheck --version\n  "
     "RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n  --file RULES   up "
     "to ten rules, one a line, the k-th being Rule k;\n                 blank lines and lines "
     "starting with # are not rules;\n                 a line of - is an empty rule, keeping the "
     "numbers\n  --map MESSAGES play messages through the module (- for "
     "standard input):\n                 one a line, hexadecimal bytes, optionally after "
-    "\"TIME:\"\n  --by-example PAIRS the shortest rules that send what each pair shows, one a\n"
-    "                 line: IN -> OUT, IN -> OUT, IN (also passed on), IN -> nothing\n";
+    "\"TIME:\"\n  --by-example PAIRS a set of rules that sends what each pair shows, one a\n"
+    "                 line: IN -> OUT, IN -> OUT, IN (also passed on), IN -> nothing;\n"
+    "                 xx in a data byte: any value, carried; with --file, placed among those "
+    "rules\n";
 
 // The longest line of the report shown whole: it quotes the rules, and a rule
 // may be as long as a file.
@@ -70,8 +72,8 @@ void PrintShown(const std::string& text, std::ostream& out) {
 }
 
 // The rules proposed for the pairs of the file, checked in the module and
-// then as any rules are.
-int ByExample(const std::string& path) {
+// then as any rules are; with `texts`, placed among those rules.
+int ByExample(const std::string& path, const std::vector<std::string>& texts) {
   std::string file;
   if (!ReadTextFile(path, file)) return kBadInput;
   const rulecheck::ExampleList list = rulecheck::ReadExamplePairs(file);
@@ -80,20 +82,53 @@ int ByExample(const std::string& path) {
     return kBadInput;
   }
   const rulecheck::RuleProposal proposal = rulecheck::ProposeRules(list.pairs);
-  if (!proposal.why.empty()) {
-    std::cerr << "rulecheck: no rule can do it: " << proposal.why << "\n";
-    return kBadInput;
-  }
   std::ostringstream printed;
-  printed << "rules for the pairs:\n";
-  for (size_t k = 0; k < proposal.rules.size(); ++k)
+  if (!proposal.why.empty()) {
+    std::cerr << "rulecheck: " << (proposal.impossible ? "no rule can do it: " : "no set found: ")
+              << proposal.why << "\n";
+    if (proposal.rules.empty()) return kBadInput;
+    printed << "the nearest set, which does not send " << proposal.unsent.size() << " of the "
+            << list.pairs.size() << " pairs:\n";
+  } else if (proposal.rules.empty()) {
+    printed << "no rule is needed: the module passes each pair on as it is\n";
+  } else {
+    printed << "rules for the pairs:\n";
+  }
+  for (size_t k = 0; k < proposal.rules.size(); ++k) {
     printed << "Rule " << k + 1 << ": " << proposal.rules[k] << "\n";
-  for (const std::string& note : proposal.notes) printed << "  " << note << "\n";
+    if (!proposal.notes[k].empty()) printed << "  " << proposal.notes[k] << "\n";
+  }
+  for (const std::string& pair : proposal.unsent) printed << "not sent: " << pair << "\n";
+  if (!proposal.assumed.empty()) printed << "read into the pairs:\n";
+  for (const std::string& line : proposal.assumed) printed << "  " << line << "\n";
+  for (const rulecheck::ExampleReading& reading : proposal.alternatives) {
+    printed << "a wider reading, not taken: " << reading.words << "\n";
+    for (const std::string& rule : reading.rules) printed << "  " << rule << "\n";
+    printed << "  " << (reading.exact ? "sends every pair" : "does not send every pair") << "; "
+            << (reading.traps.empty() ? "no traps found" : reading.traps[0]) << "\n";
+  }
   printed << "the module sends, with them:\n";
   for (const std::string& line : proposal.played) printed << line << "\n";
-  const rulecheck::Report report = rulecheck::CheckRules(proposal.rules);
+  rulecheck::Report report = proposal.report;
+  if (!texts.empty()) {
+    const rulecheck::ExamplePlacement placement =
+        rulecheck::PlaceProposal(proposal, list.pairs, texts, {});
+    if (!placement.error.empty()) {
+      PrintShown(printed.str(), std::cout);
+      std::cerr << "rulecheck: not placed among your rules: " << placement.error << "\n";
+      return kBadInput;
+    }
+    printed << "among your rules, as";
+    for (size_t k = 0; k < placement.rows.size(); ++k)
+      printed << (k ? ", Rule " : " Rule ") << placement.rows[k];
+    printed << (placement.movesYours ? " (yours move down behind them)" : "") << ":\n";
+    for (const std::string& text : placement.together)
+      printed << (text.empty() ? "-" : text) << "\n";
+    report = rulecheck::CheckRules(placement.together);
+  }
   rulecheck::PrintReport(report, printed);
   PrintShown(printed.str(), std::cout);
+  if (!proposal.why.empty()) return kBadInput;
   return report.Clean() ? kFine : kTrapsFound;
 }
 
@@ -126,11 +161,23 @@ int main(int argc, char** argv) {
     }
   }
   if (!examplePath.empty()) {
-    if (!texts.empty() || !rulePath.empty() || !messagePath.empty()) {
-      std::cerr << "rulecheck: --by-example proposes rules of its own: give it alone\n" << kUsage;
+    if (!texts.empty() || !messagePath.empty()) {
+      std::cerr << "rulecheck: --by-example proposes rules of its own: give it alone, or with "
+                   "--file and your rules\n"
+                << kUsage;
       return kBadInput;
     }
-    return ByExample(examplePath);
+    if (!rulePath.empty()) {
+      std::string file;
+      if (!ReadTextFile(rulePath, file)) return kBadInput;
+      std::istringstream lines(file);
+      texts = rulecheck::ReadRuleLines(lines);
+      if (const std::string problem = rulecheck::RuleCountProblem(texts); !problem.empty()) {
+        std::cerr << "rulecheck: " << problem << "\n";
+        return kBadInput;
+      }
+    }
+    return ByExample(examplePath, texts);
   }
   if (rulePath == "-" && messagePath == "-") {
     std::cerr << "rulecheck: standard input can hold the rules or the messages, not both\n";

@@ -400,12 +400,46 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.by_id("verdict").text, "no traps found")
         self.assertEqual(self.mapped("99 24 64\n89 24 00\n"),
                          rulecheck_map([self.by_id("rule-1").get_attribute("value")] + rules, "99 24 64\n89 24 00\n"))
-        # What no rule can do is said, with the reason.
+        # Written after a rule that takes the pair whole, a set would never
+        # fire: it goes ahead of that rule instead, which moves down.
+        self.open(rules_link(["10,NoteOn,*,*,*,*,n,*,*,*,*,*,*"]))
+        self.by_id("examples").send_keys("99 24 64 -> 99 3C 64\n99 33 50 -> 99 4B 50")
+        self.assertIn("Written ahead of your rules, as Rule 1, Rule 2", self.by_id("examples-result").text)
+        self.by_id("examples-write").click()
+        self.settle()
+        self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in (1, 2, 3)],
+                         rules + ["10,NoteOn,*,*,*,*,n,*,*,*,*,*,*"])
+
+    def test_a_set_for_a_type_without_a_keyword_and_a_refusal_with_the_nearest_set(self):
+        self.open()
+        area = self.by_id("examples")
+        # Channel Pressure to the mod wheel: five guards, then a rule for any type.
+        area.send_keys("D0 40 -> B0 01 40")
+        result = self.by_id("examples-result").text
+        self.assertIn("A set of 6 rules that sends exactly this pair", result)
+        for rule in ["1,NoteOff,*,*,0,0,n,*,*,*,*,*,*", "1,PitchB,*,*,0,0,n,*,*,*,*,*,*",
+                     "1,*,*,*,0,0,n,*,Ctrl,1,1,*,*,>"]:
+            self.assertIn(rule, result)
+        self.assertIn("forced: Polyphonic Key Pressure on channel 1 (any note, pressure 0) is caught too", result)
+        self.assertIn("The checker: no traps found.", result)
+        self.assertTrue(self.by_id("examples-write").is_enabled())
+        self.shot("rules-by-example-set")
+        # One key moved: that key alone, and the wider readings offered.
         area.clear()
-        area.send_keys("B0 01 00 -> B0 01 00\nB0 01 40 -> B0 01 7F\nB0 01 7F -> B0 01 00")
-        self.assertIn("No rule can do it", self.by_id("examples-result").text)
-        self.assertIn("lie on no such line", self.by_id("examples-result").text)
+        area.send_keys("90 35 64 -> 91 41 64")
+        result = self.by_id("examples-result").text
+        self.assertIn("1,NoteOn,53,53,*,*,n,2,*,65,65,*,*", result)
+        self.assertIn("A wider reading, not taken: every key sends note 65", result)
+        # What no rule can do is said, with the reason and the nearest set.
+        area.clear()
+        area.send_keys("F8 -> nothing\n90 3C 64 -> 91 3C 64")
+        result = self.by_id("examples-result").text
+        self.assertIn("No rule can do it: line 1: F8 00 00 is a system message", result)
+        self.assertIn("The nearest set, which sends 1 of the 2 pairs:", result)
+        self.assertIn("1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", result)
+        self.assertIn("Not sent: F8 00 00 -> nothing", result)
         self.assertFalse(self.by_id("examples-write").is_enabled())
+        self.shot("rules-by-example-refused")
         # Played into an empty box, the first message starts its first line.
         area.clear()
         self.play([[0x90, 0x3C, 0x64], [0x91, 0x3C, 0x64]])

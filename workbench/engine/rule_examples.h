@@ -1,5 +1,6 @@
-// Rules by example for the page: the proposal for the pairs typed or played,
-// placed into the free rows of the rules the page holds, with what the checker
+// Rules by example for the page: the set proposed for the pairs typed or
+// played, what it reads into them and the wider readings, placed among the
+// rules the page holds where every rule of it fires, with what the checker
 // then says of it and what it changes beyond the examples.
 #pragma once
 
@@ -11,14 +12,20 @@
 namespace workbench {
 
 // `pairs` as rulecheck::ReadExamplePairs reads them; `texts` and `before` the
-// page's rows and pins. JSON: {"error","why","rules":[...],"notes":[...],
-// "played":[...],"exact","rows":[...],"placed":[{"number","catches","sends",
-// "then","warnings":[...],"fires"}],"examples","together":[...],"alike"}.
-// "rows" are the free rows the rules would go into (none when too few are
-// free, "error" saying so); "fires" counts the channel messages each placed
-// rule fires on among the page's rules; "together" is each pair as the module
-// sends it with the page's rules and the proposal, "alike" whether that is
-// each pair's messages.
+// page's rows and pins. JSON: {"error","why","impossible","rules":[...],
+// "notes":[...],"assumed":[...],"alternatives":[{"words","rules":[...],
+// "exact","traps":[...]}],"played":[...],"unsent":[...],"exact",
+// "traps":[...],"examples","rows":[...],"movesYours","set":[...],
+// "placed":[{"number","catches","sends","then","warnings":[...],"fires"}],
+// "with":[...],"alike"}.
+// "why" is why the rules do not send every pair ("impossible": no rule set
+// can; the rules are then the nearest set, "unsent" the pairs it leaves).
+// "rows" are where the rules go among the page's ("movesYours": ahead of
+// them, which move down), "set" every row's text then; none, with "error"
+// saying why, where no place among them sends the pairs with every proposed
+// rule firing. "fires" counts the channel messages each placed rule fires on
+// there; "with" is each pair as the module sends it with "set", "alike"
+// whether that is each pair's messages.
 std::string ExamplesJson(const std::string& pairs, const std::vector<std::string>& texts,
                          const std::vector<mapper::MappingRule>& before);
 

@@ -1,5 +1,7 @@
-// Rules by example: pairs typed or played, the rules the checker proposes for
-// them, checked by the module, and what they would do among the page's rules.
+// Rules by example: pairs typed or played, the set of rules the checker
+// proposes for them, checked by the module and the checker, what it reads
+// into the pairs and the wider readings; and where it goes among the page's
+// rules, or why it cannot go anywhere.
 function setupRuleExamples() {
   $("examples").addEventListener("input", showProposal);
   $("examples-write").addEventListener("click", writeProposal);
@@ -23,27 +25,68 @@ function proposal() {
   return Engine.examples($("examples").value, pinTexts(), state.pins);
 }
 
+function ruleNames(rows) {
+  return rows.map((n) => "Rule " + n).join(", ");
+}
+
+// The rules, each with why it is there.
+function ruleList(rules, notes) {
+  return el("ol", { className: "proposed" }, ...rules.map((rule, i) =>
+    el("li", {}, el("code", { text: rule }), notes && notes[i] ? el("span", { className: "hint", text: ` ${notes[i]}` }) : "")));
+}
+
+function verdict(traps) {
+  return traps.length === 0
+    ? el("p", { className: "checked", text: "The checker: no traps found." })
+    : el("ul", { className: "error" }, ...traps.map((t) => el("li", { text: "The checker: " + t })));
+}
+
+function showReadings(box, p) {
+  if (p.assumed.length > 0) {
+    box.append(el("p", { text: "What it reads into the pairs:" }),
+      el("ul", { className: "assumed" }, ...p.assumed.map((a) => el("li", { text: a }))));
+  }
+  for (const reading of p.alternatives) {
+    box.append(el("details", { className: "reading" },
+      el("summary", { text: "A wider reading, not taken: " + reading.words }),
+      ruleList(reading.rules),
+      el("p", { className: reading.exact ? "checked" : "error",
+        text: reading.exact ? "The module sends every pair with it." : "The module does not send every pair with it." }),
+      verdict(reading.traps)));
+  }
+}
+
 function showProposal() {
   const box = $("examples-result");
   const write = $("examples-write");
   box.replaceChildren();
   write.disabled = true;
+  write.textContent = "Write into free rule rows";
   if ($("examples").value.trim() === "") return;
   const p = proposal();
-  if (p.error && p.rules.length === 0) {
+  if (p.error && p.rules.length === 0 && !p.why) {
     box.append(el("p", { className: "error", text: "Not understood: " + p.error }));
     return;
   }
   if (p.why) {
-    box.append(el("p", { className: "error", text: "No rule can do it: " + p.why + "." }));
+    box.append(el("p", { className: "error", text: (p.impossible ? "No rule can do it: " : "No set found: ") + p.why + "." }));
+    if (p.rules.length === 0) return;
+    box.append(el("p", { text: `The nearest set, which sends ${p.examples - p.unsent.length} of the ${p.examples} pairs:` }),
+      ruleList(p.rules, p.notes),
+      el("p", { className: "error", text: "Not sent: " + p.unsent.join("; ") }));
+    showReadings(box, p);
+    box.append(el("p", { text: "The module sends, with them: " + p.played.join("; ") }), verdict(p.traps));
     return;
   }
-  box.append(el("p", { text: `The shortest rules that send exactly ${p.examples === 1 ? "this pair" : "these " + p.examples + " pairs"}:` }));
-  box.append(el("ol", { className: "proposed" }, ...p.rules.map((rule, i) =>
-    el("li", {}, el("code", { text: rule }), i > 0 && p.notes[i - 1] ? el("span", { className: "hint", text: ` ${p.notes[i - 1]}` }) : ""))));
-  for (const note of p.notes.slice(p.rules.length - 1)) box.append(el("p", { className: "hint", text: note }));
+  if (p.rules.length === 0) {
+    box.append(el("p", { className: "checked", text: "No rule is needed: the module passes each pair on as it is: " + p.played.join("; ") }));
+    return;
+  }
+  box.append(el("p", { text: `A set of ${p.rules.length === 1 ? "one rule" : p.rules.length + " rules"} that sends exactly ${p.examples === 1 ? "this pair" : "these " + p.examples + " pairs"}:` }),
+    ruleList(p.rules, p.notes));
+  showReadings(box, p);
   box.append(el("p", { className: p.exact ? "checked" : "error",
-    text: (p.exact ? "Checked by the module, alone: " : "The module sends otherwise: ") + p.played.join("; ") }));
+    text: (p.exact ? "Checked by the module, alone: " : "The module sends otherwise: ") + p.played.join("; ") }), verdict(p.traps));
   if (p.error) {
     box.append(el("p", { className: "error", text: "Not written: " + p.error + "." }));
     return;
@@ -56,18 +99,20 @@ function showProposal() {
         (i === 0 ? `, of which your pairs are ${p.examples}.` : ".") }));
     for (const w of placed.warnings) list.append(el("dd", { className: "error", text: w }));
   });
-  box.append(el("p", { text: `Written into ${p.rows.map((n) => "Rule " + n).join(", ")}, this is what else it changes:` }), list);
-  box.append(el("p", { className: p.alike ? "checked" : "error", text: p.alike
-    ? "With your rules, each pair still sends exactly what it shows."
-    : "With your rules, the pairs come out otherwise: " + p.together.join("; ") + ". An earlier rule takes them first." }));
+  const where = p.movesYours
+    ? `Written ahead of your rules, as ${ruleNames(p.rows)} (after your rules an earlier rule would take the pairs or a rule would never fire; yours move down behind them), this is what else it changes:`
+    : `Written into ${ruleNames(p.rows)}, this is what else it changes:`;
+  box.append(el("p", { text: where }), list);
+  box.append(el("p", { className: "checked", text: "With your rules, each pair still sends exactly what it shows." }));
   write.disabled = false;
+  write.textContent = p.movesYours ? `Write ahead of your rules, as ${ruleNames(p.rows)}` : `Write into ${ruleNames(p.rows)}`;
   write.dataset.rows = p.rows.join(",");
 }
 
 function writeProposal() {
   const p = proposal();
-  if (p.error || p.why || p.rules.length === 0) return;
-  p.rows.forEach((n, i) => { state.rules[n - 1] = p.rules[i]; rows[n - 1].text.value = p.rules[i]; });
-  setStatus(`The proposed rules were written into ${p.rows.map((n) => "Rule " + n).join(", ")}.`);
+  if (p.error || p.why || p.set.length === 0) return;
+  rows.forEach((row, k) => { state.rules[k] = p.set[k] || ""; row.text.value = state.rules[k]; });
+  setStatus(`The proposed rules were written into ${ruleNames(p.rows)}` + (p.movesYours ? ", yours moving down behind them." : "."));
   refresh().then(showProposal);
 }

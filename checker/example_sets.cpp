@@ -1,0 +1,599 @@
+#include "checker/example_sets.h"
+
+#include <algorithm>
+#include <bitset>
+#include <tuple>
+#include <utility>
+
+#include "mapper/mapping_rule.h"
+#include "mapper/message_types.h"
+#include "mapper/scale_data_byte.h"
+
+namespace rulecheck::examples {
+namespace {
+
+constexpr int kTypes[] = {mapper::kTypeNoteOff, mapper::kTypeNoteOn, mapper::kTypeControlChange,
+                          mapper::kTypeProgramChange, mapper::kTypePitchBend};
+
+int TypeOf(int status) { return status & 0xF0; }
+int ChannelOf(int status) { return status & 0x0F; }
+
+// The type a rule sends a status of no keyword as: the keyword below it,
+// whose channel spills into the type (Polyphonic Key Pressure is a Note On
+// on channel 17).
+int SpillType(int type) {
+  int best = mapper::kTypeNoteOff;
+  for (const int t : kTypes) {
+    if (t <= type) best = t;
+  }
+  return best;
+}
+
+// Field 8 and 9 of the rule that sends `out` for `in`.
+std::pair<int, int> StepFields(int in, int out) {
+  const int to = TypeOf(out);
+  if (!Keyworded(to) && to != TypeOf(in)) return {SpillType(to), out - SpillType(to)};
+  const bool sameType = to == TypeOf(in) && to != mapper::kTypeProgramChange;
+  const int channel = ChannelOf(out) == ChannelOf(in) ? mapper::kWildcard : ChannelOf(out);
+  return {sameType ? mapper::kWildcard : to, channel};
+}
+
+// Whether `type` names what its first data byte catches: a note, a
+// controller, a program.
+bool Names(int type) {
+  return type == mapper::kTypeNoteOn || type == mapper::kTypeNoteOff || type == 0xA0 ||
+         type == mapper::kTypeControlChange || type == mapper::kTypeProgramChange;
+}
+
+// A type whose second byte the module reads as 0: nothing is carried from it.
+bool LacksSecondByte(int type) {
+  const mapper::MessageType* row = mapper::FindMessageType(type);
+  return row && !row->hasSecondByte;
+}
+
+ByteFit FitByte(const std::vector<Want>& wants, const std::vector<int>& members, size_t step,
+                int out, int source) {
+  const int type = TypeOf(wants[static_cast<size_t>(members[0])].in.status);
+  bool same = source == 1 || !LacksSecondByte(type), constant = true, concrete = true;
+  int low = 128, high = -1;
+  const WantedByte& first = wants[members[0]].sends[step].data[out];
+  for (const int m : members) {
+    const WantedByte x = wants[m].in.data[source];
+    const WantedByte y = wants[m].sends[step].data[out];
+    if (y.from != 0) {
+      same = same && y.from == source;
+      constant = concrete = false;
+      continue;
+    }
+    same = same && x.from == 0 && x.value == y.value;
+    constant = constant && first.from == 0 && y.value == first.value;
+    if (x.from != 0) {
+      concrete = false;
+      continue;
+    }
+    low = std::min(low, x.value);
+    high = std::max(high, x.value);
+  }
+  // A 0 that comes out where a 0 came in tells nothing of where it came
+  // from (a Program Change's second byte, a velocity of a Note Off): a constant.
+  if (same && concrete && low == 0 && high == 0) same = false;
+  ByteFit fit;
+  fit.source = source;
+  if (same) {
+    fit.kind = ByteFit::Same;
+    return fit;
+  }
+  if (constant) {
+    fit.kind = ByteFit::Constant;
+    fit.outLow = fit.outHigh = first.value;
+    return fit;
+  }
+  if (!concrete || low >= high) return {};
+  // The lowest value comes out as the range's first end; the highest as its
+  // last end, or one step short of it on a range written from high to low,
+  // which rounds toward its first end.
+  int outLow = -1, last = -1;
+  for (const int m : members) {
+    if (wants[m].in.data[source].value == low) outLow = wants[m].sends[step].data[out].value;
+    if (wants[m].in.data[source].value == high) last = wants[m].sends[step].data[out].value;
+  }
+  for (const int outHigh : {last, last - 1}) {
+    if (outHigh < 0) continue;
+    bool all = true;
+    for (size_t i = 0; i < members.size() && all; ++i) {
+      const Want& w = wants[members[i]];
+      all = mapper::ScaleDataByte(w.in.data[source].value, low, high, outLow, outHigh) ==
+            w.sends[step].data[out].value;
+    }
+    if (all) {
+      fit.kind = ByteFit::Line;
+      fit.outLow = outLow;
+      fit.outHigh = outHigh;
+      return fit;
+    }
+  }
+  return {};
+}
+
+// The simplest way each sent byte follows the incoming ones, for every step:
+// unchanged before a constant before a line, no route mark before one.
+bool FitSteps(const std::vector<Want>& wants, Group& group, Effort& effort) {
+  const Want& lead = wants[group.members[0]];
+  const size_t sends = std::max<size_t>(1, lead.sends.size());
+  if (!effort.Spend(static_cast<int64_t>(group.members.size() * sends))) return false;
+  group.steps.clear();
+  for (size_t j = 0; j < lead.sends.size(); ++j) {
+    StepFit step;
+    std::tie(step.outType, step.outChannel) = StepFields(lead.in.status, lead.sends[j].status);
+    int best = -1;
+    for (const auto& [first, second] : {std::pair{1, 2}, {2, 2}, {1, 1}, {2, 1}}) {
+      const ByteFit a = FitByte(wants, group.members, j, 1, first);
+      const ByteFit b = FitByte(wants, group.members, j, 2, second);
+      if (a.kind == ByteFit::None || b.kind == ByteFit::None) continue;
+      if (best < 0 || a.kind + b.kind < best) {
+        best = a.kind + b.kind;
+        step.bytes[1] = a;
+        step.bytes[2] = b;
+      }
+    }
+    if (best < 0) return false;
+    group.steps.push_back(step);
+  }
+  return true;
+}
+
+// What makes two wants need different rules, or the same run of them.
+struct Signature {
+  int type;
+  bool passes, drops;
+  std::vector<std::pair<int, int>> fields;
+  bool operator==(const Signature&) const = default;
+};
+
+Signature SignatureOf(const Want& w) {
+  Signature s{TypeOf(w.in.status), w.passes, w.Drops(), {}};
+  for (const WantedMessage& send : w.sends)
+    s.fields.push_back(StepFields(w.in.status, send.status));
+  return s;
+}
+
+bool TypeCaught(const Group& g, int status) {
+  return TypeOf(status) < mapper::kTypeSystem &&
+         (Keyworded(g.type) ? TypeOf(status) == g.type : true);
+}
+
+bool ChannelCaught(const Group& g, int status) {
+  return g.channel < 0 || ChannelOf(status) == g.channel;
+}
+
+// Whether the group's rules catch (some of) what the want comes in with.
+bool Catches(const Group& g, const Want& w, int skip = 0) {
+  if (!TypeCaught(g, w.in.status) || !ChannelCaught(g, w.in.status)) return false;
+  for (int b = 1; b <= 2; ++b) {
+    if (b == skip || w.Any(b)) continue;
+    if (!g.caught[b].Holds(w.in.data[b].value)) return false;
+  }
+  return true;
+}
+
+// The group (by id) that serves each want; -1 for none.
+std::vector<int> Owners(const std::vector<Want>& wants, const std::vector<Group>& groups) {
+  std::vector<int> owner(wants.size(), -1);
+  for (const Group& g : groups) {
+    for (const int m : g.members) {
+      owner[static_cast<size_t>(m)] = g.id;
+      if (wants[static_cast<size_t>(m)].copyOf >= 0)
+        owner[static_cast<size_t>(wants[static_cast<size_t>(m)].copyOf)] = g.id;
+    }
+  }
+  return owner;
+}
+
+// A want that another group may not take: every want but the copies of pairs that stay.
+bool Foreign(const std::vector<Want>& wants, const std::vector<int>& owner, const Group& g,
+             size_t i) {
+  return wants[i].copyOf < 0 && owner[i] != g.id;
+}
+
+// The catch: the pairs' own span of each byte, widened where the byte is only
+// carried (or sent as a constant that names nothing) up to the nearest value
+// of another want; the first byte first, over every value of the second that
+// keeps the group apart from the others.
+void SetCatch(Effort& effort, const std::vector<Want>& wants, const std::vector<int>& owner,
+              const Group* settled, size_t settledCount, Group& g) {
+  for (int b = 1; b <= 2; ++b) {
+    bool any = false, line = false, same = false;
+    Span span{128, -1};
+    for (const int m : g.members) {
+      if (wants[m].Any(b)) {
+        any = true;
+        continue;
+      }
+      span.low = std::min(span.low, wants[m].in.data[b].value);
+      span.high = std::max(span.high, wants[m].in.data[b].value);
+    }
+    for (const StepFit& step : g.steps) {
+      for (int o = 1; o <= 2; ++o) {
+        line = line || (step.bytes[o].kind == ByteFit::Line && step.bytes[o].source == b);
+        same = same || (step.bytes[o].kind == ByteFit::Same && step.bytes[o].source == b);
+      }
+    }
+    if (any) {
+      g.caught[b] = Span{};
+      g.fixed[b] = true;
+      continue;
+    }
+    g.caught[b] = span;
+    const bool naming = b == 1 && Names(g.type);
+    g.fixed[b] = line || (naming && (!same || g.type == mapper::kTypeControlChange)) ||
+                 (!Keyworded(g.type) && !same);
+  }
+  // The values of byte b that another want, or the catch of a group widened
+  // before, holds where the other byte lies in `other`: one pass each.
+  const auto blocked = [&](int b, const Span& other) {
+    std::bitset<128> values;
+    if (!effort.Spend(static_cast<int64_t>(wants.size() + settledCount) / 8 + 1))
+      return values.set();
+    for (size_t i = 0; i < wants.size(); ++i) {
+      const Want& w = wants[i];
+      if (!Foreign(wants, owner, g, i) || !TypeCaught(g, w.in.status) ||
+          !ChannelCaught(g, w.in.status))
+        continue;
+      if (!w.Any(3 - b) && !other.Holds(w.in.data[3 - b].value)) continue;
+      if (w.Any(b)) return values.set();
+      values.set(static_cast<size_t>(w.in.data[b].value));
+    }
+    for (size_t k = 0; k < settledCount; ++k) {
+      const Group& h = settled[k];
+      const bool meet = !Keyworded(g.type) || !Keyworded(h.type) || g.type == h.type;
+      const bool channels = g.channel < 0 || h.channel < 0 || g.channel == h.channel;
+      const Span& c = h.caught[3 - b];
+      if (!meet || !channels || other.low > c.high || c.low > other.high) continue;
+      std::bitset<128> range;
+      range.set();
+      range >>= static_cast<size_t>(127 - (h.caught[b].high - h.caught[b].low));
+      values |= range << static_cast<size_t>(h.caught[b].low);
+    }
+    return values;
+  };
+  for (int b = 1; b <= 2; ++b) {
+    if (g.fixed[b]) continue;
+    const int other = 3 - b;
+    // The first byte widens over every value of the second that is free to
+    // widen, unless another want then lies inside the group's own span.
+    Span across = g.caught[other];
+    if (b == 1 && !g.fixed[other]) across = Span{};
+    std::bitset<128> values = blocked(b, across);
+    bool inside = false;
+    for (int v = g.caught[b].low; v <= g.caught[b].high; ++v)
+      inside = inside || values[static_cast<size_t>(v)];
+    if (inside && across.low != g.caught[other].low) values = blocked(b, g.caught[other]);
+    while (g.caught[b].low > 0 && !values[static_cast<size_t>(g.caught[b].low - 1)])
+      --g.caught[b].low;
+    while (g.caught[b].high < 127 && !values[static_cast<size_t>(g.caught[b].high + 1)])
+      ++g.caught[b].high;
+  }
+}
+
+int64_t Volume(const Group& g) {
+  return int64_t{g.channel < 0 ? 16 : 1} * (g.caught[1].high - g.caught[1].low + 1) *
+         (g.caught[2].high - g.caught[2].low + 1);
+}
+
+bool Stops(const Group& g) { return g.guard || !g.passes; }
+
+bool Covers(const Group& outer, const Group& inner) {
+  if (outer.type != inner.type && Keyworded(outer.type)) return false;
+  if (outer.channel >= 0 && outer.channel != inner.channel) return false;
+  for (int b = 1; b <= 2; ++b) {
+    if (outer.caught[b].low > inner.caught[b].low || outer.caught[b].high < inner.caught[b].high)
+      return false;
+  }
+  return true;
+}
+
+Group GuardFor(int type, int channel, const Span& d1, const Span& d2, std::string why) {
+  Group guard;
+  guard.type = type;
+  guard.channel = channel;
+  guard.caught[1] = d1;
+  guard.caught[2] = d2;
+  guard.guard = true;
+  guard.why = std::move(why);
+  return guard;
+}
+
+// Runs of one signature, cut where their bytes leave one straight line. The
+// longest run from each start is found by doubling and halving its length,
+// so a bucket costs a few fits of each length, not one for every member.
+void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vector<Group>& out,
+             Effort& effort) {
+  const auto key = [&](int m) {
+    const Want& w = wants[m];
+    return std::pair{w.Any(1) ? -1 : w.in.data[1].value, w.Any(2) ? -1 : w.in.data[2].value};
+  };
+  std::stable_sort(bucket.begin(), bucket.end(), [&](int a, int b) { return key(a) < key(b); });
+  // A copy of a pair that stays starts no run: it joins the run before it
+  // where it fits (the velocities 1 and 127 that stay on the line from 1).
+  std::vector<int> firm, optional;
+  for (const int m : bucket)
+    (wants[static_cast<size_t>(m)].copyOf >= 0 ? optional : firm).push_back(m);
+  const size_t first = out.size();
+  const auto fits = [&](size_t start, size_t length, Group& g) {
+    g.members.assign(firm.begin() + static_cast<long>(start),
+                     firm.begin() + static_cast<long>(start + length));
+    return FitSteps(wants, g, effort);
+  };
+  for (size_t start = 0; start < firm.size();) {
+    Group g;
+    fits(start, 1, g);  // one want always fits: constants
+    const size_t left = firm.size() - start;
+    size_t good = 1, bad = 0;  // bad: the shortest length found not to fit, 0 for none
+    for (size_t length = 2; good < left; length *= 2) {
+      const size_t tried = std::min(length, left);
+      Group t;
+      if (!fits(start, tried, t)) {
+        bad = tried;
+        break;
+      }
+      good = tried;
+      g = std::move(t);
+    }
+    while (bad > good + 1) {
+      const size_t middle = (good + bad) / 2;
+      Group t;
+      if (fits(start, middle, t)) {
+        good = middle;
+        g = std::move(t);
+      } else {
+        bad = middle;
+      }
+    }
+    out.push_back(std::move(g));
+    start += good;
+  }
+  for (const int m : optional) {
+    size_t next = first;  // the first run that starts after it
+    while (next < out.size() && key(out[next].members.front()) <= key(m)) ++next;
+    if (next == first) continue;
+    Group t = out[next - 1];
+    t.members.push_back(m);
+    if (FitSteps(wants, t, effort)) out[next - 1] = std::move(t);
+  }
+}
+
+}  // namespace
+
+bool Keyworded(int type) {
+  return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
+std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort) {
+  // Buckets of one signature (and one channel, unless merged), in the order
+  // their first want was typed.
+  std::vector<std::pair<Signature, std::vector<int>>> buckets;
+  for (size_t i = 0; i < wants.size(); ++i) {
+    const Want& w = wants[i];
+    if (w.Stays()) continue;
+    Signature s = SignatureOf(w);
+    const int channel = mergeChannels ? -1 : ChannelOf(w.in.status);
+    auto at = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) {
+      return b.first == s && (mergeChannels || ChannelOf(wants[b.second[0]].in.status) == channel);
+    });
+    if (at == buckets.end()) {
+      buckets.push_back({std::move(s), {}});
+      at = buckets.end() - 1;
+    }
+    at->second.push_back(static_cast<int>(i));
+  }
+  std::vector<Group> groups;
+  for (auto& [signature, members] : buckets) {
+    std::vector<Group> runs;
+    Segment(wants, members, runs, effort);
+    for (Group& g : runs) {
+      const Want& lead = wants[g.members[0]];
+      g.type = signature.type;
+      g.passes = signature.passes;
+      g.drops = signature.drops;
+      g.channel = ChannelOf(lead.in.status);
+      for (const int m : g.members) {
+        if (ChannelOf(wants[m].in.status) != g.channel) g.channel = -1;
+      }
+      groups.push_back(std::move(g));
+    }
+  }
+  for (size_t gi = 0; gi < groups.size(); ++gi) groups[gi].id = static_cast<int>(gi);
+  const std::vector<int> owner = Owners(wants, groups);
+  for (size_t gi = 0; gi < groups.size(); ++gi)
+    SetCatch(effort, wants, owner, groups.data(), gi, groups[gi]);
+
+  // More rules than the pins hold already: the order and the guards can only
+  // add to them, so the caller takes the groups as they are.
+  size_t rules = 0;
+  for (const Group& g : groups) rules += g.drops ? 1 : g.steps.size();
+  if (rules > static_cast<size_t>(mapper::kRuleCount)) return groups;
+
+  // Narrower catches first, the rules that catch any type last.
+  std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+    const bool starA = !Keyworded(a.type), starB = !Keyworded(b.type);
+    if (starA != starB) return starB;
+    return Volume(a) < Volume(b);
+  });
+
+  // A want inside another group's catch goes first, where its own rules stop
+  // it; one that stays gets a guard of its own that passes it on.
+  std::vector<Group> ordered;
+  for (size_t gi = 0; gi < groups.size(); ++gi) {
+    const Group& g = groups[gi];
+    effort.Spend(static_cast<int64_t>(wants.size()) / 8 + 1);
+    const auto taken = [&](const Want& w) {
+      effort.Spend(static_cast<int64_t>(ordered.size()) / 8 + 1);
+      return std::any_of(ordered.begin(), ordered.end(),
+                         [&](const Group& e) { return Stops(e) && Catches(e, w); });
+    };
+    for (size_t i = 0; i < wants.size(); ++i) {
+      const Want& w = wants[i];
+      if (!Foreign(wants, owner, g, i) || !Catches(g, w) || taken(w)) continue;
+      if (w.Stays() && Keyworded(TypeOf(w.in.status))) {
+        const auto exact = [&](int b) {
+          return w.Any(b) ? Span{} : Span{w.in.data[b].value, w.in.data[b].value};
+        };
+        ordered.push_back(
+            GuardFor(TypeOf(w.in.status), ChannelOf(w.in.status), exact(1), exact(2), "stays"));
+        ordered.back().members.push_back(static_cast<int>(i));
+        continue;
+      }
+      // A later group that stops goes ahead.
+      for (size_t hi = gi + 1; hi < groups.size(); ++hi) {
+        if (groups[hi].id == owner[i] && Stops(groups[hi])) {
+          ordered.push_back(groups[hi]);
+          groups.erase(groups.begin() + static_cast<long>(hi));
+          break;
+        }
+      }
+    }
+    if (!Keyworded(g.type)) {
+      for (const int t : kTypes) {
+        Group guard = GuardFor(t, g.channel, g.caught[1], g.caught[2], "type");
+        const bool covered = std::any_of(ordered.begin(), ordered.end(), [&](const Group& e) {
+          return Stops(e) && Keyworded(e.type) && Covers(e, guard);
+        });
+        if (!covered) ordered.push_back(std::move(guard));
+      }
+    }
+    ordered.push_back(g);
+  }
+  return ordered;
+}
+
+namespace {
+
+std::string Bound(int value, int offset) { return std::to_string(value + offset); }
+
+std::string Caught(const Group& g, int b) {
+  bool line = false;
+  for (const StepFit& step : g.steps) {
+    for (int o = 1; o <= 2; ++o)
+      line = line || (step.bytes[o].kind == ByteFit::Line && step.bytes[o].source == b);
+  }
+  if (g.caught[b].Whole() && !line) return "*,*";
+  const int offset = Keyworded(g.type) ? mapper::TypedOffset(g.type, b) : 0;
+  return Bound(g.caught[b].low, offset) + "," + Bound(g.caught[b].high, offset);
+}
+
+std::string Keyword(int type) {
+  if (type == mapper::kWildcard) return "*";
+  const mapper::MessageType* row = mapper::FindMessageType(type);
+  return row && row->keyword ? row->keyword : "*";
+}
+
+std::string Sent(const StepFit& step, int o) {
+  const ByteFit& fit = step.bytes[o];
+  if (fit.kind == ByteFit::Same) return "*,*";
+  const int offset = o == 1 && step.outType == mapper::kTypeProgramChange ? 1 : 0;
+  return Bound(fit.outLow, offset) + "," + Bound(fit.outHigh, offset);
+}
+
+std::string Marks(const StepFit& step) {
+  const auto uses = [](const ByteFit& fit, int source) {
+    return fit.kind != ByteFit::Constant && fit.source == source;
+  };
+  const bool first = uses(step.bytes[1], 2), second = uses(step.bytes[2], 1);
+  if (first && second) return ",<,>";
+  if (first) return ",<";
+  if (second) return ",>";
+  return "";
+}
+
+}  // namespace
+
+void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
+                std::vector<std::string>& notes) {
+  for (const Group& g : groups) {
+    const std::string catches = (g.channel < 0 ? "*" : std::to_string(g.channel + 1)) + "," +
+                                (Keyworded(g.type) ? Keyword(g.type) : "*") + "," + Caught(g, 1) +
+                                "," + Caught(g, 2) + ",";
+    if (g.guard) {
+      rules.push_back(catches + "n,*,*,*,*,*,*");
+      notes.push_back(g.why);
+      continue;
+    }
+    if (g.drops) {
+      rules.push_back(catches + "n,*,Discard,*,*,*,*");
+      notes.push_back(g.why);
+      continue;
+    }
+    for (size_t j = 0; j < g.steps.size(); ++j) {
+      const StepFit& step = g.steps[j];
+      const bool last = j + 1 == g.steps.size();
+      rules.push_back(
+          catches + (last && !g.passes ? "n" : "y") + "," +
+          (step.outChannel == mapper::kWildcard ? "*" : std::to_string(step.outChannel + 1)) + "," +
+          Keyword(step.outType) + "," + Sent(step, 1) + "," + Sent(step, 2) + Marks(step));
+      notes.push_back(g.why);
+    }
+  }
+}
+
+namespace {
+
+// Whether one rule can send `o1` for `s1` and `o2` for `s2`: it sends one
+// status, or the incoming type on one channel, or one type on the incoming
+// channel, or the incoming status. A channel is any number, and what spills
+// past the status byte the data bytes can take back, so the sums count
+// modulo 256.
+bool OneRuleSends(int s1, int o1, int s2, int o2) {
+  const auto same = [](int a, int b) { return ((a - b) & 0xFF) == 0; };
+  return same(o1, o2) || same(o1 - TypeOf(s1), o2 - TypeOf(s2)) ||
+         same(o1 - ChannelOf(s1), o2 - ChannelOf(s2)) || (o1 == s1 && o2 == s2);
+}
+
+}  // namespace
+
+int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart) {
+  // Each send: its want, its incoming and sent status. Sends of one want need
+  // a rule each (a rule fires once a message); so do sends that no one rule
+  // can make. Any set of sends that pairwise need apart is a lower bound: the
+  // greedy one below, from the most-constrained send down.
+  struct Send {
+    int want, in, out;
+  };
+  std::vector<Send> sends;
+  for (size_t i = 0; i < wants.size(); ++i) {
+    if (wants[i].reading || wants[i].copyOf >= 0) continue;
+    for (const WantedMessage& m : wants[i].sends) {
+      const Send s{static_cast<int>(i), wants[i].in.status, m.status};
+      const bool known = std::any_of(sends.begin(), sends.end(), [&](const Send& t) {
+        return t.in == s.in && t.out == s.out && t.want != s.want;
+      });
+      if (!known) sends.push_back(s);
+    }
+  }
+  const auto needApart = [&](const Send& a, const Send& b) {
+    return (a.want == b.want) || !OneRuleSends(a.in, a.out, b.in, b.out);
+  };
+  std::vector<int> degree(sends.size(), 0);
+  for (size_t a = 0; a < sends.size(); ++a) {
+    for (size_t b = a + 1; b < sends.size(); ++b) {
+      if (needApart(sends[a], sends[b])) {
+        ++degree[a];
+        ++degree[b];
+      }
+    }
+  }
+  std::vector<size_t> order(sends.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return degree[a] > degree[b]; });
+  std::vector<size_t> clique;
+  for (const size_t s : order) {
+    if (std::all_of(clique.begin(), clique.end(),
+                    [&](size_t c) { return needApart(sends[s], sends[c]); }))
+      clique.push_back(s);
+  }
+  apart.clear();
+  for (const size_t c : clique) apart.push_back({sends[c].in, sends[c].out});
+  return static_cast<int>(clique.size());
+}
+
+}  // namespace rulecheck::examples

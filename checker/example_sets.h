@@ -1,0 +1,112 @@
+// The search behind rules by example (checker/rule_by_example.h), for its
+// files only: what each pair wants of the rules, the groups of pairs that one
+// run of rules serves, and the rule texts of a set of groups.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "se_sdk/se_abi.h"
+
+namespace rulecheck::examples {
+
+// One data byte of a message wanted: a value, or the incoming byte carried
+// (`from` 1 or 2, for an xx).
+struct WantedByte {
+  int value = 0;
+  int from = 0;
+};
+
+struct WantedMessage {
+  int status = 0;
+  WantedByte data[3];  // data[1], data[2]
+};
+
+// What one incoming message wants: the messages rules send for it, and
+// whether it then goes on itself. A pair, or one the search adds: the Note
+// Off that ends a note a pair moves, a velocity 0 Note On, a key that stays.
+struct Want {
+  WantedMessage in;  // its data[b].from is b where the byte is any value
+  std::vector<WantedMessage> sends;
+  bool passes = false;   // the incoming message goes on after the sends
+  int pair = -1;         // the pair it is, or came from
+  bool added = false;    // added by the search, not typed
+  bool reading = false;  // only there to widen a reading: grouped, never played
+  // A pair that stays, read as a rule that sends it unchanged: joins a group
+  // only where it fits that group's bytes; never played (the pair it copies is).
+  int copyOf = -1;
+  bool Stays() const { return passes && sends.empty(); }
+  bool Drops() const { return !passes && sends.empty(); }
+  bool Any(int b) const { return in.data[b].from != 0; }
+};
+
+// An inclusive range of a data byte caught.
+struct Span {
+  int low = 0, high = 127;
+  bool Whole() const { return low == 0 && high == 127; }
+  bool Holds(int v) const { return v >= low && v <= high; }
+};
+
+// How one sent data byte is made: from which incoming byte, and how.
+struct ByteFit {
+  enum Kind { None, Same, Constant, Line } kind = None;
+  int source = 1;
+  int outLow = 0, outHigh = 0;  // Constant: the value; Line: the ends sent
+};
+
+struct StepFit {
+  int outType = 0;     // a keyword's value, or kWildcard for the incoming type
+  int outChannel = 0;  // stored, or kWildcard for the incoming channel
+  ByteFit bytes[3];    // bytes[1], bytes[2]
+};
+
+// Pairs that one run of rules serves, one rule a message sent.
+struct Group {
+  int id = -1;               // its place among the groups first built
+  std::vector<int> members;  // indices of wants
+  int type = 0;              // the incoming type; no keyword: the rule catches *
+  int channel = -1;          // -1: every channel
+  Span caught[3];            // caught[1], caught[2]
+  bool fixed[3] = {};        // the range is the pairs' own and cannot widen
+  std::vector<StepFit> steps;
+  bool passes = false;
+  bool drops = false;
+  bool guard = false;  // passes what it catches on, unchanged, so that no later rule takes it
+  std::string why;     // why its rules are there
+};
+
+// What a search may still spend, in steps of about a hundred instructions:
+// a message sent in a fit, eight wants looked at in a widening or an order,
+// a message played through the module 25. Every part of the search that
+// grows with the pairs draws on it and stops where it runs out, so no pair
+// list costs more than the steps allow (checker/README.md).
+struct Effort {
+  static constexpr int64_t kSteps = 400'000;
+  static constexpr int64_t kStepsPerMessage = 25;
+  int64_t left = kSteps;
+  bool Spend(int64_t steps) {
+    left -= steps;
+    return left >= 0;
+  }
+  bool Out() const { return left < 0; }
+};
+
+// Whether a keyword names the incoming type: else only * catches it.
+bool Keyworded(int type);
+
+// Groups for the wants, in the order their rules go, guards among them.
+// `mergeChannels`: pairs alike on several channels share rules with * in field 1.
+std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort);
+
+// The rules of the groups, and why each is there.
+void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
+                std::vector<std::string>& notes);
+
+// The fewest rules that any set serving the wants has, by an argument: the
+// sends that pairwise no one rule can make (it sends one type and channel,
+// or the incoming one's). At least the most sends of one want.
+int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart);
+
+}  // namespace rulecheck::examples
