@@ -147,8 +147,11 @@ AppliedSet Unchanged(const std::vector<std::string>& texts) {
 // The sets tried for one report, each checked once however many warnings lead to it.
 class Trials {
  public:
-  Trials(const std::vector<std::string>& texts, const std::vector<mapper::MappingRule>& before)
-      : m_texts(texts), m_before(before) {}
+  // `checks`, where given, is how many sets may still be checked, shared by
+  // every Trials that is given it.
+  Trials(const std::vector<std::string>& texts, const std::vector<mapper::MappingRule>& before,
+         int* checks = nullptr)
+      : m_texts(texts), m_before(before), m_checks(checks) {}
 
   struct Trial {
     AppliedSet applied;
@@ -159,6 +162,7 @@ class Trials {
     if (!applied) return nullptr;
     auto found = m_checked.find(applied->texts);
     if (found == m_checked.end()) {
+      if (m_checks && (*m_checks)-- <= 0) return nullptr;
       Report report = CheckRules(applied->texts, m_before);
       const std::vector<std::string> key = applied->texts;
       found = m_checked.emplace(key, Trial{std::move(*applied), std::move(report)}).first;
@@ -172,6 +176,7 @@ class Trials {
  private:
   std::vector<std::string> m_texts;
   std::vector<mapper::MappingRule> m_before;
+  int* m_checks;
   std::map<std::vector<std::string>, Trial> m_checked;
 };
 
@@ -273,6 +278,18 @@ void AdviseReport(Report& report, const std::vector<std::string>& texts,
   }
 }
 
+std::optional<Advice> AdviseWarning(const Report& report, const std::vector<std::string>& texts,
+                                    const std::vector<mapper::MappingRule>& before, int rule,
+                                    size_t warning) {
+  for (const RuleReport& r : report.rules) {
+    if (r.number != rule || warning >= r.warnings.size()) continue;
+    Trials trials(texts, before);
+    std::optional<Judged> judged = Judge(report, rule - 1, r.warnings[warning], trials);
+    if (judged) return std::move(judged->advice);
+  }
+  return std::nullopt;
+}
+
 Report CheckAndAdvise(const std::vector<std::string>& texts,
                       const std::vector<mapper::MappingRule>& before) {
   Report report = CheckRules(texts, before);
@@ -298,9 +315,10 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
   // A round takes a clean advice (its warning gone, none new) or a set with
   // fewer warnings in all; never a set seen before, and at most kMostRounds.
   std::set<std::vector<std::string>> seen = {fixed.set};
-  for (int round = 0; round < kMostRounds && !report.Clean(); ++round) {
+  int checks = kMostFixChecks;
+  for (int round = 0; round < kMostRounds && checks > 0 && !report.Clean(); ++round) {
     const size_t warned = WarnedCount(report);
-    Trials trials(fixed.set, {});
+    Trials trials(fixed.set, {}, &checks);
     std::optional<Judged> best;
     // Rules written alike need the same change at once (a Note On rule and
     // its Note Off rule): first every rule's first change of its own, together.

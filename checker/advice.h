@@ -17,8 +17,10 @@ namespace rulecheck {
 
 // A warning tries at most this many remedies, each one check of a whole set.
 inline constexpr size_t kMostRemedies = 3;
-// FixRules follows at most this many advices, one after another.
+// FixRules follows at most this many advices, one after another, and checks
+// at most kMostFixChecks sets in all.
 inline constexpr int kMostRounds = 20;
+inline constexpr int kMostFixChecks = 40;
 
 // The pins after `remedy` (texts[k] is "Rule k+1", "" an empty pin). A removed
 // rule leaves its pin empty, and a rule inserted pushes the rules after it down
@@ -47,6 +49,13 @@ Remedy MoveAbove(const std::vector<std::string>& texts, int rule, int above);
 // `before`, pin by pin.
 void AdviseReport(Report& report, const std::vector<std::string>& texts,
                   const std::vector<mapper::MappingRule>& before = {});
+
+// The advice of one warning of `report` alone (the `warning`-th of the rule
+// numbered `rule`, 1 first): at most kMostRemedies checks. Nothing when that
+// warning has no remedy that can be applied.
+std::optional<Advice> AdviseWarning(const Report& report, const std::vector<std::string>& texts,
+                                    const std::vector<mapper::MappingRule>& before, int rule,
+                                    size_t warning);
 
 // CheckRules, then AdviseReport.
 Report CheckAndAdvise(const std::vector<std::string>& texts,

@@ -145,7 +145,7 @@ std::string EndingAtOnce(const std::string& text) {
 }
 
 // `ended` is what the module sends for the example once the rule that ends
-// the note at once follows this one; empty where there is no such rule.
+// the note at once follows this one; empty where the ten pins leave no room.
 std::string NeverEndedWords(const NoteFinding& f, const MappingRule& r, int place,
                             const Examples& e, const std::string& text, const std::string& ended) {
   const std::string type = TypeName(static_cast<int32_t>(f.example & 0xF0));
@@ -156,12 +156,13 @@ std::string NeverEndedWords(const NoteFinding& f, const MappingRule& r, int plac
     return words + "; channel " + std::to_string(static_cast<int64_t>(r.outChannel) + 1) +
            " added to the type gives a Note On status: write a channel 1 to 16 in field 8";
   }
-  if (ended.empty()) return words + "; add a rule that ends it for another " + type;
   // A note ended at once is a hit: a drum sound plays out, a held sound stops.
+  const std::string what =
+      ended.empty() ? std::string(" (the ten rule pins hold no room for it)") : ": then " + ended;
   return words + "; to end each note at once, write y in field 7 and add " + EndingAtOnce(text) +
-         " after this rule: then " + ended + ", a hit that a drum sound plays out (a sound " +
-         "that lasts while its note is held stops at once), and the " + type + " itself goes " +
-         "no further; or add a rule that ends it for another " + type;
+         " after this rule" + what + ", a hit that a drum sound plays out (a sound that lasts " +
+         "while its note is held stops at once), and the " + type + " itself goes no further; " +
+         "or add a rule that ends it for another " + type;
 }
 
 std::string SoundingWords(const NoteFinding& f, const MappingRule& r, int place,
