@@ -309,17 +309,30 @@ std::vector<ChangedPin> ChangedPins(const std::vector<std::string>& texts,
 }
 
 FixedSet FixRules(const std::vector<std::string>& texts) {
-  FixedSet fixed;
-  fixed.set = texts;
-  Report report = CheckRules(fixed.set);
-  // A round takes a clean advice (its warning gone, none new) or a set with
-  // fewer warnings in all; never a set seen before, and at most kMostRounds.
-  std::set<std::vector<std::string>> seen = {fixed.set};
+  // A round takes a clean advice (its warning gone, none new) or else the
+  // set that leaves the fewest warnings, as long as it leaves no more than
+  // now: a step that trades one warning for another may lead on to a clean
+  // set (a velocity written where there was none, then the Note Off that the
+  // sounding notes now need). Never a set seen before, at most kMostRounds
+  // rounds and kMostFixChecks checks. The set printed is the last one reached
+  // by clean advice alone, or one with fewer warnings in all than that.
+  std::vector<std::string> set = texts;
+  Report report = CheckRules(set);
+  std::vector<std::string> kept = set;
+  Report keptReport = report;
+  bool atKept = true;  // the set is the one kept
+  std::set<std::vector<std::string>> seen = {set};
   int checks = kMostFixChecks;
   for (int round = 0; round < kMostRounds && checks > 0 && !report.Clean(); ++round) {
     const size_t warned = WarnedCount(report);
-    Trials trials(fixed.set, {}, &checks);
+    Trials trials(set, {}, &checks);
     std::optional<Judged> best;
+    const auto consider = [&](Judged judged) {
+      if (seen.count(judged.advice.set) > 0) return;
+      const bool better = !best || (judged.advice.clean && !best->advice.clean) ||
+                          (judged.advice.clean == best->advice.clean && judged.warned < best->warned);
+      if (better) best = std::move(judged);
+    };
     // Rules written alike need the same change at once (a Note On rule and
     // its Note Off rule): first every rule's first change of its own, together.
     Remedy together;
@@ -338,24 +351,31 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
         judged.advice.set = trial->applied.texts;
         judged.advice.clean = trial->report.Clean();
         judged.warned = WarnedCount(trial->report);
-        best = std::move(judged);
+        consider(std::move(judged));
       }
     }
     for (const RuleReport& r : report.rules) {
       for (const Warning& w : r.warnings) {
         if (w.remedies.empty() || (best && best->advice.clean)) continue;
-        std::optional<Judged> judged = Judge(report, r.number - 1, w, trials);
-        if (!judged) continue;
-        if (judged->advice.clean || !best || judged->warned < best->warned) best = judged;
+        if (std::optional<Judged> judged = Judge(report, r.number - 1, w, trials))
+          consider(std::move(*judged));
       }
     }
-    if (!best || (!best->advice.clean && best->warned >= warned)) break;
-    if (!seen.insert(best->advice.set).second) break;
-    fixed.set = best->advice.set;
-    report = CheckRules(fixed.set);
+    if (!best || (!best->advice.clean && best->warned > warned)) break;
+    set = best->advice.set;
+    seen.insert(set);
+    report = CheckRules(set);
+    atKept = (atKept && best->advice.clean) || report.Clean() ||
+             WarnedCount(report) < WarnedCount(keptReport);
+    if (atKept) {
+      kept = set;
+      keptReport = report;
+    }
   }
-  fixed.clean = report.Clean();
-  fixed.left = WarnedBeyond(report, Unchanged(fixed.set), {});
+  FixedSet fixed;
+  fixed.set = kept;
+  fixed.clean = keptReport.Clean();
+  fixed.left = WarnedBeyond(keptReport, Unchanged(kept), {});
   return fixed;
 }
 

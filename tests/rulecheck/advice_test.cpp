@@ -170,6 +170,13 @@ TEST(Advice, FixFollowsEveryWarningUntilTheSetIsClean) {
   EXPECT_TRUE(rulecheck::CheckRules(fixed.set).Clean());
   EXPECT_EQ(fixed.set[0], "*,Ctrl,7,7,*,*,n,*,*,*,*,12,12");
   EXPECT_EQ(fixed.set[1], "1,NoteOn,0,115,*,*,n,*,*,12,127,*,*");
+  // A step that trades one warning for another leads on: the velocity that a
+  // Program Change lacks written, then the Note Off that the sounding notes need.
+  const rulecheck::FixedSet twoSteps =
+      rulecheck::FixRules({"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*"});
+  EXPECT_TRUE(twoSteps.clean);
+  EXPECT_EQ(twoSteps.set, (Texts{"*,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100",
+                                 "*,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"}));
   // A set no advice can mend stays as it is, with what it still warns of.
   const rulecheck::FixedSet kept = rulecheck::FixRules({"1,Ctrl,7,7,*,*,n,*,*,*,*,*,*,x,y,z"});
   EXPECT_TRUE(kept.clean);  // fields past 15 cut, "x" ended with field 13
