@@ -329,8 +329,9 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
     std::optional<Judged> best;
     const auto consider = [&](Judged judged) {
       if (seen.count(judged.advice.set) > 0) return;
-      const bool better = !best || (judged.advice.clean && !best->advice.clean) ||
-                          (judged.advice.clean == best->advice.clean && judged.warned < best->warned);
+      const bool better =
+          !best || (judged.advice.clean && !best->advice.clean) ||
+          (judged.advice.clean == best->advice.clean && judged.warned < best->warned);
       if (better) best = std::move(judged);
     };
     // Rules written alike need the same change at once (a Note On rule and

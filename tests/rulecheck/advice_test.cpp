@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "checker/loaded_mapper.h"
 #include "checker/midi_text.h"
 #include "checker/rule_report.h"
+#include "tests/oracle/engine_sweep.h"
 
 namespace {
 
@@ -137,6 +139,37 @@ TEST(Advice, AProgramsNoteEndedAtOnceIsWhatTheWarningSaysTheModuleDoes) {
   EXPECT_EQ(rulecheck::Arrow(0x00CF, module.Map(0x00CF)), "CF 00 00 -> 99 24 64, 89 24 00");
   EXPECT_NE(words.find("then CF 00 00 would send 99 24 64, 89 24 00, a hit"), std::string::npos)
       << words;
+}
+
+TEST(Advice, EveryHangingNoteAdviceHangsNoNoteWhenEveryMessageIsPlayed) {
+  const Texts cases[] = {
+      {"16,ProgChg,1,8,*,*,n,10,NoteOn,36,43,100,100"},  // never ended
+      {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*"},                // no Note Off rule
+      {"1,NoteOn,*,*,1,40,n,4,*,*,*,*,*"},               // a choice by velocity
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>,>"},            // a Note Off made to sound
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,64,127"},             // velocity 0 lifted
+      {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*",
+       "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},  // the Note Off stopped
+      {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,1,127,n,2,*,*,*,*,*"},  // some releases
+  };
+  for (const Texts& texts : cases) {
+    SCOPED_TRACE(texts.back());
+    const rulecheck::Report report = rulecheck::CheckAndAdvise(texts);
+    int advised = 0;
+    for (const rulecheck::RuleReport& r : report.rules) {
+      for (const rulecheck::Warning& w : r.warnings) {
+        if (w.trap != rulecheck::Trap::HangingNotes) continue;
+        ASSERT_TRUE(w.advice) << w.text;
+        EXPECT_TRUE(w.advice->clean) << w.advice->cost;
+        const auto sweep = rulecheck::SweepEveryMessage(w.advice->set);
+        ASSERT_TRUE(sweep);
+        EXPECT_EQ(std::count(sweep->hangs.begin(), sweep->hangs.end(), true), 0)
+            << ::testing::PrintToString(w.advice->set);
+        ++advised;
+      }
+    }
+    EXPECT_GT(advised, 0);
+  }
 }
 
 TEST(Advice, WhereNoSetIsCleanTheNearestComesWithWhatItStillDoes) {
