@@ -401,8 +401,10 @@ TEST(RuleRows, AWarningsAdviceIsTheSetItLeadsToCheckedOnThePinsAsTheyHoldTheirRu
   EXPECT_NE(workbench::CheckJson({program}).find(R"("field":9,"text":"notes would hang)"),
             std::string::npos);
   EXPECT_NE(workbench::CheckJson({program}).find(R"("remedies":1})"), std::string::npos);
-  EXPECT_EQ(workbench::AdviceJson({program}, {}, 1, 0),
-            R"({"found":true,"clean":true,"cost":"","changes":[)"
+  const std::string advice = workbench::AdviceJson({program}, {}, 1, 0);
+  EXPECT_EQ(advice.rfind(R"({"warning":"notes would hang: CF 00 00 -> 99 24 64 starts)", 0), 0u);
+  EXPECT_EQ(advice.substr(advice.find(R"(,"found")")),
+            R"(,"found":true,"clean":true,"cost":"","changes":[)"
             R"({"rule":1,"from":"16,ProgChg,1,8,*,*,n,10,NoteOn,36,43,100,100",)"
             R"("to":"16,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100"},)"
             R"({"rule":2,"from":"","to":"16,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"}],)"
@@ -418,9 +420,10 @@ TEST(RuleRows, AWarningsAdviceIsTheSetItLeadsToCheckedOnThePinsAsTheyHoldTheirRu
             std::string::npos);
   // No such warning, or one that advises no change: nothing found.
   for (const int warning : {-1, 1, 5}) {
-    EXPECT_EQ(workbench::AdviceJson({program}, {}, 1, warning), R"({"found":false})");
+    EXPECT_EQ(workbench::AdviceJson({program}, {}, 1, warning), R"({"warning":"","found":false})");
   }
-  EXPECT_EQ(workbench::AdviceJson({std::string(130, 'x')}, {}, 1, 0), R"({"found":false})");
+  EXPECT_NE(workbench::AdviceJson({std::string(130, 'x')}, {}, 1, 0).find(R"("found":false})"),
+            std::string::npos);
 }
 
 }  // namespace

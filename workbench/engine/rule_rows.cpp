@@ -266,8 +266,14 @@ std::string AdviceJson(const std::vector<std::string>& fullTexts,
       warning < 0
           ? std::nullopt
           : rulecheck::AdviseWarning(report, texts, before, rule, static_cast<size_t>(warning));
+  // The warning's words, so that the page can tell that the verdict it drew is this one.
+  std::string words;
+  for (const rulecheck::RuleReport& r : report.rules) {
+    if (r.number == rule && warning >= 0 && static_cast<size_t>(warning) < r.warnings.size())
+      words = r.warnings[static_cast<size_t>(warning)].text;
+  }
   JsonWriter json;
-  json.BeginObject().Member("found", advice.has_value());
+  json.BeginObject().Member("warning", words).Member("found", advice.has_value());
   if (advice) {
     json.Member("clean", advice->clean).Member("cost", advice->cost).Key("changes").BeginArray();
     for (const rulecheck::ChangedPin& pin : rulecheck::ChangedPins(texts, advice->set)) {

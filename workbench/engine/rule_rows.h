@@ -61,9 +61,10 @@ std::string CheckJson(const std::vector<std::string>& texts,
 
 // The advice of one warning of the verdict that CheckJson gives for the same
 // texts and pins (the `warning`-th, 0 first, of Rule `rule`), checked, as JSON:
-// {"found","clean","cost","changes":[{"rule","from","to"}],"set":[...]}, the
-// set being every pin's text after the change ("" empty) and "found" false
-// where that warning advises no change that can be made.
+// {"warning","found","clean","cost","changes":[{"rule","from","to"}],"set":[...]},
+// "warning" being that warning's text ("" for none), the set every pin's text
+// after the change ("" empty) and "found" false where that warning advises no
+// change that can be made.
 std::string AdviceJson(const std::vector<std::string>& texts,
                        const std::vector<mapper::MappingRule>& before, int rule, int warning);
 

@@ -228,7 +228,7 @@ function renderVerdict(k, checked) {
     const list = el("ul", { className: "warnings", id: `rule-${k + 1}-warnings` });
     checked.warnings.forEach((w, i) => {
       const item = el("li", { "data-field": String(w.field), text: (w.field > 0 ? `field ${w.field}: ` : "") + w.text });
-      if (w.remedies > 0) item.append(" ", adviceButton(k, i));
+      if (w.remedies > 0) item.append(" ", adviceButton(k, i, w.text));
       list.append(item);
     });
     entry.verdict.append(list);
@@ -245,10 +245,10 @@ function renderVerdict(k, checked) {
 // rules change, from what to what, and whether the set they make is clean
 // (or what the nearest set still does), all checked; Apply then gives the
 // pins those texts as if they were typed.
-function adviceButton(k, i) {
+function adviceButton(k, i, warning) {
   const button = el("button", { type: "button", className: "advice-open", text: "Show the change",
     "aria-label": `Show the change that the advice of this warning of Rule ${k + 1} makes` });
-  button.addEventListener("click", () => showAdvice(k, i, button));
+  button.addEventListener("click", () => showAdvice(k, i, warning, button));
   return button;
 }
 
@@ -258,10 +258,16 @@ function changeWords(change) {
   return `Rule ${change.rule} becomes `;
 }
 
-function showAdvice(k, i, button) {
+function showAdvice(k, i, warning, button) {
   const advice = Engine.advice(pinTexts(), state.pins, k + 1, i);
   const box = el("div", { className: "advice", id: `rule-${k + 1}-advice-${i}`, role: "group",
     "aria-label": `The change that the advice of Rule ${k + 1} makes` });
+  if (advice.warning !== warning) {
+    // The rules changed since this warning was drawn: its verdict is on its way.
+    box.append(el("p", { text: "The rules have changed since this warning: open it again once the verdict is current." }));
+    button.replaceWith(box);
+    return;
+  }
   if (!advice.found) {
     box.append(el("p", { text: "No change of the rules follows this advice." }));
     button.replaceWith(box);
