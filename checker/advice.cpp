@@ -187,6 +187,26 @@ struct Judged {
 
 // The first remedy whose set holds no warning beyond those of the present
 // set but `w`, else the one with the fewest beyond them.
+// Notes that would hang where none did: one warning a rule and field tells
+// one example, so a change can move a hang to other keys behind the same
+// words. Empty when every place that hangs in `tried` hung before.
+std::string NewHangs(const Report& before, const Report& tried) {
+  int count = 0;
+  size_t first = 0;
+  const std::vector<NoteFinding>& notes = tried.analysis.notes;
+  for (size_t place = 0; place < notes.size() && place < before.analysis.notes.size(); ++place) {
+    if (!notes[place].Hangs() || before.analysis.notes[place].Hangs()) continue;
+    if (count++ == 0) first = place;
+  }
+  if (count == 0) return "";
+  std::string words = "notes would hang on " + std::to_string(count) +
+                      (count == 1 ? " key" : " keys") + " where none did, from channel ";
+  words += std::to_string(first / 128 + 1);
+  words += ", note ";
+  words += std::to_string(first % 128);
+  return words;
+}
+
 std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Trials& trials) {
   std::multiset<WarningKey> allowed =
       KeysOf(report, SameRules(static_cast<size_t>(mapper::kRuleCount)));
@@ -197,7 +217,9 @@ std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Tr
   for (size_t i = 0; i < w.remedies.size() && i < kMostRemedies; ++i) {
     const Trials::Trial* trial = trials.Try(w.remedies[i]);
     if (!trial) continue;
-    const std::vector<std::string> left = WarnedBeyond(trial->report, trial->applied, allowed);
+    std::vector<std::string> left = WarnedBeyond(trial->report, trial->applied, allowed);
+    if (const std::string hangs = NewHangs(report, trial->report); !hangs.empty())
+      left.push_back(hangs);
     if (nearest && left.size() >= nearestLeft) continue;
     Judged judged;
     judged.advice.set = trial->applied.texts;

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <set>
 #include <utility>
 
 #include "checker/advice.h"
 #include "checker/analysis_warnings.h"
 #include "checker/midi_text.h"
+#include "checker/rule_fields.h"
 #include "checker/rule_table.h"
 
 namespace rulecheck {
@@ -194,9 +196,10 @@ std::string SoundingWords(const NoteFinding& f, const MappingRule& r, int place,
 
 // The changes that a finding's words advise, as whole rules; the report runs
 // each through the module and the checker.
-std::vector<Remedy> NoteRemedies(const NoteFinding& f, const MappingRule& r, int place,
-                                 const std::vector<std::string>& texts) {
+std::vector<Remedy> NoteRemedies(const NoteFinding& f, const std::vector<MappingRule>& rules,
+                                 int place, const std::vector<std::string>& texts) {
   const int k = f.rule;
+  const MappingRule& r = rules[static_cast<size_t>(k)];
   const std::string& text = texts[static_cast<size_t>(k)];
   const auto writing = [&](const std::vector<std::pair<int, std::string>>& fields) {
     return Remedy{{k, {WithFields(text, fields)}}};
@@ -207,6 +210,12 @@ std::vector<Remedy> NoteRemedies(const NoteFinding& f, const MappingRule& r, int
   };
   const auto markTaken = [&] { return Remedy{{k, {WithoutField(text, f.field)}}}; };
   const std::string channelSent = std::to_string(place / kDataValues + 1);
+  // A channel beyond 16 in field 8 spills into the status byte: the nearest channel, or *.
+  const auto channelWritten = [&] {
+    const int64_t typed = static_cast<int64_t>(r.outChannel) + 1;
+    return std::vector<Remedy>{writing({{8, std::to_string(std::clamp<int64_t>(typed, 1, 16))}}),
+                               writing({{8, "*"}})};
+  };
   switch (f.trouble) {
     case NoteTrouble::NoteOffMissing:
       if (f.field == 14 || f.field == 15) return {markTaken()};
@@ -230,6 +239,25 @@ std::vector<Remedy> NoteRemedies(const NoteFinding& f, const MappingRule& r, int
         case 6:
           if (!IsNoteOff(f.ending)) return {writing({{5, "*"}})};
           return {writing({{5, "*"}, {6, "*"}})};
+        case 1:
+        case 3:
+        case 4: {
+          // The channel and notes of the rules that move the Note On, then, where
+          // this rule moves Note Offs whose Note Ons go on unmoved, no such rule.
+          std::vector<Remedy> remedies;
+          for (size_t j = 0; j < rules.size() && remedies.size() + 1 < kMostRemedies; ++j) {
+            const MappingRule& on = rules[j];
+            const bool movesNoteOns =
+                (on.inType == kWildcard || on.inType == mapper::kTypeNoteOn) &&
+                on.outType != mapper::kTypeDiscard;
+            if (static_cast<int>(j) == k || !movesNoteOns) continue;
+            const std::vector<std::string> fields = ModuleFields(texts[j]);
+            if (fields.size() >= 4)
+              remedies.push_back(writing({{1, fields[0]}, {3, fields[2]}, {4, fields[3]}}));
+          }
+          if (CatchesChannelAndNote(r, f.ending)) remedies.push_back(Remedy{{k, {}}});
+          return remedies;
+        }
         case 7:
           return {writing({{7, "y"}})};
         case 8:
@@ -242,11 +270,11 @@ std::vector<Remedy> NoteRemedies(const NoteFinding& f, const MappingRule& r, int
           return {};
       }
     case NoteTrouble::NeverEnded:
-      if (f.field == 8) return {};
+      if (f.field == 8) return channelWritten();
       return {Remedy{{k, {WithFields(text, {{7, "y"}}), EndingAtOnce(text)}}}};
     case NoteTrouble::NoteOffSounds: {
       if (f.field == 9) return {writing({{9, "NoteOff"}}), writing({{9, "*"}})};
-      if (f.field == 8) return {};
+      if (f.field == 8) return channelWritten();
       const bool catchesZero = r.inData2Low == kWildcard || r.inData2Low <= 0;
       return {catchesZero ? writing({{5, "1"}}) : writing({{5, "1"}, {6, "127"}})};
     }
@@ -275,7 +303,7 @@ std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
       const MappingRule& r = rules[f.rule];
       const Examples e{arrow(f.example), f.ending ? arrow(f.ending) : "",
                        f.other ? arrow(f.other) : ""};
-      std::vector<Remedy> remedies = NoteRemedies(f, r, place, texts);
+      std::vector<Remedy> remedies = NoteRemedies(f, rules, place, texts);
       std::string text;
       switch (f.trouble) {
         case NoteTrouble::NoteOffMissing:

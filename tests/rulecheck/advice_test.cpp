@@ -141,7 +141,14 @@ TEST(Advice, AProgramsNoteEndedAtOnceIsWhatTheWarningSaysTheModuleDoes) {
       << words;
 }
 
-TEST(Advice, EveryHangingNoteAdviceHangsNoNoteWhenEveryMessageIsPlayed) {
+// The places where notes hang when every channel message is played through the module.
+std::vector<bool> HangingPlaces(const Texts& texts) {
+  const auto sweep = rulecheck::SweepEveryMessage(texts);
+  EXPECT_TRUE(sweep);
+  return sweep ? sweep->hangs : std::vector<bool>{};
+}
+
+TEST(Advice, EveryHangingNoteAdviceEndsNotesAndHangsNoOtherWhenEveryMessageIsPlayed) {
   const Texts cases[] = {
       {"16,ProgChg,1,8,*,*,n,10,NoteOn,36,43,100,100"},  // never ended
       {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*"},                // no Note Off rule
@@ -151,20 +158,30 @@ TEST(Advice, EveryHangingNoteAdviceHangsNoNoteWhenEveryMessageIsPlayed) {
       {"1,NoteOn,*,*,*,*,y,2,*,*,*,*,*",
        "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},  // the Note Off stopped
       {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,1,127,n,2,*,*,*,*,*"},  // some releases
+      {"1,NoteOn,60,60,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},  // every key's end
+      {"*,NoteOff,*,*,*,*,n,17,*,*,*,*,*"},  // a channel that turns Note Off into Note On
   };
   for (const Texts& texts : cases) {
     SCOPED_TRACE(texts.back());
     const rulecheck::Report report = rulecheck::CheckAndAdvise(texts);
+    const std::vector<bool> before = HangingPlaces(texts);
     int advised = 0;
     for (const rulecheck::RuleReport& r : report.rules) {
       for (const rulecheck::Warning& w : r.warnings) {
         if (w.trap != rulecheck::Trap::HangingNotes) continue;
         ASSERT_TRUE(w.advice) << w.text;
         EXPECT_TRUE(w.advice->clean) << w.advice->cost;
-        const auto sweep = rulecheck::SweepEveryMessage(w.advice->set);
-        ASSERT_TRUE(sweep);
-        EXPECT_EQ(std::count(sweep->hangs.begin(), sweep->hangs.end(), true), 0)
-            << ::testing::PrintToString(w.advice->set);
+        // Fewer keys hang, and none that did not before; a set the checker
+        // calls clean hangs none at all.
+        const std::vector<bool> after = HangingPlaces(w.advice->set);
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t place = 0; place < after.size(); ++place)
+          EXPECT_TRUE(!after[place] || before[place]) << "place " << place;
+        EXPECT_LT(std::count(after.begin(), after.end(), true),
+                  std::count(before.begin(), before.end(), true));
+        if (rulecheck::CheckRules(w.advice->set).Clean()) {
+          EXPECT_EQ(std::count(after.begin(), after.end(), true), 0);
+        }
         ++advised;
       }
     }
