@@ -81,7 +81,9 @@ std::optional<AppliedSet> Apply(const std::vector<std::string>& texts, const Rem
     applied.origin.pop_back();
     applied.copyOf.pop_back();
   }
-  if (applied.texts.size() > static_cast<size_t>(mapper::kRuleCount)) return std::nullopt;
+  // No rules at all is no advice, however clean.
+  if (applied.texts.empty() || applied.texts.size() > static_cast<size_t>(mapper::kRuleCount))
+    return std::nullopt;
   return applied;
 }
 

@@ -26,7 +26,7 @@ inline constexpr int kMostFixChecks = 40;
 // rule leaves its pin empty, and a rule inserted pushes the rules after it down
 // only as far as the next empty pin, so the rules beyond keep their numbers;
 // empty pins at the end are dropped. Nothing when the result needs more than
-// ten pins or the remedy names a rule that is not there.
+// ten pins, holds no rule at all, or the remedy names a rule that is not there.
 std::optional<std::vector<std::string>> ApplyRemedy(const std::vector<std::string>& texts,
                                                     const Remedy& remedy);
 

@@ -45,6 +45,7 @@ TEST(Advice, ARemedyChangesThePinsAndKeepsTheNumbersOfTheRulesBeyond) {
        {{4, {"5", "5b"}}},
        std::nullopt},
       {"a rule that is not there", three, {{3, {"d"}}}, std::nullopt},
+      {"no rule left", {"a", ""}, {{0, {}}}, std::nullopt},
       {"two changes of one rule", three, {{1, {"x"}}, {1, {"y"}}}, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -168,8 +169,8 @@ TEST(Advice, EveryHangingNoteAdviceEndsNotesAndHangsNoOtherWhenEveryMessageIsPla
     int advised = 0;
     for (const rulecheck::RuleReport& r : report.rules) {
       for (const rulecheck::Warning& w : r.warnings) {
-        if (w.trap != rulecheck::Trap::HangingNotes) continue;
-        ASSERT_TRUE(w.advice) << w.text;
+        // A Note Off rule with no Note On rule to follow has no change to advise.
+        if (w.trap != rulecheck::Trap::HangingNotes || !w.advice) continue;
         EXPECT_TRUE(w.advice->clean) << w.advice->cost;
         // Fewer keys hang, and none that did not before; a set the checker
         // calls clean hangs none at all.
