@@ -241,21 +241,27 @@ std::vector<Remedy> NoteRemedies(const NoteFinding& f, const std::vector<Mapping
           return {writing({{5, "*"}, {6, "*"}})};
         case 1:
         case 3:
-        case 4: {
-          // The channel and notes of the rules that move the Note On, then, where
-          // this rule moves Note Offs whose Note Ons go on unmoved, no such rule.
+        case 4:
+        case 10: {
+          // The channel and notes caught (fields 1, 3 and 4) or the notes sent
+          // (10 and 11) of the rules that move Note Ons; then, where this rule
+          // moves Note Offs whose Note Ons go on unmoved, no such rule.
+          const std::vector<int> copied =
+              f.field == 10 ? std::vector<int>{10, 11} : std::vector<int>{1, 3, 4};
           std::vector<Remedy> remedies;
           for (size_t j = 0; j < rules.size() && remedies.size() + 1 < kMostRemedies; ++j) {
             const MappingRule& on = rules[j];
             const bool movesNoteOns =
                 (on.inType == kWildcard || on.inType == mapper::kTypeNoteOn) &&
                 on.outType != mapper::kTypeDiscard;
-            if (static_cast<int>(j) == k || !movesNoteOns) continue;
             const std::vector<std::string> fields = ModuleFields(texts[j]);
-            if (fields.size() >= 4)
-              remedies.push_back(writing({{1, fields[0]}, {3, fields[2]}, {4, fields[3]}}));
+            if (static_cast<int>(j) == k || !movesNoteOns || fields.size() < 11) continue;
+            std::vector<std::pair<int, std::string>> written;
+            for (const int field : copied) written.emplace_back(field, fields[field - 1]);
+            remedies.push_back(writing(written));
           }
-          if (CatchesChannelAndNote(r, f.ending)) remedies.push_back(Remedy{{k, {}}});
+          if (f.field != 10 && CatchesChannelAndNote(r, f.ending))
+            remedies.push_back(Remedy{{k, {}}});
           return remedies;
         }
         case 7:

@@ -161,6 +161,7 @@ TEST(Advice, EveryHangingNoteAdviceEndsNotesAndHangsNoOtherWhenEveryMessageIsPla
       {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,1,127,n,2,*,*,*,*,*"},  // some releases
       {"1,NoteOn,60,60,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},  // every key's end
       {"*,NoteOff,*,*,*,*,n,17,*,*,*,*,*"},  // a channel that turns Note Off into Note On
+      {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,0,0,*,*"},  // another note
   };
   for (const Texts& texts : cases) {
     SCOPED_TRACE(texts.back());
