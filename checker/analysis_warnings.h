@@ -15,16 +15,19 @@ namespace rulecheck {
 
 // rules[k] is the module's rule k, inert[k] whether it cleared it, own[k] the
 // traps of its text alone (a rule they already call never firing is not told
-// again). One list of warnings per rule.
+// again), texts[k] its text, which the remedies rewrite. One list of
+// warnings per rule.
 std::vector<std::vector<Warning>> ReachWarnings(const RuleAnalysis& analysis,
                                                 const std::vector<mapper::MappingRule>& rules,
                                                 const std::vector<bool>& inert,
-                                                const std::vector<std::vector<Warning>>& own);
+                                                const std::vector<std::vector<Warning>>& own,
+                                                const std::vector<std::string>& texts);
 
-// `module` holds the same rules; the examples are played through it.
+// `module` holds the same rules, of `texts`; the examples are played through it.
 std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
                                                const std::vector<mapper::MappingRule>& rules,
-                                               LoadedMapper& module);
+                                               LoadedMapper& module,
+                                               const std::vector<std::string>& texts);
 
 // Notes, not warnings: where rules send the notes of two or more caught
 // channels to one channel, with a key that a release on one of them ends while

@@ -139,14 +139,16 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
   const std::optional<SentBend> fullUp = RuleBendResult(r, kBendFullUp, channel);
   if (fullUp) text += "; full up (16383) becomes " + std::to_string(fullUp->Value());
   const std::optional<SentBend> fixedRest = RuleBendResult(fixed, incomingRest, channel);
+  std::vector<Remedy> remedies;
   if (fixedRest && fixedRest->Value() == kBendRest) {
+    remedies.push_back(RewriteThisRule(WithOutputRanges(record, firstFixed, secondFixed)));
     text += "; the closest rule that keeps the rest point is " +
             WithOutputRanges(record, firstFixed, secondFixed);
     const std::optional<SentBend> fixedUp = RuleBendResult(fixed, kBendFullUp, channel);
     if (fixedUp) text += " (full up becomes " + std::to_string(fixedUp->Value()) + ")";
   }
   const int field = rest->low != (kBendRest & 0x7F) ? 10 : 12;
-  found.push_back({Trap::BendRestMoved, field, text});
+  found.push_back({Trap::BendRestMoved, field, text, remedies});
 }
 
 }  // namespace rulecheck

@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <set>
 #include <utility>
 
+#include "checker/advice.h"
 #include "checker/analysis_warnings.h"
 #include "checker/midi_text.h"
+#include "checker/rule_fields.h"
 #include "checker/rule_table.h"
 
 namespace rulecheck {
@@ -137,8 +140,16 @@ std::string MissingWords(const NoteFinding& f, const MappingRule& r, int place, 
   }
 }
 
+// The rule that ends at once each note `text` starts: the same catch, n, the
+// same channel and notes, Note Off with velocity 0.
+std::string EndingAtOnce(const std::string& text) {
+  return WithFields(text, {{7, "n"}, {9, "NoteOff"}, {12, "0"}, {13, "0"}});
+}
+
+// `ended` is what the module sends for the example once the rule that ends
+// the note at once follows this one; empty where the ten pins leave no room.
 std::string NeverEndedWords(const NoteFinding& f, const MappingRule& r, int place,
-                            const Examples& e) {
+                            const Examples& e, const std::string& text, const std::string& ended) {
   const std::string type = TypeName(static_cast<int32_t>(f.example & 0xF0));
   const std::string words = "notes would hang: " + e.start + " starts a note on " +
                             PlaceWords(place) + " that nothing ends: no " + type + " on channel " +
@@ -147,9 +158,13 @@ std::string NeverEndedWords(const NoteFinding& f, const MappingRule& r, int plac
     return words + "; channel " + std::to_string(static_cast<int64_t>(r.outChannel) + 1) +
            " added to the type gives a Note On status: write a channel 1 to 16 in field 8";
   }
-  return words + "; write y in field 7 and add a rule after this one with the same fields 1 " +
-         "to 6, n in field 7 and NoteOff in field 9, to end the note at once, or a rule that " +
-         "ends it for another " + type;
+  // A note ended at once is a hit: a drum sound plays out, a held sound stops.
+  const std::string what =
+      ended.empty() ? std::string(" (the ten rule pins hold no room for it)") : ": then " + ended;
+  return words + "; to end each note at once, write y in field 7 and add " + EndingAtOnce(text) +
+         " after this rule" + what + ", a hit that a drum sound plays out (a sound that lasts " +
+         "while its note is held stops at once), and the " + type + " itself goes no further; " +
+         "or add a rule that ends it for another " + type;
 }
 
 std::string SoundingWords(const NoteFinding& f, const MappingRule& r, int place,
@@ -179,11 +194,108 @@ std::string SoundingWords(const NoteFinding& f, const MappingRule& r, int place,
   }
 }
 
+// The changes that a finding's words advise, as whole rules; the report runs
+// each through the module and the checker.
+std::vector<Remedy> NoteRemedies(const NoteFinding& f, const std::vector<MappingRule>& rules,
+                                 int place, const std::vector<std::string>& texts) {
+  const int k = f.rule;
+  const MappingRule& r = rules[static_cast<size_t>(k)];
+  const std::string& text = texts[static_cast<size_t>(k)];
+  const auto writing = [&](const std::vector<std::pair<int, std::string>>& fields) {
+    return Remedy{{k, {WithFields(text, fields)}}};
+  };
+  const auto addingAfter = [&](std::vector<std::string> added) {
+    added.insert(added.begin(), text);
+    return Remedy{{k, added}};
+  };
+  const auto markTaken = [&] { return Remedy{{k, {WithoutField(text, f.field)}}}; };
+  const std::string channelSent = std::to_string(place / kDataValues + 1);
+  // A channel beyond 16 in field 8 spills into the status byte: the nearest channel, or *.
+  const auto channelWritten = [&] {
+    const int64_t typed = static_cast<int64_t>(r.outChannel) + 1;
+    return std::vector<Remedy>{writing({{8, std::to_string(std::clamp<int64_t>(typed, 1, 16))}}),
+                               writing({{8, "*"}})};
+  };
+  switch (f.trouble) {
+    case NoteTrouble::NoteOffMissing:
+      if (f.field == 14 || f.field == 15) return {markTaken()};
+      if (f.other != 0) {
+        const std::string both = FollowingNoteOffs(r);
+        const size_t cut = both.find(" and ");
+        return {addingAfter({both.substr(0, cut), both.substr(cut + 5)}),
+                writing({{5, "*"}, {6, "*"}})};
+      }
+      if (f.hiddenEnder >= 0) return {MoveAbove(texts, f.hiddenEnder, k)};
+      switch (f.field) {
+        case 2:
+          if (IsNoteOff(f.ending)) {
+            return {addingAfter({WithFields(text, {{2, "NoteOff"}})}),
+                    addingAfter({WithFields(text, {{2, "NoteOff"}, {9, "NoteOff"}})})};
+          }
+          return {addingAfter({WithFields(text, {{2, "NoteOn"}, {5, "0"}, {6, "0"}})}),
+                  addingAfter({WithFields(
+                      text, {{2, "NoteOn"}, {5, "0"}, {6, "0"}, {12, "0"}, {13, "0"}})})};
+        case 5:
+        case 6:
+          if (!IsNoteOff(f.ending)) return {writing({{5, "*"}})};
+          return {writing({{5, "*"}, {6, "*"}})};
+        case 1:
+        case 3:
+        case 4:
+        case 10: {
+          // The channel and notes caught (fields 1, 3 and 4) or the notes sent
+          // (10 and 11) of the rules that move Note Ons; then, where this rule
+          // moves Note Offs whose Note Ons go on unmoved, no such rule.
+          const std::vector<int> copied =
+              f.field == 10 ? std::vector<int>{10, 11} : std::vector<int>{1, 3, 4};
+          std::vector<Remedy> remedies;
+          for (size_t j = 0; j < rules.size() && remedies.size() + 1 < kMostRemedies; ++j) {
+            const MappingRule& on = rules[j];
+            const bool movesNoteOns =
+                (on.inType == kWildcard || on.inType == mapper::kTypeNoteOn) &&
+                on.outType != mapper::kTypeDiscard;
+            const std::vector<std::string> fields = ModuleFields(texts[j]);
+            if (static_cast<int>(j) == k || !movesNoteOns || fields.size() < 11) continue;
+            std::vector<std::pair<int, std::string>> written;
+            for (const int field : copied) written.emplace_back(field, fields[field - 1]);
+            remedies.push_back(writing(written));
+          }
+          if (f.field != 10 && CatchesChannelAndNote(r, f.ending))
+            remedies.push_back(Remedy{{k, {}}});
+          return remedies;
+        }
+        case 7:
+          return {writing({{7, "y"}})};
+        case 8:
+          return {writing({{8, channelSent}})};
+        case 9:
+          return {writing({{2, "*"}}), Remedy{{k, {}}}};
+        case 0:
+          return {writing({{2, "*"}})};
+        default:
+          return {};
+      }
+    case NoteTrouble::NeverEnded:
+      if (f.field == 8) return channelWritten();
+      return {Remedy{{k, {WithFields(text, {{7, "y"}}), EndingAtOnce(text)}}}};
+    case NoteTrouble::NoteOffSounds: {
+      if (f.field == 9) return {writing({{9, "NoteOff"}}), writing({{9, "*"}})};
+      if (f.field == 8) return channelWritten();
+      const bool catchesZero = r.inData2Low == kWildcard || r.inData2Low <= 0;
+      return {catchesZero ? writing({{5, "1"}}) : writing({{5, "1"}, {6, "127"}})};
+    }
+    case NoteTrouble::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
                                                const std::vector<MappingRule>& rules,
-                                               LoadedMapper& module) {
+                                               LoadedMapper& module,
+                                               const std::vector<std::string>& texts) {
   std::vector<std::vector<Warning>> warnings(rules.size());
   std::set<std::pair<int, int>> told;  // (rule, field): one example is enough
   const auto arrow = [&module](PackedMidi message) { return Arrow(message, module.Map(message)); };
@@ -197,21 +309,33 @@ std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
       const MappingRule& r = rules[f.rule];
       const Examples e{arrow(f.example), f.ending ? arrow(f.ending) : "",
                        f.other ? arrow(f.other) : ""};
+      std::vector<Remedy> remedies = NoteRemedies(f, rules, place, texts);
       std::string text;
       switch (f.trouble) {
         case NoteTrouble::NoteOffMissing:
           text = MissingWords(f, r, place, e);
           break;
-        case NoteTrouble::NeverEnded:
-          text = NeverEndedWords(f, r, place, e);
+        case NoteTrouble::NeverEnded: {
+          // What the example does once the note is ended at once, played in the module.
+          std::string ended;
+          if (const auto set = remedies.empty() ? std::nullopt : ApplyRemedy(texts, remedies[0])) {
+            LoadedMapper after(*set);
+            // In words, not as an arrow: what the set would send, not what these rules send.
+            ended = MessageBytes(f.example) + " would send";
+            const std::vector<PackedMidi> sent = after.Map(f.example);
+            for (size_t i = 0; i < sent.size(); ++i)
+              ended += (i ? ", " : " ") + MessageBytes(sent[i]);
+          }
+          text = NeverEndedWords(f, r, place, e, texts[static_cast<size_t>(f.rule)], ended);
           break;
+        }
         case NoteTrouble::NoteOffSounds:
           text = SoundingWords(f, r, place, e);
           break;
         case NoteTrouble::None:
           break;
       }
-      warnings[f.rule].push_back({Trap::HangingNotes, f.field, text});
+      warnings[f.rule].push_back({Trap::HangingNotes, f.field, text, std::move(remedies)});
     }
   }
   return warnings;

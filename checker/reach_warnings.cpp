@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "checker/advice.h"
 #include "checker/analysis_warnings.h"
 #include "checker/message_blocks.h"
 #include "checker/midi_text.h"
@@ -87,8 +88,12 @@ bool SaysNeverFires(const std::vector<Warning>& own) {
 }
 
 std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<MappingRule>& rules,
-                                 size_t k, const std::vector<Warning>& own) {
+                                 size_t k, const std::vector<Warning>& own,
+                                 const std::vector<std::string>& texts) {
   const MappingRule& r = rules[k];
+  const auto moveAbove = [&](int above) {
+    return std::vector<Remedy>{MoveAbove(texts, static_cast<int>(k), above)};
+  };
   if (!reach.catchesAny) {
     if (SaysNeverFires(own)) return {};
     return {{Trap::NeverReached, 0,
@@ -102,7 +107,8 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
       return {{Trap::NeverReached, 0,
                std::string("never fires: ") + RuleName(first) +
                    " takes every message this rule catches and stops there (" +
-                   StopWords(rules[first]) + "); move this rule above " + RuleName(first)}};
+                   StopWords(rules[first]) + "); move this rule above " + RuleName(first),
+               moveAbove(first)}};
     }
     std::string names;
     std::string parts;
@@ -116,7 +122,8 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
     return {{Trap::NeverReached, 0,
              "never fires: rules " + names +
                  " together take every message this rule catches and stop there (" + parts +
-                 "); move this rule above " + RuleName(first)}};
+                 "); move this rule above " + RuleName(first),
+             moveAbove(first)}};
   }
   std::vector<Warning> warnings;
   for (const TakenPart& t : reach.taken) {
@@ -125,7 +132,8 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
         {Trap::PartlyTaken, 0,
          std::string("partly taken: ") + RuleName(t.byRule) + " takes " + PartWords(r, t.boxes) +
              " of the ones this rule catches and stops there (" + StopWords(rules[t.byRule]) +
-             "); move this rule above " + RuleName(t.byRule) + " if it should get them"});
+             "); move this rule above " + RuleName(t.byRule) + " if it should get them",
+         moveAbove(t.byRule)});
   }
   return warnings;
 }
@@ -135,11 +143,12 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
 std::vector<std::vector<Warning>> ReachWarnings(const RuleAnalysis& analysis,
                                                 const std::vector<MappingRule>& rules,
                                                 const std::vector<bool>& inert,
-                                                const std::vector<std::vector<Warning>>& own) {
+                                                const std::vector<std::vector<Warning>>& own,
+                                                const std::vector<std::string>& texts) {
   std::vector<std::vector<Warning>> warnings(rules.size());
   for (size_t k = 0; k < rules.size() && k < analysis.rules.size(); ++k) {
     if (inert[k]) continue;
-    warnings[k] = ReachOfRule(analysis.rules[k], rules, k, own[k]);
+    warnings[k] = ReachOfRule(analysis.rules[k], rules, k, own[k], texts);
   }
   return warnings;
 }

@@ -31,6 +31,13 @@ Report CheckRules(const std::vector<std::string>& texts,
     const mapper::MappingRule held = k < before.size() ? before[k] : mapper::MappingRule{};
     const RuleRecord record = ReadRuleRecord(texts[k], held);
     RuleTraps traps = FindRuleTraps(record);
+    for (Warning& w : traps.warnings) {
+      for (Remedy& remedy : w.remedies) {
+        for (RuleChange& change : remedy) {
+          if (change.rule == kThisRule) change.rule = static_cast<int>(k);
+        }
+      }
+    }
     // Loaded only when the words play a message through the rule: a cleared
     // rule or a Discard rule sends nothing to show.
     std::optional<LoadedMapper> alone;
@@ -58,8 +65,8 @@ Report CheckRules(const std::vector<std::string>& texts,
   Report report;
   report.analysis = AnalyseRules(rules, module.HighestRule());
   const RuleAnalysis& analysis = report.analysis;
-  const auto reach = ReachWarnings(analysis, rules, inert, own);
-  const auto notes = NoteWarnings(analysis, rules, module);
+  const auto reach = ReachWarnings(analysis, rules, inert, own, texts);
+  const auto notes = NoteWarnings(analysis, rules, module, texts);
   const auto meetings = MeetingNotes(analysis, rules, module);
   const auto unchanged = UnchangedNotes(analysis, rules, module.HighestRule());
   for (size_t k = 0; k < all.size(); ++k) {

@@ -1,8 +1,10 @@
 #include "checker/rule_traps.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
+#include "checker/advice.h"
 #include "checker/bend_warnings.h"
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
@@ -38,13 +40,37 @@ std::string FieldName(int field) { return "field " + std::to_string(field); }
 class TrapList {
  public:
   explicit TrapList(std::vector<Warning>& warnings) : m_warnings(warnings) {}
-  void Add(Trap trap, int field, const std::string& text) {
-    m_warnings.push_back({trap, field, text});
+  void Add(Trap trap, int field, const std::string& text, std::vector<Remedy> remedies = {}) {
+    m_warnings.push_back({trap, field, text, std::move(remedies)});
   }
+  size_t Count() const { return m_warnings.size(); }
+  std::vector<Warning>& Warnings() { return m_warnings; }
 
  private:
   std::vector<Warning>& m_warnings;
 };
+
+// The remedy that writes some fields of the rule anew.
+Remedy Writing(const RuleRecord& record, const std::vector<std::pair<int, std::string>>& fields) {
+  return RewriteThisRule(WithFields(record.text, fields));
+}
+
+// The text as typed, every comma a separator, with fields `from` to `to`
+// (0 first, `to` excluded) written as `value`, or dropped with their commas
+// when `value` is empty.
+std::string WithTypedFields(const std::vector<std::string>& typed, size_t from, size_t to,
+                            const std::string& value) {
+  std::string text;
+  bool first = true;
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const bool replaced = i >= from && i < to;
+    if (replaced && value.empty()) continue;
+    text += first ? "" : ",";
+    text += replaced ? value : typed[i];
+    first = false;
+  }
+  return text;
+}
 
 // --- the shape of the text: these matter whether or not the rule parses ---
 
@@ -59,24 +85,29 @@ void FindEmptyFields(const RuleRecord& record, TrapList& traps) {
     size_t end = i;  // one past a run of empty fields
     while (end < typed.size() && typed[end].empty()) ++end;
     if (i == 0 && end == typed.size()) return;  // nothing but commas: no fields at all
+    const std::vector<Remedy> remedies = {RewriteThisRule(WithTypedFields(typed, i, end, "")),
+                                          RewriteThisRule(WithTypedFields(typed, i, end, "*"))};
     if (i == 0) {
       traps.Add(Trap::EmptyField, 1,
                 "a comma at the start: the module skips it, so " + Quoted(typed[end]) +
                     " is field 1; an empty field cannot be written: write * for one, or start with "
-                    "field 1");
+                    "field 1",
+                remedies);
     } else if (end == typed.size()) {
       traps.Add(Trap::EmptyField, fieldsBefore + 1,
                 "a comma at the end: the module ignores it, so the text has " +
                     std::to_string(fieldsBefore) +
                     " fields and no empty one; write * for an empty field, or end the text without "
-                    "the comma");
+                    "the comma",
+                {remedies[0]});
     } else {
       traps.Add(Trap::EmptyField, fieldsBefore + 1,
                 "two commas in a row after " + FieldName(fieldsBefore) +
                     ": the module reads them as one, so " + Quoted(typed[end]) + " is " +
                     FieldName(fieldsBefore + 1) +
                     " and every later field is read one place early; an empty field cannot be "
-                    "written: write * instead");
+                    "written: write * instead",
+                {remedies[1], remedies[0]});
     }
     i = end - 1;
   }
@@ -97,7 +128,8 @@ void FindKeywordSpaces(const RuleRecord& record, TrapList& traps) {
     traps.Add(Trap::KeywordSpace, field,
               Quoted(typed) + " has a space " + std::string(where) +
                   " the keyword: the module does not know it and clears the rule; write " +
-                  Quoted(keyword));
+                  Quoted(keyword),
+              {Writing(record, {{field, keyword}})});
   }
 }
 
@@ -187,8 +219,21 @@ bool IsNoteField(int field, const MappingRule& r) {
   return std::strcmp(mapper::NameOfDataByte(type, 1).one, "note") == 0;
 }
 
+// The same slip in several fields of a rule (C4 in fields 10 and 11) is
+// mended in all of them first: each field alone would leave the others.
+void MendTogether(const RuleRecord& record, std::vector<Warning>& warnings, size_t from,
+                  const std::vector<std::pair<int, std::string>>& firstChoices) {
+  if (firstChoices.size() < 2) return;
+  const Remedy together = Writing(record, firstChoices);
+  for (size_t i = from; i < warnings.size(); ++i) {
+    if (!warnings[i].remedies.empty())
+      warnings[i].remedies.insert(warnings[i].remedies.begin(), together);
+  }
+}
+
 void FindNonNumbers(const RuleRecord& record, TrapList& traps) {
   const MappingRule& r = record.rule;
+  const size_t from = traps.Count();
   const NumberField numbers[] = {{1, r.inChannel},    {3, r.inData1Low},    {4, r.inData1High},
                                  {5, r.inData2Low},   {6, r.inData2High},   {8, r.outChannel},
                                  {10, r.outData1Low}, {11, r.outData1High}, {12, r.outData2Low},
@@ -197,14 +242,19 @@ void FindNonNumbers(const RuleRecord& record, TrapList& traps) {
     const std::string& typed = record.Field(n.field);
     if (typed == "*" || IsPlainNumber(typed)) continue;
     const std::string read = std::to_string(record.fields[n.field - 1].number);
+    const auto writing = [&](const std::string& value) {
+      return Writing(record, {{n.field, value}});
+    };
     if (Trimmed(typed) == "*") {
       traps.Add(Trap::NotANumber, n.field,
                 Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " +
-                    read + "; write *");
+                    read + "; write *",
+                {writing("*")});
     } else if (Trimmed(typed).find('*') != std::string::npos) {
       traps.Add(Trap::NotANumber, n.field,
                 Quoted(typed) + " is neither a number nor the wildcard: the module reads it as " +
-                    read + " and ignores the rest; write * alone, or the number alone");
+                    read + " and ignores the rest; write * alone, or the number alone",
+                {writing("*"), writing(read)});
     } else if (std::string low, high; ReadTypedRange(typed, low, high)) {
       const int lowField = RangeLowField(n.field);
       const std::string what =
@@ -212,24 +262,42 @@ void FindNonNumbers(const RuleRecord& record, TrapList& traps) {
               ? "a channel field takes one channel: write one of 1 to 16, or * for all"
               : "a range takes two fields: write " + low + " in field " + std::to_string(lowField) +
                     " and " + high + " in field " + std::to_string(lowField + 1);
+      std::vector<Remedy> remedies;
+      if (lowField != 0)
+        remedies.push_back(Writing(record, {{lowField, low}, {lowField + 1, high}}));
       traps.Add(Trap::NotANumber, n.field,
                 Quoted(typed) + " is a range typed into one field: the module reads it as " + read +
-                    "; " + what);
+                    "; " + what,
+                remedies);
     } else if (const int note = IsNoteField(n.field, r) ? NoteOfName(typed) : -1; note >= 0) {
       std::string text = Quoted(typed) +
                          " is a note name, which the module does not read (it reads " + read +
                          "): notes are numbers, middle C is 60; write " + std::to_string(note);
+      std::vector<Remedy> remedies = {writing(std::to_string(note))};
       if (note + 12 <= 127) {
         text += " if your keyboard calls middle C C4, or " + std::to_string(note + 12) +
                 " if it calls it C3";
+        remedies.push_back(writing(std::to_string(note + 12)));
       }
-      traps.Add(Trap::NotANumber, n.field, text);
+      traps.Add(Trap::NotANumber, n.field, text, remedies);
     } else {
       traps.Add(Trap::NotANumber, n.field,
                 Quoted(typed) + " is not a number: the module reads it as " + read + "; write " +
-                    (read == "0" ? std::string("a number, or *") : read));
+                    (read == "0" ? std::string("a number, or *") : read),
+                read == "0" ? std::vector<Remedy>{} : std::vector<Remedy>{writing(read)});
     }
   }
+  std::vector<std::pair<int, std::string>> firstChoices;
+  for (size_t i = from; i < traps.Count(); ++i) {
+    const Warning& w = traps.Warnings()[i];
+    if (w.remedies.empty()) continue;
+    // The field's value in the text its first remedy writes.
+    const std::string& mended = w.remedies[0][0].texts[0];
+    const std::vector<std::string> fields = ModuleFields(mended);
+    if (static_cast<size_t>(w.field) <= fields.size())
+      firstChoices.emplace_back(w.field, fields[static_cast<size_t>(w.field - 1)]);
+  }
+  MendTogether(record, traps.Warnings(), from, firstChoices);
 }
 
 void FindChannelsOutside(const RuleRecord& record, TrapList& traps) {
@@ -240,7 +308,14 @@ void FindChannelsOutside(const RuleRecord& record, TrapList& traps) {
   };
   for (const Channel c : {Channel{1, r.inChannel}, Channel{8, r.outChannel}}) {
     if (record.Field(c.field) == "*" || (c.stored >= 0 && c.stored <= 15)) continue;
-    const std::string typed = "channel " + std::to_string(record.fields[c.field - 1].number);
+    const int32_t number = record.fields[c.field - 1].number;
+    const std::string typed = "channel " + std::to_string(number);
+    // The channel nearest the one typed, or the wildcard the module makes of it.
+    std::vector<Remedy> remedies = {Writing(
+        record,
+        {{c.field, c.stored == kWildcard ? std::string("*")
+                                         : std::to_string(std::clamp<int32_t>(number, 1, 16))}})};
+    if (c.stored != kWildcard) remedies.push_back(Writing(record, {{c.field, "*"}}));
     std::string what;
     if (c.stored == kWildcard) {
       what =
@@ -259,7 +334,7 @@ void FindChannelsOutside(const RuleRecord& record, TrapList& traps) {
       }
       what += "; write 1 to 16, or * to keep the incoming channel";
     }
-    traps.Add(Trap::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what);
+    traps.Add(Trap::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what, remedies);
   }
 }
 
@@ -287,6 +362,12 @@ void FindDataOutside(const RuleRecord& record, TrapList& traps) {
     const int32_t typed = record.fields[b.field - 1].number;
     std::string what;
     const std::string range = b.countedFromOne ? "1 to 128" : "0 to 127";
+    const int32_t lowest = b.countedFromOne ? 1 : 0;
+    std::vector<Remedy> remedies = {
+        Writing(record, {{b.field, b.stored == kWildcard ? std::string("*")
+                                                         : std::to_string(std::clamp<int32_t>(
+                                                               typed, lowest, lowest + 127))}})};
+    if (b.input && b.stored != kWildcard) remedies.push_back(Writing(record, {{b.field, "*"}}));
     if (b.stored == kWildcard) {
       what = "the module stores it as the wildcard and reads it as *; write *";
     } else if (b.input) {
@@ -302,10 +383,11 @@ void FindDataOutside(const RuleRecord& record, TrapList& traps) {
       traps.Add(Trap::ProgramNumbering, b.field,
                 std::string(name.one) + " " + std::to_string(typed) + ": " + name.many +
                     " are numbered 1 to 128 here, and it is stored as " + std::to_string(b.stored) +
-                    "; " + what);
+                    "; " + what,
+                remedies);
     } else {
-      traps.Add(Trap::DataOutside, b.field,
-                std::to_string(typed) + " is outside 0 to 127: " + what);
+      traps.Add(Trap::DataOutside, b.field, std::to_string(typed) + " is outside 0 to 127: " + what,
+                remedies);
     }
   }
 }
@@ -320,14 +402,15 @@ void FindEmptyRanges(const RuleRecord& record, TrapList& traps) {
   for (const Range range :
        {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
     if (range.low == kWildcard || range.high == kWildcard || range.low <= range.high) continue;
-    traps.Add(Trap::LowAboveHigh, range.lowField,
-              "the low end " + Quoted(record.Field(range.lowField)) + " is above the high end " +
-                  Quoted(record.Field(range.lowField + 1)) + " in " +
-                  FieldName(range.lowField + 1) +
-                  ": no data byte lies in that range, so the rule never fires; write the low end "
-                  "first: " +
-                  Trimmed(record.Field(range.lowField + 1)) + "," +
-                  Trimmed(record.Field(range.lowField)));
+    traps.Add(
+        Trap::LowAboveHigh, range.lowField,
+        "the low end " + Quoted(record.Field(range.lowField)) + " is above the high end " +
+            Quoted(record.Field(range.lowField + 1)) + " in " + FieldName(range.lowField + 1) +
+            ": no data byte lies in that range, so the rule never fires; write the low end "
+            "first: " +
+            Trimmed(record.Field(range.lowField + 1)) + "," + Trimmed(record.Field(range.lowField)),
+        {Writing(record, {{range.lowField, Trimmed(record.Field(range.lowField + 1))},
+                          {range.lowField + 1, Trimmed(record.Field(range.lowField))}})});
   }
 }
 
@@ -341,7 +424,8 @@ void FindOtherFields(const RuleRecord& record, TrapList& traps) {
               Quoted(pass) +
                   " has a space around the letter, so it is neither y nor n: the module keeps the "
                   "rule's earlier setting, which in a fresh module acts like y; write " +
-                  Quoted(Trimmed(pass)));
+                  Quoted(Trimmed(pass)),
+              {Writing(record, {{7, Trimmed(pass)}})});
   } else if (pass != "y" && pass != "Y" && pass != "n" && pass != "N") {
     // The setting kept is the pin's own: what it held before this text.
     const std::string kept =
@@ -353,32 +437,60 @@ void FindOtherFields(const RuleRecord& record, TrapList& traps) {
               "incoming message goes on)"
             : "which in a fresh module acts like y (later rules are tried, the incoming "
               "message goes on)";
+    // "yes" meant y and "No" meant n; anything else, first what the pin does now.
+    const char letter = static_cast<char>(
+        std::tolower(static_cast<unsigned char>(Trimmed(pass).empty() ? ' ' : Trimmed(pass)[0])));
+    const std::string acts = letter == 'y' || letter == 'n'     ? std::string(1, letter)
+                             : r.passThrough == mapper::kPassNo ? "n"
+                                                                : "y";
     traps.Add(Trap::NeitherYesNorNo, 7,
               Quoted(pass) + " is neither y nor n: the module keeps the rule's earlier setting, " +
-                  kept + "; write y, or n to stop");
+                  kept + "; write y, or n to stop",
+              {Writing(record, {{7, acts}}), Writing(record, {{7, acts == "y" ? "n" : "y"}})});
   }
   if (r.inType == mapper::kTypeDiscard) {
+    // A type in field 9 is most likely the one to drop.
+    std::vector<Remedy> remedies;
+    const int32_t sent = record.fields[8].keyword;
+    if (sent >= 0 && sent != kWildcard && sent != mapper::kTypeDiscard)
+      remedies.push_back(Writing(record, {{2, Trimmed(record.Field(9))}, {9, "Discard"}}));
+    remedies.push_back(Writing(record, {{2, "*"}, {9, "Discard"}}));
     traps.Add(Trap::InputDiscard, 2,
               "Discard is an output type: as the input type it catches no message, so the rule "
-              "never fires; write the type to drop here (or *) and Discard in field 9");
+              "never fires; write the type to drop here (or *) and Discard in field 9",
+              remedies);
   }
   const int count = record.FieldCount();
+  // A mark typed with something beside it ("> " or ">>") most likely meant that
+  // mark; otherwise the rule ends where the module's routing does.
+  const auto markRemedies = [&](int field) {
+    std::vector<Remedy> remedies;
+    for (const char* mark : {">", "<"}) {
+      if (record.Field(field).find(mark) != std::string::npos)
+        remedies.push_back(Writing(record, {{field, mark}}));
+    }
+    remedies.push_back(RewriteThisRule(FirstFields(record.text, field - 1)));
+    return remedies;
+  };
   if (count >= 14 && !IsRouteMark(record.Field(14))) {
     traps.Add(Trap::NotAMark, 14,
               Quoted(record.Field(14)) +
                   " is not a route mark (> or <): the module routes no data byte" +
                   (count >= 15 ? " and ignores field 15 too" : "") +
-                  "; write > or <, or end the rule at field 13");
+                  "; write > or <, or end the rule at field 13",
+              markRemedies(14));
   } else if (count >= 15 && !IsRouteMark(record.Field(15))) {
     traps.Add(Trap::NotAMark, 15,
               Quoted(record.Field(15)) +
                   " is not a route mark (> or <): the module ignores it; write > or <, or end the "
-                  "rule at field 14");
+                  "rule at field 14",
+              markRemedies(15));
   }
   if (count > mapper::kReadRuleFields) {
     traps.Add(Trap::IgnoredFields, 16,
               "the module reads 15 fields and ignores the rest, from " + Quoted(record.Field(16)) +
-                  " on; write at most 15 fields");
+                  " on; write at most 15 fields",
+              {RewriteThisRule(FirstFields(record.text, mapper::kReadRuleFields))});
   }
 }
 
@@ -429,6 +541,28 @@ void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
   traps.Add(Trap::MissingSecondByte, field, text);
 }
 
+// The remedies of the warnings that a byte is sent from a second byte the type
+// does not have: the mark that feeds it turned the other way or taken away,
+// or the byte written out (a velocity that sounds, for a Note On).
+void AddMissingSecondByteRemedies(const RuleRecord& record, std::vector<Warning>& warnings) {
+  const MappingRule& r = record.rule;
+  const int count = record.FieldCount();
+  std::vector<Remedy> remedies;
+  for (const int field : {14, 15}) {
+    if (count < field || record.Field(field) != "<") continue;
+    remedies.push_back(Writing(record, {{field, ">"}}));
+    std::string withoutMark = FirstFields(record.text, 13);
+    if (field == 14 && count >= 15) withoutMark += "," + record.Field(15);
+    remedies.push_back(RewriteThisRule(withoutMark));
+  }
+  if (mapper::SentType(r, r.inType) == mapper::kTypeNoteOn)
+    remedies.push_back(Writing(record, {{12, "100"}, {13, "100"}}));
+  if (count == 13) remedies.push_back(RewriteThisRule(record.text + ",>"));
+  for (Warning& w : warnings) {
+    if (w.trap == Trap::MissingSecondByte && w.remedies.empty()) w.remedies = remedies;
+  }
+}
+
 }  // namespace
 
 RuleTraps FindRuleTraps(const RuleRecord& record) {
@@ -449,14 +583,19 @@ RuleTraps FindRuleTraps(const RuleRecord& record) {
       std::string why = "only " + std::to_string(count) + (count == 1 ? " field" : " fields") +
                         ": the module needs " + std::to_string(mapper::kRequiredRuleFields) +
                         " and clears the rule";
+      std::string completed = record.text;
       if (record.text.find(';') != std::string::npos) {
         why += "; fields are separated by commas, not semicolons: write , for each ;";
+        std::replace(completed.begin(), completed.end(), ';', ',');
       } else if (count >= 9 && record.fields[8].keyword == mapper::kTypeDiscard) {
         why += "; a Discard rule needs fields 10 to 13 too: write ,*,*,*,* at its end";
       } else {
         why += "; write all 13 fields, * where any value will do";
       }
-      traps.Add(Trap::TooFewFields, count + 1, why);
+      if (completed == record.text) {
+        for (int field = count; field < mapper::kRequiredRuleFields; ++field) completed += ",*";
+      }
+      traps.Add(Trap::TooFewFields, count + 1, why, {RewriteThisRule(completed)});
     }
     FindKeywordSpaces(record, traps);
   }
@@ -470,6 +609,7 @@ RuleTraps FindRuleTraps(const RuleRecord& record) {
   FindEmptyRanges(record, traps);
   FindOtherFields(record, traps);
   FindMissingSecondByte(record.rule, traps);
+  AddMissingSecondByteRemedies(record, found.warnings);
   FindBendRestMoves(record, found.warnings);
   found.warnings.insert(found.warnings.end(), record.slips.begin(), record.slips.end());
   return found;

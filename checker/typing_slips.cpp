@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "checker/advice.h"
 #include "checker/rule_fields.h"
 #include "mapper/message_types.h"
 #include "mapper/scale_data_byte.h"
@@ -18,6 +19,10 @@ constexpr int kNumberFields[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13};
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+Remedy Writing(const RuleRecord& record, const std::vector<std::pair<int, std::string>>& fields) {
+  return RewriteThisRule(WithFields(record.text, fields));
+}
+
 bool SendsAndCatchesNotes(const MappingRule& r) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
   const mapper::MessageType* out = mapper::FindMessageType(mapper::SentType(r, r.inType));
@@ -29,6 +34,7 @@ bool SendsAndCatchesNotes(const MappingRule& r) {
 
 void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
   const MappingRule& r = record.rule;
+  std::vector<std::pair<int, std::string>> plainFields;
   for (const int field : kNumberFields) {
     const std::string number = Trimmed(record.Field(field));
     if (number.size() < 2 || number[0] != '+' ||
@@ -41,13 +47,19 @@ void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
       text += std::string(" (to move notes up or down, see the recipe \"") + kTransposeRecipe +
               "\" in the guide)";
     }
-    found.push_back({Trap::PlusSign, field, text});
+    found.push_back({Trap::PlusSign, field, text, {Writing(record, {{field, plain}})}});
+    plainFields.emplace_back(field, plain);
+  }
+  // Every + of the rule at once: one alone leaves the others.
+  if (plainFields.size() > 1) {
+    for (Warning& w : found) w.remedies.insert(w.remedies.begin(), Writing(record, plainFields));
   }
 }
 
 // An output range with * at one end passes the byte on unscaled, so the number
 // at the other end does nothing.
-void FindNumbersBesideWildcards(const MappingRule& r, std::vector<Warning>& found) {
+void FindNumbersBesideWildcards(const RuleRecord& record, std::vector<Warning>& found) {
+  const MappingRule& r = record.rule;
   if (r.outType == mapper::kTypeDiscard) return;
   struct Range {
     int lowField;
@@ -67,18 +79,23 @@ void FindNumbersBesideWildcards(const MappingRule& r, std::vector<Warning>& foun
     // The number as typed: with * in field 9 the parser counts no byte from 1.
     const int32_t offset = mapper::TypedOffset(r.outType, range.position);
     const int32_t shown = number + offset;
-    found.push_back({Trap::NumberBesideWildcard, numberField,
-                     std::to_string(shown) + " is ignored: with * in field " +
-                         std::to_string(starField) + " the module sends the " + byte +
-                         " unscaled; write * in both fields to pass it on, " +
-                         "or a number in both to scale it (as " + std::to_string(offset) + "," +
-                         std::to_string(shown) + ")"});
+    const int low = range.lowField;
+    found.push_back(
+        {Trap::NumberBesideWildcard,
+         numberField,
+         std::to_string(shown) + " is ignored: with * in field " + std::to_string(starField) +
+             " the module sends the " + byte + " unscaled; write * in both fields to pass it on, " +
+             "or a number in both to scale it (as " + std::to_string(offset) + "," +
+             std::to_string(shown) + ")",
+         {Writing(record, {{low, "*"}, {low + 1, "*"}}),
+          Writing(record, {{low, std::to_string(offset)}, {low + 1, std::to_string(shown)}})}});
   }
 }
 
 // A note range scaled onto one of another size moves each note by a different
 // amount: a rescale, where the same size both sides would be a transpose.
-void FindNoteRescales(const MappingRule& r, std::vector<Warning>& found) {
+void FindNoteRescales(const RuleRecord& record, std::vector<Warning>& found) {
+  const MappingRule& r = record.rule;
   if (r.outType == mapper::kTypeDiscard || !SendsAndCatchesNotes(r)) return;
   const int32_t low = r.outData1Low;
   const int32_t high = r.outData1High;
@@ -103,20 +120,26 @@ void FindNoteRescales(const MappingRule& r, std::vector<Warning>& found) {
   const int64_t shift = low != a ? low - a : high - b;
   const int64_t from = std::max(a, -shift);
   const int64_t to = std::min(b, 127 - shift);
+  std::vector<Remedy> remedies;
   if (from <= to) {
     text += "; to move every note by " + std::to_string(shift) +
             ", give both ranges the same size: write " + std::to_string(from) + "," +
             std::to_string(to) + " in fields 3 and 4 and " + std::to_string(from + shift) + "," +
             std::to_string(to + shift) + " in fields 10 and 11, as in the recipe \"" +
             kTransposeRecipe + "\" in the guide";
+    remedies.push_back(Writing(record, {{3, std::to_string(from)},
+                                        {4, std::to_string(to)},
+                                        {10, std::to_string(from + shift)},
+                                        {11, std::to_string(to + shift)}}));
   }
-  found.push_back({Trap::NoteRescale, 10, text});
+  found.push_back({Trap::NoteRescale, 10, text, remedies});
 }
 
 // With * in field 9 the module sends the incoming type but reads fields 10 and
 // 11 as bytes, not counted from 1 the way the caught programs are: typed 11
 // sends program 12.
-void FindProgramsAsBytes(const MappingRule& r, std::vector<Warning>& found) {
+void FindProgramsAsBytes(const RuleRecord& record, std::vector<Warning>& found) {
+  const MappingRule& r = record.rule;
   if (r.outType != kWildcard || mapper::TypedOffset(r.inType, 1) == 0) return;
   if (r.outData1Low == kWildcard || r.outData1High == kWildcard) return;
   const mapper::MessageType* type = mapper::FindMessageType(r.inType);
@@ -130,18 +153,17 @@ void FindProgramsAsBytes(const MappingRule& r, std::vector<Warning>& found) {
   text += std::string("; write ") + type->keyword + " in field 9, so that " +
           std::to_string(r.outData1Low) + " sends " + type->first.one + " " +
           std::to_string(r.outData1Low);
-  found.push_back({Trap::ProgramAsByte, 9, text});
+  found.push_back({Trap::ProgramAsByte, 9, text, {Writing(record, {{9, type->keyword}})}});
 }
 
 }  // namespace
 
 std::vector<Warning> FindTypingSlips(const RuleRecord& record) {
-  const MappingRule& rule = record.rule;
   std::vector<Warning> found;
   FindPlusSigns(record, found);
-  FindNumbersBesideWildcards(rule, found);
-  FindNoteRescales(rule, found);
-  FindProgramsAsBytes(rule, found);
+  FindNumbersBesideWildcards(record, found);
+  FindNoteRescales(record, found);
+  FindProgramsAsBytes(record, found);
   return found;
 }
 

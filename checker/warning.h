@@ -33,13 +33,22 @@ enum class Trap {
   BendRestMoved,  // a Pitch Bend rule sends the bend at rest (8192) as another value
 };
 
+// The rule a trap of one rule's text stands for, before the report knows its
+// number: the report puts the rule's own number in its place.
+inline constexpr int kThisRule = -1;
+
 // One way to follow a warning's advice: rule texts put in the place of one
-// rule. `texts` empty removes the rule; two texts insert one beside it.
+// rule. `texts` empty removes the rule; two texts or more insert the later
+// ones after it. Rules are numbered as they stand before the change.
 struct RuleChange {
-  int rule;  // 0 for Rule 1
+  int rule;  // 0 for Rule 1, or kThisRule
   std::vector<std::string> texts;
+  bool operator==(const RuleChange&) const = default;
 };
 using Remedy = std::vector<RuleChange>;
+
+// The remedy that writes `text` in the place of the warned rule.
+inline Remedy RewriteThisRule(std::string text) { return {{kThisRule, {std::move(text)}}}; }
 
 // The advice as the set of rules it leads to, which the checker has run.
 struct Advice {

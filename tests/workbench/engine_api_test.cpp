@@ -23,6 +23,7 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
   } exports[] = {
       {"wb_rows", [](const char* rules) { return wb_rows(rules, ""); }},
       {"wb_check", [](const char* rules) { return wb_check(rules, ""); }},
+      {"wb_advice", [](const char* rules) { return wb_advice(rules, "", 1, 0); }},
       {"wb_map", [](const char* rules) { return wb_map(rules, "", "90 3C 64"); }},
       {"wb_scaling", wb_scaling},
       {"wb_bends", wb_bends},

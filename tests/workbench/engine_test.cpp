@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mapper/rule_parser.h"
 #include "workbench/engine/json_writer.h"
 #include "workbench/engine/message_results.h"
 #include "workbench/engine/pelwick_run.h"
@@ -401,6 +402,40 @@ TEST(PelwickRun, WrongSettingsAreNamedAndRunNothing) {
     const std::string json = workbench::PelwickJson(wrong);
     EXPECT_EQ(json.rfind(R"({"error":")", 0), 0u) << json;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RuleRows, AWarningsAdviceIsTheSetItLeadsToCheckedOnThePinsAsTheyHoldTheirRules) {
+  const std::string program = "16,ProgChg,1,8,*,*,n,10,NoteOn,36,43,100,100";
+  EXPECT_NE(workbench::CheckJson({program}).find(R"("field":9,"text":"notes would hang)"),
+            std::string::npos);
+  EXPECT_NE(workbench::CheckJson({program}).find(R"("remedies":1})"), std::string::npos);
+  const std::string advice = workbench::AdviceJson({program}, {}, 1, 0);
+  EXPECT_EQ(advice.rfind(R"({"warning":"notes would hang: CF 00 00 -> 99 24 64 starts)", 0), 0u);
+  EXPECT_EQ(advice.substr(advice.find(R"(,"found")")),
+            R"(,"found":true,"clean":true,"cost":"","changes":[)"
+            R"({"rule":1,"from":"16,ProgChg,1,8,*,*,n,10,NoteOn,36,43,100,100",)"
+            R"("to":"16,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100"},)"
+            R"({"rule":2,"from":"","to":"16,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"}],)"
+            R"("set":["16,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100",)"
+            R"("16,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"]})");
+  // A field 7 of neither y nor n is mended to what the pin does with it now.
+  const std::string neither = "*,Ctrl,7,7,*,*,x,2,*,*,*,*,*";
+  mapper::MappingRule stops{};
+  ASSERT_TRUE(mapper::ReadRuleText("*,Ctrl,7,7,*,*,n,2,*,*,*,*,*", stops));
+  EXPECT_NE(workbench::AdviceJson({neither}, {}, 1, 0).find(R"("to":"*,Ctrl,7,7,*,*,y,2)"),
+            std::string::npos);
+  EXPECT_NE(workbench::AdviceJson({neither}, {stops}, 1, 0).find(R"("to":"*,Ctrl,7,7,*,*,n,2)"),
+            std::string::npos);
+  // No such warning, or one that advises no change: nothing found.
+  for (const int warning : {-1, 1, 5}) {
+    EXPECT_EQ(workbench::AdviceJson({program}, {}, 1, warning), R"({"warning":"","found":false})");
+  }
+  EXPECT_NE(workbench::AdviceJson({std::string(130, 'x')}, {}, 1, 0).find(R"("found":false})"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // rulecheck [RULE ...] [--file RULES] [--map MESSAGES]
+// rulecheck --fix [RULE ...] [--file RULES]
 // rulecheck --by-example PAIRS [--file RULES]
 //
 // Tells what the mapper MIDITovrel makes of rule texts, in words, and warns of
@@ -6,13 +7,16 @@
 // and prints what it sends. Exit status: 0 when every rule is fine, 1 when a
 // rule does nothing or a warning fired, 2 when the command or an input is wrong
 // or there is no rule to check. With --by-example it proposes the rules for
-// pairs of messages in and out, and checks them so.
+// pairs of messages in and out, and checks them so. With --fix it follows
+// every warning's advice and prints the rules that result as a rules file:
+// 0 when they are clean, 1 when they are the nearest set found.
 #include <algorithm>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "checker/advice.h"
 #include "checker/message_mapping.h"
 #include "checker/rule_by_example.h"
 #include "checker/rule_file.h"
@@ -30,12 +34,15 @@ constexpr int kTrapsFound = 1;
 constexpr int kBadInput = 2;
 
 constexpr char kUsage[] =
-    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --by-example "
-    "PAIRS [--file RULES]\n       rulecheck --version\n  "
+    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --fix [RULE "
+    "...] [--file RULES]\n       rulecheck --by-example PAIRS [--file RULES]\n       rulecheck "
+    "--version\n  "
     "RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n  --file RULES   up "
     "to ten rules, one a line, the k-th being Rule k;\n                 blank lines and lines "
     "starting with # are not rules;\n                 a line of - is an empty rule, keeping the "
-    "numbers\n  --map MESSAGES play messages through the module (- for "
+    "numbers\n  --fix          follow every warning's advice, checked, and print the rules it "
+    "leads to\n                 as a rules file (exit 0: clean, 1: the nearest set found)\n  "
+    "--map MESSAGES play messages through the module (- for "
     "standard input):\n                 one a line, hexadecimal bytes, optionally after "
     "\"TIME:\"\n  --by-example PAIRS a set of rules that sends what each pair shows, one a\n"
     "                 line: IN -> OUT, IN -> OUT, IN (also passed on), IN -> nothing;\n"
@@ -132,6 +139,22 @@ int ByExample(const std::string& path, const std::vector<std::string>& texts) {
   return report.Clean() ? kFine : kTrapsFound;
 }
 
+// The rules that every warning's advice leads to, as a rules file, with
+// what changed and, for the nearest set, what it still warns of as comments.
+int Fix(const std::vector<std::string>& texts) {
+  const rulecheck::FixedSet fixed = rulecheck::FixRules(texts);
+  std::ostringstream printed;
+  for (const rulecheck::ChangedPin& pin : rulecheck::ChangedPins(texts, fixed.set)) {
+    printed << "# Rule " << pin.rule + 1
+            << " was: " << (pin.from.empty() ? std::string("empty") : pin.from) << "\n";
+  }
+  for (const std::string& text : fixed.set)
+    printed << (text.empty() ? rulecheck::kEmptyRuleLine : text) << "\n";
+  for (const std::string& line : fixed.left) printed << "# still: " << line << "\n";
+  PrintShown(printed.str(), std::cout);
+  return fixed.clean ? kFine : kTrapsFound;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,9 +162,12 @@ int main(int argc, char** argv) {
   std::string rulePath;
   std::string messagePath;
   std::string examplePath;
+  bool fix = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--file" || arg == "--map") && i + 1 < argc) {
+    if (arg == "--fix") {
+      fix = true;
+    } else if ((arg == "--file" || arg == "--map") && i + 1 < argc) {
       (arg == "--file" ? rulePath : messagePath) = argv[++i];
     } else if (arg == "--by-example" && i + 1 < argc) {
       examplePath = argv[++i];
@@ -161,7 +187,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!examplePath.empty()) {
-    if (!texts.empty() || !messagePath.empty()) {
+    if (!texts.empty() || !messagePath.empty() || fix) {
       std::cerr << "rulecheck: --by-example proposes rules of its own: give it alone, or with "
                    "--file and your rules\n"
                 << kUsage;
@@ -178,6 +204,10 @@ int main(int argc, char** argv) {
       }
     }
     return ByExample(examplePath, texts);
+  }
+  if (fix && !messagePath.empty()) {
+    std::cerr << "rulecheck: --fix prints rules, not what they send: give --map without it\n";
+    return kBadInput;
   }
   if (rulePath == "-" && messagePath == "-") {
     std::cerr << "rulecheck: standard input can hold the rules or the messages, not both\n";
@@ -203,6 +233,7 @@ int main(int argc, char** argv) {
     return kBadInput;
   }
 
+  if (fix) return Fix(texts);
   const rulecheck::Report report = rulecheck::CheckRules(texts);
   std::ostringstream printed;
   rulecheck::PrintReport(report, printed);

@@ -190,6 +190,31 @@ class WorkbenchPage(unittest.TestCase):
         self.type_rule(3, " *,Ctrl,1,1,,127,n,*,*,*,*,127,0")
         self.shot("rules")
 
+    def test_a_warnings_advice_shows_what_it_changes_and_applied_clears_the_warning(self):
+        self.open()
+        hanging = "16,ProgChg,1,8,*,*,n,10,NoteOn,36,43,100,100"
+        self.type_rule(1, hanging)
+        self.by_id("rule-1").send_keys(Keys.TAB)
+        self.settle()
+        self.assertIn(9, self.warned_fields(1)[2])
+        self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .warnings .advice-open").click()
+        advice = self.by_id("rule-1-advice-0")
+        changes = [e.text for e in advice.find_elements(By.CSS_SELECTOR, ".advice-changes li")]
+        self.assertEqual(changes, [
+            "Rule 1 becomes 16,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100, instead of " + hanging,
+            "Rule 2, empty now, becomes 16,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"])
+        self.assertIn("the warning goes, and no other comes", advice.text)
+        self.shot("rules-advice")
+        advice.find_element(By.CSS_SELECTOR, ".advice-apply").click()
+        self.settle()
+        self.assertEqual(self.by_id("rule-1").get_attribute("value"), "16,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100")
+        self.assertEqual(self.by_id("rule-2").get_attribute("value"), "16,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0")
+        self.assertEqual(self.warned_fields(1), ([], [], []))
+        self.assertEqual(self.by_id("verdict").text, "no traps found")
+        # The rules applied are what the module plays: the note starts and ends at once.
+        applied = [self.by_id(f"rule-{n}").get_attribute("value") for n in (1, 2)]
+        self.assertEqual(rulecheck_map(applied, "CF 00\n"), ["0: CF 00 00 -> 99 24 64, 89 24 00"])
+
     def test_a_moved_bend_rest_point_a_merge_and_messages_in_words_show_as_rulecheck_tells_them(self):
         self.open()
         self.type_rule(1, "5,PitchB,*,*,*,*,n,6,*,127,0,127,0")

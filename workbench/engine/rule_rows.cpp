@@ -1,8 +1,10 @@
 #include "workbench/engine/rule_rows.h"
 
 #include <cstring>
+#include <optional>
 #include <sstream>
 
+#include "checker/advice.h"
 #include "checker/midi_text.h"
 #include "checker/rule_analysis.h"
 #include "checker/rule_fields.h"
@@ -261,6 +263,41 @@ std::string RowsJson(const std::vector<std::string>& texts,
   return json.Text();
 }
 
+std::string AdviceJson(const std::vector<std::string>& fullTexts,
+                       const std::vector<mapper::MappingRule>& before, int rule, int warning) {
+  // As CheckJson reads them, so that the warnings are the ones the page shows.
+  std::vector<std::string> texts;
+  for (const std::string& text : fullTexts) texts.push_back(ModuleKeeps(text));
+  const rulecheck::Report report = rulecheck::CheckRules(texts, before);
+  const std::optional<rulecheck::Advice> advice =
+      warning < 0
+          ? std::nullopt
+          : rulecheck::AdviseWarning(report, texts, before, rule, static_cast<size_t>(warning));
+  // The warning's words, so that the page can tell that the verdict it drew is this one.
+  std::string words;
+  for (const rulecheck::RuleReport& r : report.rules) {
+    if (r.number == rule && warning >= 0 && static_cast<size_t>(warning) < r.warnings.size())
+      words = r.warnings[static_cast<size_t>(warning)].text;
+  }
+  JsonWriter json;
+  json.BeginObject().Member("warning", words).Member("found", advice.has_value());
+  if (advice) {
+    json.Member("clean", advice->clean).Member("cost", advice->cost).Key("changes").BeginArray();
+    for (const rulecheck::ChangedPin& pin : rulecheck::ChangedPins(texts, advice->set)) {
+      json.BeginObject()
+          .Member("rule", pin.rule + 1)
+          .Member("from", pin.from)
+          .Member("to", pin.to)
+          .EndObject();
+    }
+    json.EndArray().Key("set").BeginArray();
+    for (const std::string& text : advice->set) json.String(text);
+    json.EndArray();
+  }
+  json.EndObject();
+  return json.Text();
+}
+
 std::string CheckJson(const std::vector<std::string>& fullTexts,
                       const std::vector<mapper::MappingRule>& before) {
   // A text of tens of thousands of characters costs the checker as much as
@@ -299,7 +336,11 @@ std::string CheckJson(const std::vector<std::string>& fullTexts,
           .Member("then", checked->words.then);
       json.Key("warnings").BeginArray();
       for (const rulecheck::Warning& w : checked->warnings) {
-        json.BeginObject().Member("field", w.field).Member("text", w.text).EndObject();
+        json.BeginObject()
+            .Member("field", w.field)
+            .Member("text", w.text)
+            .Member("remedies", static_cast<int>(w.remedies.size()))
+            .EndObject();
       }
       json.EndArray();
       json.Key("notes").BeginArray();

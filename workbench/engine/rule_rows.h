@@ -53,9 +53,20 @@ std::string HistoryWords(const std::string& text, const mapper::MappingRule& bef
 // The checker's verdict on the rules (texts[k] is "Rule k+1"), each analysed
 // as far as the module keeps it, as JSON:
 // {"rules":[{"number","text","empty","inert","whyInert","catches","sends",
-//   "then","warnings":[{"field","text"}]}], "clean", "reach", "hanging"}.
+//   "then","warnings":[{"field","text","remedies"}]}], "clean", "reach", "hanging"},
+// "remedies" counting the changes a warning's advice could mean (AdviceJson
+// checks them).
 std::string CheckJson(const std::vector<std::string>& texts,
                       const std::vector<mapper::MappingRule>& before = {});
+
+// The advice of one warning of the verdict that CheckJson gives for the same
+// texts and pins (the `warning`-th, 0 first, of Rule `rule`), checked, as JSON:
+// {"warning","found","clean","cost","changes":[{"rule","from","to"}],"set":[...]},
+// "warning" being that warning's text ("" for none), the set every pin's text
+// after the change ("" empty) and "found" false where that warning advises no
+// change that can be made.
+std::string AdviceJson(const std::vector<std::string>& texts,
+                       const std::vector<mapper::MappingRule>& before, int rule, int warning);
 
 // A rules file's bytes read as rulecheck reads them (decoded as text_decoding.h
 // does; blank lines and # lines are no rules): {"rules":[...],"error"}, the

@@ -87,6 +87,14 @@ EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules, const char* pins) {
   });
 }
 
+EMSCRIPTEN_KEEPALIVE const char* wb_advice(const char* rules, const char* pins, int rule,
+                                           int warning) {
+  return RulesAnswer(rules, [&](const auto& texts) {
+    return workbench::AdviceJson(texts, workbench::PinRules(Text(pins), texts.size()), rule,
+                                 warning);
+  });
+}
+
 EMSCRIPTEN_KEEPALIVE const char* wb_with_field(const char* text, int field, const char* value) {
   return Answer(workbench::WithField(Text(text), field, Text(value)));
 }

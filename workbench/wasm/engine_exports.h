@@ -10,6 +10,8 @@ extern "C" {
 
 const char* wb_rows(const char* rules, const char* pins);
 const char* wb_check(const char* rules, const char* pins);
+// The advice of Rule `rule`'s `warning`-th warning (0 first) in wb_check's verdict, checked.
+const char* wb_advice(const char* rules, const char* pins, int rule, int warning);
 const char* wb_with_field(const char* text, int field, const char* value);
 const char* wb_map(const char* rules, const char* pins, const char* messages);
 const char* wb_scaling(const char* rules);

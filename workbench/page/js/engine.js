@@ -31,6 +31,7 @@ function hexOf(bytes) {
 const Engine = {
   rows: (rules, pins) => JSON.parse(call("wb_rows", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
   check: (rules, pins) => JSON.parse(call("wb_check", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
+  advice: (rules, pins, rule, warning) => JSON.parse(call("wb_advice", ["string", "string", "number", "number"], [rules.join("\n"), (pins || []).join("\n"), rule, warning])),
   withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
   map: (rules, pins, messages) => JSON.parse(call("wb_map", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), messages])),
   scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),

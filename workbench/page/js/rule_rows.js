@@ -226,15 +226,90 @@ function renderVerdict(k, checked) {
   }
   if (checked.warnings.length) {
     const list = el("ul", { className: "warnings", id: `rule-${k + 1}-warnings` });
-    for (const w of checked.warnings) {
-      list.append(el("li", { "data-field": String(w.field), text: (w.field > 0 ? `field ${w.field}: ` : "") + w.text }));
-    }
+    checked.warnings.forEach((w, i) => {
+      const item = el("li", { "data-field": String(w.field), text: (w.field > 0 ? `field ${w.field}: ` : "") + w.text });
+      if (w.remedies > 0) item.append(" ", adviceButton(k, i, w.text));
+      list.append(item);
+    });
     entry.verdict.append(list);
   }
   if (checked.notes && checked.notes.length) {
     const list = el("ul", { className: "notes" });
     for (const note of checked.notes) list.append(el("li", { text: "note: " + note }));
     entry.verdict.append(list);
+  }
+}
+
+// A warning's advice, asked for when the user opens it: it is a few checks of
+// the whole set, too dear to work out on every keystroke. It shows which
+// rules change, from what to what, and whether the set they make is clean
+// (or what the nearest set still does), all checked; Apply then gives the
+// pins those texts as if they were typed.
+function adviceButton(k, i, warning) {
+  const button = el("button", { type: "button", className: "advice-open", text: "Show the change",
+    "aria-label": `Show the change that the advice of this warning of Rule ${k + 1} makes` });
+  button.addEventListener("click", () => showAdvice(k, i, warning, button));
+  return button;
+}
+
+function changeWords(change) {
+  if (change.from === "") return `Rule ${change.rule}, empty now, becomes `;
+  if (change.to === "") return `Rule ${change.rule} is left empty, instead of `;
+  return `Rule ${change.rule} becomes `;
+}
+
+function showAdvice(k, i, warning, button) {
+  const advice = Engine.advice(pinTexts(), state.pins, k + 1, i);
+  const box = el("div", { className: "advice", id: `rule-${k + 1}-advice-${i}`, role: "group",
+    "aria-label": `The change that the advice of Rule ${k + 1} makes` });
+  if (advice.warning !== warning) {
+    // The rules changed since this warning was drawn: its verdict is on its way.
+    box.append(el("p", { text: "The rules have changed since this warning: open it again once the verdict is current." }));
+    button.replaceWith(box);
+    return;
+  }
+  if (!advice.found) {
+    box.append(el("p", { text: "No change of the rules follows this advice." }));
+    button.replaceWith(box);
+    return;
+  }
+  const list = el("ul", { className: "advice-changes" });
+  for (const change of advice.changes) {
+    const item = el("li", { text: changeWords(change) });
+    item.append(el("code", { text: change.to || change.from }));
+    if (change.from !== "" && change.to !== "") item.append(", instead of ", el("code", { text: change.from }));
+    list.append(item);
+  }
+  const verdict = advice.clean
+    ? "Checked: with this change the warning goes, and no other comes."
+    : "Checked: no change clears this warning without another; this is the nearest, and it still warns: " + advice.cost;
+  const apply = el("button", { type: "button", className: "advice-apply", text: "Apply",
+    "aria-label": `Apply the change to the rules` });
+  apply.addEventListener("click", () => applyAdvice(advice.set));
+  box.append(list, el("p", { className: advice.clean ? "advice-clean" : "advice-cost", text: verdict }), apply);
+  button.replaceWith(box);
+}
+
+// The advised set given to the pins, each changed row as if its text were typed and committed.
+function applyAdvice(set) {
+  for (let k = 0; k < RULE_COUNT; ++k) {
+    const text = k < set.length ? set[k] : "";
+    if (state.rules[k] === text) continue;
+    editing.delete(k);
+    state.rules[k] = wellFormed(k, text);
+    rows[k].text.value = state.rules[k];
+  }
+  const drawn = refresh();
+  showProposal();
+  return drawn;
+}
+
+// An advice shown is of the rules as they were: any change of them takes it away.
+function closeAdvice() {
+  for (const entry of rows) {
+    if (!entry.verdict.querySelector(".advice")) continue;
+    entry.verdictDrawnFrom = null;
+    for (const box of entry.verdict.querySelectorAll(".advice")) box.remove();
   }
 }
 
@@ -328,6 +403,7 @@ function pinTexts() { return state.rules.map(pinText); }
 // messages, the rescaling plots, the link) and asks for the verdict, which
 // is drawn when it comes; the promise settles then.
 function refresh() {
+  closeAdvice();
   const texts = pinTexts();
   state.rows = Engine.rows(texts, state.pins);
   // Reading a text a second time on top of what it left gives the same rule,
