@@ -30,6 +30,11 @@ Report CheckRules(const std::vector<std::string>& texts,
     const mapper::MappingRule held = k < before.size() ? before[k] : mapper::MappingRule{};
     const RuleRecord record = ReadRuleRecord(texts[k], held);
     RuleTraps traps = FindRuleTraps(record);
+    for (Warning& w : traps.warnings) {
+      for (Remedy& remedy : w.remedies) {
+        for (RuleChange& change : remedy) change.rule += static_cast<int>(k);
+      }
+    }
     // Loaded only when the words play a message through the rule: a cleared
     // rule or a Discard rule sends nothing to show.
     std::optional<LoadedMapper> alone;
