@@ -232,7 +232,7 @@ std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
             std::to_string(out + 1) + " (" + (ruleNumbers.size() == 1 ? "rule " : "rules ") +
             NumberList(ruleNumbers) +
             "), so a key held on two of them ends at the first release: " +
-            Arrow(first, firstSent) + ", " + Arrow(second, secondSent) + ", then " +
+            Arrow(first, firstSent) + " and " + Arrow(second, secondSent) + ", then " +
             Arrow(release, releaseSent) + " while the key on channel " +
             std::to_string(b.channel + 1) +
             " is still held; that is what a merge does: to keep them apart, send each to a "

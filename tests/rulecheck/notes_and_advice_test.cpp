@@ -37,6 +37,14 @@ std::vector<std::string> MeetingNotes(const Report& report) {
   return notes;
 }
 
+// Every "IN -> OUT, OUT" a note quotes is what the module holding `rules` sends.
+void ExpectNoteExamplesPlayed(const Texts& rules, const std::string& note) {
+  const std::vector<rulecheck_test::Quoted> quoted = rulecheck_test::QuotedExamples(note);
+  EXPECT_FALSE(quoted.empty()) << note;
+  for (const rulecheck_test::Quoted& q : quoted)
+    EXPECT_EQ(rulecheck::PlayThroughModule(rules, {q.incoming})[0], q.sent) << note;
+}
+
 const Texts kMerge = {"1,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,3,*,*,*,*,*",
                       "2,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "2,NoteOff,*,*,*,*,n,3,*,*,*,*,*"};
 
@@ -45,11 +53,13 @@ TEST(RuleCheckNotes, TwoKeyboardsMergedOntoOneChannelAreANoteWithTheReleaseThatE
   EXPECT_TRUE(report.Clean());  // a merge is what was asked for: no trap
   ASSERT_EQ(report.rules[2].notes.size(), 1u);
   const std::string& note = report.rules[2].notes[0];
-  for (const char* part : {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
-                           "90 3C 64 -> 92 3C 64, 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
-                           "while the key on channel 2 is still held"}) {
+  for (const char* part :
+       {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
+        "90 3C 64 -> 92 3C 64 and 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
+        "while the key on channel 2 is still held"}) {
     EXPECT_NE(note.find(part), std::string::npos) << note;
   }
+  ExpectNoteExamplesPlayed(kMerge, note);
   EXPECT_EQ(AllNotes(report).size(), 1u);
   std::ostringstream printed;
   rulecheck::PrintReport(report, printed);
@@ -74,14 +84,6 @@ TEST(RuleCheckNotes, NoNoteWhereNoKeyIsShared) {
     SCOPED_TRACE(rules.back());
     EXPECT_EQ(MeetingNotes(CheckRules(rules)), std::vector<std::string>{});
   }
-}
-
-// Every "IN -> OUT, OUT" a note quotes is what the module holding `rules` sends.
-void ExpectNoteExamplesPlayed(const Texts& rules, const std::string& note) {
-  const std::vector<rulecheck_test::Quoted> quoted = rulecheck_test::QuotedExamples(note);
-  EXPECT_FALSE(quoted.empty()) << note;
-  for (const rulecheck_test::Quoted& q : quoted)
-    EXPECT_EQ(rulecheck::PlayThroughModule(rules, {q.incoming})[0], q.sent) << note;
 }
 
 TEST(RuleCheckNotes, KeysOfOneChannelSentToOneNoteAreANoteWithTheReleaseThatEndsBoth) {
