@@ -239,6 +239,10 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
     text +=
         "; no change of fields 10 to 13 rests every type at 8192: write the type that drives "
         "the bend in field 2";
+  } else {
+    // Only a status beyond a byte, which adds to the first data byte, leaves
+    // no output range that rests.
+    text += "; the channel in field 8 carries into the bend's first byte: write 1 to 16 there";
   }
   const int field = sent.low != (kBendRest & 0x7F) ? 10 : 12;
   Warning warning{Trap::BendRestMoved, field, text};

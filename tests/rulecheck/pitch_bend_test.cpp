@@ -172,6 +172,12 @@ TEST(PitchBend, WhateverDrivesTheBendRestsWhereItsPlayerLetsGo) {
        {"a Note On of velocity 0: 90 3C 00 becomes E0 3C 00"},
        "*,NoteOn,*,*,*,*,n,81,*,0,0,64,127",
        0x003C90},
+      // Beyond a byte, the status carries into the first data byte: 60 arrives as 61.
+      {"*,NoteOn,*,*,*,*,n,337,*,*,*,*,*",
+       {"90 3C 00 becomes E0 3D 00", "sent as bend 61,",
+        "the channel in field 8 carries into the bend's first byte: write 1 to 16 there"},
+       nullptr,
+       0x003C90},
       // Every type whose second byte is 0: a constant bend is the one that rests.
       {"5,*,*,*,*,0,n,*,PitchB,0,0,*,*",
        {"B4 01 00 becomes E4 00 00", "sent as bend 0,",
