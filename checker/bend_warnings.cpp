@@ -234,7 +234,7 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
       // "full up becomes", as the words of the bend have always read.
       text += " (" + (isBend ? "full up becomes " + top.substr(top.rfind(' ') + 1) : top) + ")";
     }
-    remedy.push_back({0, {fixedText}});
+    remedy = RewriteThisRule(fixedText);
   } else if (moved.size() > 1 || sender.Types().size() > 1) {
     text +=
         "; no change of fields 10 to 13 rests every type at 8192: write the type that drives "

@@ -32,7 +32,9 @@ Report CheckRules(const std::vector<std::string>& texts,
     RuleTraps traps = FindRuleTraps(record);
     for (Warning& w : traps.warnings) {
       for (Remedy& remedy : w.remedies) {
-        for (RuleChange& change : remedy) change.rule += static_cast<int>(k);
+        for (RuleChange& change : remedy) {
+          if (change.rule == kThisRule) change.rule = static_cast<int>(k);
+        }
       }
     }
     // Loaded only when the words play a message through the rule: a cleared

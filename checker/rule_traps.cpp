@@ -460,11 +460,11 @@ void FindMissingSecondByteOf(const RuleRecord& record,
     Warning warning{Trap::MissingSecondByte, markField, ""};
     if (sent->hasSecondByte) {
       text += "> instead to send the " + first + " as the " + sent->second.one + ", or ";
-      warning.remedies.push_back({{0, {WithField(record, markField, ">")}}});
+      warning.remedies.push_back(RewriteThisRule(WithField(record, markField, ">")));
     }
     text += "no mark in field " + std::to_string(markField) + " to pass the " + first + " on" +
             everyType;
-    warning.remedies.push_back({{0, {WithField(record, markField, "")}}});
+    warning.remedies.push_back(RewriteThisRule(WithField(record, markField, "")));
     warning.text = text;
     found.push_back(std::move(warning));
   }
@@ -482,10 +482,10 @@ void FindMissingSecondByteOf(const RuleRecord& record,
     RuleRecord loud = record;
     loud.fields[11].text = "100";
     loud.fields[12].text = "100";
-    constant = {{0, {WithField(loud, 13, loud.Field(13))}}};
+    constant = RewriteThisRule(WithField(loud, 13, loud.Field(13)));
   }
   const int arrowField = markPointsBack ? markField : record.FieldCount() >= 14 ? 15 : 14;
-  const Remedy arrow = {{0, {WithField(record, arrowField, ">")}}};
+  const Remedy arrow = RewriteThisRule(WithField(record, arrowField, ">"));
   Warning warning{Trap::MissingSecondByte, 0, ""};
   if (markPointsBack) {
     text += "; write > instead of < in field " + std::to_string(markField) + " to send the " +

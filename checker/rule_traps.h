@@ -16,8 +16,7 @@ struct RuleTraps {
   std::vector<Warning> warnings;
 };
 
-// An empty text is no rule and no trap. A rule alone knows no place: the
-// remedies of its traps name it as rule 0, and the report moves them to it.
+// An empty text is no rule and no trap.
 RuleTraps FindRuleTraps(const RuleRecord& record);
 
 }  // namespace rulecheck

@@ -33,6 +33,10 @@ enum class Trap {
   BendRestMoved,  // a Pitch Bend rule sends the bend at rest (8192) as another value
 };
 
+// The rule a trap of one rule's text stands for, before the report knows its
+// number: the report puts the rule's own number in its place.
+inline constexpr int kThisRule = -1;
+
 // One way to follow a warning's advice: rule texts put in the place of one
 // rule. `texts` empty removes the rule; two texts insert one beside it.
 struct RuleChange {
@@ -40,6 +44,9 @@ struct RuleChange {
   std::vector<std::string> texts;
 };
 using Remedy = std::vector<RuleChange>;
+
+// The remedy that writes `text` in the place of the warned rule.
+inline Remedy RewriteThisRule(std::string text) { return {{kThisRule, {std::move(text)}}}; }
 
 // The advice as the set of rules it leads to, which the checker has run.
 struct Advice {
