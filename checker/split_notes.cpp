@@ -157,25 +157,45 @@ std::vector<std::vector<std::string>> SplitNotes(const std::vector<std::string>&
       text += (firstSide ? "" : ", ") + KeysOn(*split, side);
       firstSide = false;
     }
+    // The bend and the wheel told together where they go alike.
+    const bool bendAndWheelAlike = missed.size() >= 2 &&
+                                   missed[missed.size() - 2].control == &kBend &&
+                                   missed.back().control == &kWheel &&
+                                   missed[missed.size() - 2].reached == missed.back().reached &&
+                                   missed[missed.size() - 2].missed == missed.back().missed;
     for (size_t i = 0; i < missed.size(); ++i) {
       const Missed& m = missed[i];
-      text += std::string("; ") + m.control->name + " reaches " +
-              (m.reached.empty() ? "neither side" : Channels(m.reached) + " only") + " (" +
-              Arrow(m.played, m.sent) + ")";
-      std::vector<std::string> copies;
-      for (const int side : m.missed) copies.push_back(CopyRule(*m.control, field1, side));
-      std::vector<std::string> withCopies = copies;
-      withCopies.insert(withCopies.end(), texts.begin(), texts.end());
-      while (!withCopies.empty() && withCopies.back().empty()) withCopies.pop_back();
-      const bool fits = withCopies.size() <= static_cast<size_t>(mapper::kRuleCount);
+      const bool together = bendAndWheelAlike && m.control == &kBend;
       const bool pedal = m.control == &kPedal;
+      std::vector<const Missed*> told = {&m};
+      if (together) told.push_back(&missed[++i]);
+      text += "; ";
+      for (size_t t = 0; t < told.size(); ++t) {
+        text += std::string(t == 0 ? "" : " and ") + told[t]->control->name + " (" +
+                Arrow(told[t]->played, told[t]->sent) + ")";
+      }
+      text += std::string(together ? " reach " : " reaches ") +
+              (m.reached.empty() ? "neither side" : Channels(m.reached) + " only");
       if (pedal) text += ", so keys on " + Channels(m.missed) + " do not hold";
-      if (!fits || !Carries(withCopies, *split, *m.control)) continue;
+      std::vector<std::string> copies;
+      bool carried = true;
+      for (const Missed* one : told) {
+        std::vector<std::string> own;
+        for (const int side : one->missed) own.push_back(CopyRule(*one->control, field1, side));
+        std::vector<std::string> withCopies = own;
+        withCopies.insert(withCopies.end(), texts.begin(), texts.end());
+        while (!withCopies.empty() && withCopies.back().empty()) withCopies.pop_back();
+        carried = carried && withCopies.size() <= static_cast<size_t>(mapper::kRuleCount) &&
+                  Carries(withCopies, *split, *one->control);
+        copies.insert(copies.end(), own.begin(), own.end());
+      }
+      if (!carried) continue;
       std::string rulesText;
       for (size_t c = 0; c < copies.size(); ++c)
         rulesText += (c == 0 ? "" : c + 1 == copies.size() ? " and " : ", ") + copies[c];
-      text += std::string(pedal ? ": add " : ": where a side should follow it, add ") + rulesText +
-              " before rule 1 to copy it to " + Channels(m.missed);
+      const std::string them = together ? "them" : "it";
+      text += (pedal ? ": add " : ": where a side should follow " + them + ", add ") + rulesText +
+              " before rule 1 to copy " + them + " to " + Channels(m.missed);
     }
     notes[static_cast<size_t>(split->rules.back() - 1)].push_back(text);
   }

@@ -150,22 +150,27 @@ TEST(RuleCheckNotes, ASplitThatLeavesThePedalOnOneSideIsANoteWithTheRulesThatCop
     Texts rules;
     std::vector<std::string> says;
     Texts pedalCopies;
+    Texts otherCopies;  // the bend's and the wheel's
   };
   const Case cases[] = {
       {split,
        {"channel 1 is split (rules 1 and 3): keys 0 to 59 on channel 2, keys 60 to 127 on "
         "channel 3",
-        "the sustain pedal reaches neither side (B0 40 7F -> B0 40 7F), so keys on channels 2 "
+        "the sustain pedal (B0 40 7F -> B0 40 7F) reaches neither side, so keys on channels 2 "
         "and 3 do not hold",
-        "the bend reaches neither side", "the wheel reaches neither side",
-        "where a side should follow it, add 1,PitchB,*,*,*,*,y,2,*,*,*,*,* and "
-        "1,PitchB,*,*,*,*,y,3,*,*,*,*,* before rule 1"},
-       {"1,Ctrl,64,64,*,*,y,2,*,*,*,*,*", "1,Ctrl,64,64,*,*,y,3,*,*,*,*,*"}},
+        "the bend (E0 00 60 -> E0 00 60) and the wheel (B0 01 40 -> B0 01 40) reach neither "
+        "side: where a side should follow them, add 1,PitchB,*,*,*,*,y,2,*,*,*,*,*, "
+        "1,PitchB,*,*,*,*,y,3,*,*,*,*,*, 1,Ctrl,1,1,*,*,y,2,*,*,*,*,* and "
+        "1,Ctrl,1,1,*,*,y,3,*,*,*,*,* before rule 1 to copy them to channels 2 and 3"},
+       {"1,Ctrl,64,64,*,*,y,2,*,*,*,*,*", "1,Ctrl,64,64,*,*,y,3,*,*,*,*,*"},
+       {"1,PitchB,*,*,*,*,y,2,*,*,*,*,*", "1,PitchB,*,*,*,*,y,3,*,*,*,*,*",
+        "1,Ctrl,1,1,*,*,y,2,*,*,*,*,*", "1,Ctrl,1,1,*,*,y,3,*,*,*,*,*"}},
       {lowerKeysAway,
        {"channel 1 is split (rule 1): keys 60 to 127 on channel 1, keys 0 to 59 on channel 2",
-        "the sustain pedal reaches channel 1 only (B0 40 7F -> B0 40 7F), so keys on channel 2 "
+        "the sustain pedal (B0 40 7F -> B0 40 7F) reaches channel 1 only, so keys on channel 2 "
         "do not hold"},
-       {"1,Ctrl,64,64,*,*,y,2,*,*,*,*,*"}},
+       {"1,Ctrl,64,64,*,*,y,2,*,*,*,*,*"},
+       {"1,PitchB,*,*,*,*,y,2,*,*,*,*,*", "1,Ctrl,1,1,*,*,y,2,*,*,*,*,*"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules.back());
@@ -196,6 +201,11 @@ TEST(RuleCheckNotes, ASplitThatLeavesThePedalOnOneSideIsANoteWithTheRulesThatCop
     EXPECT_TRUE(after.Clean());
     for (const std::string& note : SplitNotes(after))
       EXPECT_EQ(note.find("sustain pedal"), std::string::npos) << note;
+    // With the bend's and the wheel's copies too, the split is carried whole.
+    followed.insert(followed.begin(), c.otherCopies.begin(), c.otherCopies.end());
+    const Report whole = CheckRules(followed);
+    EXPECT_TRUE(whole.Clean());
+    EXPECT_EQ(SplitNotes(whole), std::vector<std::string>{});
   }
   // No split: one channel for all keys, a layer over part of the keys, a split
   // that carries the pedal, the bend and the wheel to both sides.
