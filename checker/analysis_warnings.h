@@ -30,10 +30,18 @@ std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
                                                const std::vector<std::string>& texts);
 
 // Notes, not warnings: where rules send the notes of two or more caught
-// channels to one channel, with a key that a release on one of them ends while
-// the other still holds it. One list of notes per rule; `module` holds the rules.
+// channels to one channel, or two keys of one channel to one note, with a key
+// that a release on one of them ends while the other still holds it. One list of notes per rule;
+// `module` holds the rules.
 std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
                                                    const std::vector<mapper::MappingRule>& rules,
                                                    LoadedMapper& module);
+
+// Notes, not warnings: where rules split the keys of one channel onto two or
+// more channels and the sustain pedal, the bend or the wheel does not reach
+// every side; texts[k] gives rules[k], and `module` holds them.
+std::vector<std::vector<std::string>> SplitNotes(const std::vector<std::string>& texts,
+                                                 const std::vector<mapper::MappingRule>& rules,
+                                                 LoadedMapper& module);
 
 }  // namespace rulecheck

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "checker/midi_text.h"
 #include "checker/pitch_bend.h"
+#include "mapper/message_types.h"
 #include "mapper/rule_plan.h"
 #include "mapper/scale_data_byte.h"
 
@@ -52,8 +54,10 @@ int64_t ShapeChange(const ByteSource& source, const OutputRange& original,
 }
 
 // The output range closest to `original` that sends `target` for the byte at
-// rest: the range moved, or passed on unscaled, or a constant. A bounded set
-// of candidates, tried at the rest point and along the byte's range.
+// rest: the range moved, or passed on unscaled, or a constant, or a range that
+// runs from the target to an end or back (a wheel at 0 that drives the bend up
+// from its centre: 64,127). A bounded set of candidates, each tried at the rest point
+// and along the byte's range.
 OutputRange ClosestRange(const ByteSource& source, const OutputRange& original, int32_t target) {
   std::vector<OutputRange> candidates = {original, {kWildcard, kWildcard}, {target, target}};
   const auto isData = [](int32_t v) { return v >= 0 && v <= 127; };
@@ -61,6 +65,12 @@ OutputRange ClosestRange(const ByteSource& source, const OutputRange& original, 
     for (int32_t shift = -127; shift <= 127; ++shift) {
       const OutputRange moved{original.low + shift, original.high + shift};
       if (isData(moved.low) && isData(moved.high)) candidates.push_back(moved);
+    }
+  }
+  if (isData(target)) {
+    for (const int32_t end : {0, 127}) {
+      candidates.push_back({target, end});
+      candidates.push_back({end, target});
     }
   }
   OutputRange best = candidates[2];
@@ -99,25 +109,85 @@ std::string WithOutputRanges(const RuleRecord& record, const OutputRange& first,
   return text;
 }
 
+// A source at rest in words, with the message the rule sends for it.
+std::string RestWords(const BendSender& sender, const ChannelMessage& rest) {
+  const std::string example =
+      MessageBytes(Packed(rest)) + " becomes " + MessageBytes(sender.Sends(rest));
+  switch (rest.type) {
+    case mapper::kTypeControlChange:
+      return "a Control Change at rest (value 0, where a wheel or pedal is let go: " + example +
+             ")";
+    case mapper::kTypeNoteOn:
+      return "a key released (a Note On of velocity 0: " + example +
+             "), where the bend stays until the next key,";
+    case mapper::kTypeNoteOff:
+      return "a key released (" + example + "), where the bend stays until the next key,";
+    default:
+      return "a " + TypeName(rest.type) + " at rest (pressure 0: " + example + ")";
+  }
+}
+
+// What the source's top (value or pressure 127) becomes; nothing for a key,
+// whose velocity is no position the player holds.
+std::string TopWords(const BendSender& sender, int32_t type) {
+  if (type == mapper::kTypePitchBend) {
+    const std::optional<SentBend> up = sender.For(sender.Moved(type, kBendFullUp));
+    return up ? "full up (16383) becomes " + std::to_string(up->Value()) : "";
+  }
+  if (type == mapper::kTypeNoteOn || type == mapper::kTypeNoteOff) return "";
+  const std::optional<SentBend> top = sender.For(sender.Moved(type, 127));
+  if (!top || !top->IsBend()) return "";
+  return std::string(mapper::NameOfDataByte(type, BendSourceOf(type).moving).one) +
+         " 127 becomes " + std::to_string(top->Value());
+}
+
+// The types in the order they are told: the bend itself, then the wheel and
+// the pressures, then the keys.
+std::vector<int32_t> TellingOrder(const std::vector<int32_t>& types) {
+  std::vector<int32_t> told;
+  for (const int32_t type : {mapper::kTypePitchBend, mapper::kTypeControlChange, 0xD0, 0xA0,
+                             mapper::kTypeNoteOn, mapper::kTypeNoteOff}) {
+    if (std::find(types.begin(), types.end(), type) != types.end()) told.push_back(type);
+  }
+  return told;
+}
+
+// Whether every type the rule sends a bend for rests at 8192.
+bool RestsEverywhere(const BendSender& sender) {
+  for (const int32_t type : sender.Types()) {
+    const std::optional<ChannelMessage> rest = sender.Rest(type);
+    if (!rest) continue;
+    const std::optional<SentBend> sent = sender.For(*rest);
+    if (sent && sent->Value() != kBendRest) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
   const MappingRule& r = record.rule;
   if (!record.read || r.outType == mapper::kTypeDiscard) return;
-  const int32_t channel = r.inChannel >= 0 && r.inChannel <= 15 ? r.inChannel : 0;
-  const mapper::RulePlan plan = mapper::PlanRule(r);
-  // A rule that swaps the bytes is written for a device that sends them the
-  // wrong way round: its rest point arrives as 40 00.
-  const bool swaps = plan.data1.fromSecond && !plan.data2.fromSecond;
-  const int32_t incomingRest = swaps ? kBendRest >> 7 : kBendRest;
-  const std::optional<SentBend> rest = RuleBendResult(r, incomingRest, channel);
-  if (!rest || rest->Value() == kBendRest) return;
+  const BendSender sender(r);
+  std::vector<ChannelMessage> moved;  // the rest of each type whose bend moves
+  std::vector<SentBend> sentAtRest;
+  for (const int32_t type : TellingOrder(sender.Types())) {
+    const std::optional<ChannelMessage> rest = sender.Rest(type);
+    if (!rest) continue;
+    const std::optional<SentBend> sent = sender.For(*rest);
+    if (!sent || sent->Value() == kBendRest) continue;
+    moved.push_back(*rest);
+    sentAtRest.push_back(*sent);
+  }
+  if (moved.empty()) return;
+  const ChannelMessage& rest = moved.front();
+  const SentBend& sent = sentAtRest.front();
+  const bool isBend = rest.type == mapper::kTypePitchBend;
 
-  const int32_t restLow = incomingRest & 0x7F;
-  const int32_t restHigh = incomingRest >> 7;
+  const mapper::RulePlan plan = mapper::PlanRule(r);
   const auto sourceOf = [&](const mapper::OutgoingByte& byte) {
-    return byte.fromSecond ? ByteSource{r.inData2Low, r.inData2High, restHigh}
-                           : ByteSource{r.inData1Low, r.inData1High, restLow};
+    return byte.fromSecond ? ByteSource{r.inData2Low, r.inData2High, rest.data2}
+                           : ByteSource{r.inData1Low, r.inData1High, rest.data1};
   };
   const OutputRange first{r.outData1Low, r.outData1High};
   const OutputRange second{r.outData2Low, r.outData2High};
@@ -128,27 +198,56 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
   fixed.outData1High = firstFixed.high;
   fixed.outData2Low = secondFixed.low;
   fixed.outData2High = secondFixed.high;
+  const BendSender fixedSender(fixed);
 
-  const int64_t moved = rest->Value() - kBendRest;
-  std::string text =
-      std::string(swaps ? "the rest point of a bend whose bytes come the wrong way round (40 "
-                          "00, which is 8192 put right)"
-                        : "the bend's rest point 8192 (no bend)") +
-      " is sent as " + std::to_string(rest->Value()) + ": " + Cents(moved, 2) + ", " +
-      Cents(moved, 12) + "; the module scales the two bytes apart, not the bend as one value";
-  const std::optional<SentBend> fullUp = RuleBendResult(r, kBendFullUp, channel);
-  if (fullUp) text += "; full up (16383) becomes " + std::to_string(fullUp->Value());
-  const std::optional<SentBend> fixedRest = RuleBendResult(fixed, incomingRest, channel);
-  std::vector<Remedy> remedies;
-  if (fixedRest && fixedRest->Value() == kBendRest) {
-    remedies.push_back(RewriteThisRule(WithOutputRanges(record, firstFixed, secondFixed)));
-    text += "; the closest rule that keeps the rest point is " +
-            WithOutputRanges(record, firstFixed, secondFixed);
-    const std::optional<SentBend> fixedUp = RuleBendResult(fixed, kBendFullUp, channel);
-    if (fixedUp) text += " (full up becomes " + std::to_string(fixedUp->Value()) + ")";
+  const int64_t steps = sent.Value() - kBendRest;
+  std::string text;
+  if (isBend) {
+    text = std::string(sender.Swaps()
+                           ? "the rest point of a bend whose bytes come the wrong way round (40 "
+                             "00, which is 8192 put right)"
+                           : "the bend's rest point 8192 (no bend)") +
+           " is sent as " + std::to_string(sent.Value());
+  } else {
+    text = RestWords(sender, rest) + " is sent as bend " + std::to_string(sent.Value()) +
+           ", not 8192 (no bend)";
   }
-  const int field = rest->low != (kBendRest & 0x7F) ? 10 : 12;
-  found.push_back({Trap::BendRestMoved, field, text, remedies});
+  text += ": " + Cents(steps, 2) + ", " + Cents(steps, 12);
+  if (isBend) text += "; the module scales the two bytes apart, not the bend as one value";
+  if (const std::string top = TopWords(sender, rest.type); !top.empty()) text += "; " + top;
+  if (moved.size() > 1) {
+    std::string types, values;
+    for (size_t i = 1; i < moved.size(); ++i) {
+      const std::string between = i == 1 ? "" : i + 1 == moved.size() ? " and " : ", ";
+      types += between + "a " + TypeName(moved[i].type);
+      values += between + std::to_string(sentAtRest[i].Value());
+    }
+    text += "; at rest " + types + (moved.size() == 2 ? " is" : " are") + " sent as " + values;
+  }
+  Remedy remedy;
+  const std::optional<SentBend> fixedRest = fixedSender.For(rest);
+  if (fixedRest && fixedRest->Value() == kBendRest && RestsEverywhere(fixedSender)) {
+    const std::string fixedText = WithOutputRanges(record, firstFixed, secondFixed);
+    text += std::string("; the closest rule that ") +
+            (isBend ? "keeps the rest point" : "rests at 8192") + " is " + fixedText;
+    if (const std::string top = TopWords(fixedSender, rest.type); !top.empty()) {
+      // "full up becomes", as the words of the bend have always read.
+      text += " (" + (isBend ? "full up becomes " + top.substr(top.rfind(' ') + 1) : top) + ")";
+    }
+    remedy = RewriteThisRule(fixedText);
+  } else if (moved.size() > 1 || sender.Types().size() > 1) {
+    text +=
+        "; no change of fields 10 to 13 rests every type at 8192: write the type that drives "
+        "the bend in field 2";
+  } else {
+    // Only a status beyond a byte, which adds to the first data byte, leaves
+    // no output range that rests.
+    text += "; the channel in field 8 carries into the bend's first byte: write 1 to 16 there";
+  }
+  const int field = sent.low != (kBendRest & 0x7F) ? 10 : 12;
+  Warning warning{Trap::BendRestMoved, field, text};
+  if (!remedy.empty()) warning.remedies.push_back(remedy);
+  found.push_back(std::move(warning));
 }
 
 }  // namespace rulecheck

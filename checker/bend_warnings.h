@@ -1,6 +1,7 @@
-// The bend's rest point: a Pitch Bend rule that scales its two bytes apart can
-// move 8192 (no bend), so that the synthesizer plays out of tune with the
-// wheel at rest.
+// The bend's rest point: a rule that sends Pitch Bend, for a bend that it
+// scales byte by byte or for a controller, a pressure or a key that drives
+// the bend, can send something else than 8192 (no bend) once the player lets
+// go, so that the synthesizer plays out of tune at rest.
 #pragma once
 
 #include <vector>
@@ -11,8 +12,8 @@
 namespace rulecheck {
 
 // A warning when the rule that `record` holds sends a Pitch Bend at rest as
-// anything but 8192, with the closest rule (fields 10 to 13 changed) that keeps
-// it at rest.
+// anything but 8192 (where each incoming type rests: pitch_bend.h), with the
+// closest rule (fields 10 to 13 changed) that keeps it at rest as its remedy.
 void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found);
 
 }  // namespace rulecheck

@@ -1,12 +1,17 @@
-// Notes of two sources meeting on one channel: two keyboards merged onto one
-// channel share every key, so a key held on both ends at the first release.
-// That is what a merge means, so it is told as a note, not as a trap.
+// Notes of two sources meeting on one place: two keyboards merged onto one
+// channel share every key, and keys of one channel sent to one note share that
+// note, so a key held on both ends at the first release. That is what a merge
+// means, so it is told as a note, not as a trap.
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "checker/analysis_warnings.h"
+#include "checker/key_places.h"
 #include "checker/midi_text.h"
 #include "checker/rule_table.h"
+#include "mapper/data_range.h"
 #include "se_sdk/se_midi.h"
 
 namespace rulecheck {
@@ -23,39 +28,6 @@ struct Source {
   int noteHigh;
   int velocity;  // one sounding velocity caught
 };
-
-bool Sounds(PackedMidi sent, int channel, int note) {
-  return SeMidiByte(sent, 0) == (mapper::kTypeNoteOn | channel) && SeMidiByte(sent, 1) == note &&
-         SeMidiByte(sent, 2) != 0 && SeMidiByte(sent, 3) == 0;
-}
-
-bool Ends(PackedMidi sent, int channel, int note) {
-  const int status = SeMidiByte(sent, 0);
-  return SeMidiByte(sent, 1) == note && SeMidiByte(sent, 3) == 0 &&
-         (status == (mapper::kTypeNoteOff | channel) ||
-          (status == (mapper::kTypeNoteOn | channel) && SeMidiByte(sent, 2) == 0));
-}
-
-// "1, 2 and 5", or "1 to 16": sorted numbers, runs of three or more as ranges.
-std::string NumberList(const std::vector<int>& numbers) {
-  std::vector<std::string> parts;
-  for (size_t i = 0; i < numbers.size();) {
-    size_t end = i + 1;
-    while (end < numbers.size() && numbers[end] == numbers[end - 1] + 1) ++end;
-    if (end - i >= 3) {
-      parts.push_back(std::to_string(numbers[i]) + " to " + std::to_string(numbers[end - 1]));
-    } else {
-      for (size_t k = i; k < end; ++k) parts.push_back(std::to_string(numbers[k]));
-    }
-    i = end;
-  }
-  std::string list;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    list += i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ";
-    list += parts[i];
-  }
-  return list;
-}
 
 // The sources of every output channel, from the blocks of Note Ons that reach
 // and fire each rule: bounded by the rules' blocks, not by the messages.
@@ -81,6 +53,133 @@ std::vector<std::vector<Source>> SourcesByChannel(const RuleAnalysis& analysis,
     }
   }
   return sources;
+}
+
+// The velocities that the rules tell apart for Note Ons: 100, and the low end
+// of each Note On range of velocities that leaves 100 out.
+std::vector<int> VelocitiesToTry(const std::vector<MappingRule>& rules) {
+  std::vector<int> velocities = {100};
+  for (const MappingRule& r : rules) {
+    if (!mapper::TypeFits(r, mapper::kTypeNoteOn) ||
+        mapper::InDataRange(100, r.inData2Low, r.inData2High) || r.inData2Low == kWildcard)
+      continue;
+    const int low = std::clamp(r.inData2Low, 1, 127);
+    if (std::find(velocities.begin(), velocities.end(), low) == velocities.end())
+      velocities.push_back(low);
+  }
+  return velocities;
+}
+
+// Keys from the middle of the keyboard out, so that an example is a chord one plays.
+std::vector<int> KeysFromTheMiddle() {
+  std::vector<int> keys;
+  for (int key = 60; key < kDataValues; ++key) keys.push_back(key);
+  for (int key = 59; key >= 0; --key) keys.push_back(key);
+  return keys;
+}
+
+// Two keys of one channel that sound one note, played through the module:
+// both start it, and the first one's release ends it.
+struct KeyMeeting {
+  PackedMidi first, second, release;
+  std::vector<PackedMidi> firstSent, secondSent, releaseSent;
+  SoundingPlace place;
+  std::vector<int> rules;  // numbers, 1 first, of the rules that send the note
+  std::vector<int> channels;
+};
+
+std::optional<KeyMeeting> PlayedMeeting(LoadedMapper& module, int channel, int velocity, int first,
+                                        int second, const SoundingPlace& place) {
+  KeyMeeting m;
+  m.first = SePackMidi(mapper::kTypeNoteOn | channel, first, velocity);
+  m.second = SePackMidi(mapper::kTypeNoteOn | channel, second, velocity);
+  m.release = SePackMidi(mapper::kTypeNoteOff | channel, first, 0);
+  m.firstSent = module.Map(m.first);
+  m.secondSent = module.Map(m.second);
+  m.releaseSent = module.Map(m.release);
+  const auto starts = [&](const std::vector<PackedMidi>& sent) {
+    return std::any_of(sent.begin(), sent.end(),
+                       [&](PackedMidi s) { return StartsNote(s, place.channel, place.note); });
+  };
+  // What counts at a place is the last message the module sends there.
+  std::optional<bool> ended;
+  for (const PackedMidi s : m.releaseSent) {
+    if (EndsNote(s, place.channel, place.note)) ended = true;
+    if (StartsNote(s, place.channel, place.note)) ended = false;
+  }
+  if (!starts(m.firstSent) || !starts(m.secondSent) || !ended.value_or(false)) return std::nullopt;
+  m.place = place;
+  return m;
+}
+
+// Keys of one channel that the rules send to one note: a chord on them is one
+// note, and its first release ends it while the other keys are held. Searched
+// by the rule table (at most 11 channels, 11 velocities and 128 keys, each
+// one scan), each finding played through the module before it is told.
+void KeyMeetingNotes(const std::vector<MappingRule>& rules, LoadedMapper& module,
+                     std::vector<std::vector<std::string>>& notes) {
+  const RuleTable table(rules, module.HighestRule());
+  std::vector<std::optional<KeyMeeting>> byRule(rules.size());
+  for (const int channel : ChannelsToTry(rules)) {
+    for (const int velocity : VelocitiesToTry(rules)) {
+      const KeyPlaces places = PlacesOfKeys(table, channel, velocity);
+      // Per place (channel sent to, note): the first key that sounds there, and its sender.
+      std::array<std::pair<int, int>, kChannels * kDataValues> firstAt;
+      firstAt.fill({-1, -1});
+      std::optional<KeyMeeting> found;
+      int tries = 0;
+      for (const int key : KeysFromTheMiddle()) {
+        for (const SoundingPlace& place : places[key]) {
+          const int at = place.channel * kDataValues + place.note;
+          const std::pair<int, int> earlier = firstAt[static_cast<size_t>(at)];
+          if (earlier.first < 0) {
+            firstAt[static_cast<size_t>(at)] = {key, place.sender};
+            continue;
+          }
+          if (earlier.first == key || tries >= 8) continue;
+          ++tries;
+          // The lower key played first and released: a chord from the bottom up.
+          found = PlayedMeeting(module, channel, velocity, std::min(earlier.first, key),
+                                std::max(earlier.first, key), place);
+          if (!found) continue;
+          for (const int sender : {earlier.second, place.sender}) {
+            if (sender >= 0) found->rules.push_back(sender + 1);
+          }
+          break;
+        }
+        if (found) break;
+      }
+      if (!found || found->rules.empty()) continue;
+      std::sort(found->rules.begin(), found->rules.end());
+      found->rules.erase(std::unique(found->rules.begin(), found->rules.end()), found->rules.end());
+      std::optional<KeyMeeting>& told = byRule[static_cast<size_t>(found->rules.back() - 1)];
+      if (!told) told = found;
+      for (const int c : ChannelsAlike(rules, channel)) told->channels.push_back(c + 1);
+      break;  // one velocity is enough for a channel
+    }
+  }
+  for (size_t k = 0; k < byRule.size(); ++k) {
+    if (!byRule[k]) continue;
+    KeyMeeting& m = *byRule[k];
+    std::sort(m.channels.begin(), m.channels.end());
+    m.channels.erase(std::unique(m.channels.begin(), m.channels.end()), m.channels.end());
+    const int channel = SeMidiByte(m.first, 0) & 0x0F;
+    const std::string first = std::to_string(SeMidiByte(m.first, 1));
+    const std::string second = std::to_string(SeMidiByte(m.second, 1));
+    const std::string where =
+        m.channels.size() == 1 ? "of channel " + std::to_string(channel + 1)
+                               : "of one channel (on each of channels " + NumberList(m.channels) +
+                                     "; here channel " + std::to_string(channel + 1) + ")";
+    notes[k].push_back(
+        "keys " + first + " and " + second + " " + where + " both sound note " +
+        std::to_string(m.place.note) + " on channel " + std::to_string(m.place.channel + 1) + " (" +
+        (m.rules.size() == 1 ? "rule " : "rules ") + NumberList(m.rules) +
+        "), so a chord on them is one note and its first release ends it: " +
+        Arrow(m.first, m.firstSent) + " and " + Arrow(m.second, m.secondSent) + ", then " +
+        Arrow(m.release, m.releaseSent) + " while key " + second +
+        " is still held; that is what sending several keys to one note does: to give each key "
+        "a note of its own, send each to a note that no other key sounds");
+  }
 }
 
 }  // namespace
@@ -117,11 +216,12 @@ std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
         const auto any = [](const std::vector<PackedMidi>& sent, auto test) {
           return std::any_of(sent.begin(), sent.end(), test);
         };
-        if (firstSent.empty() || !Sounds(firstSent.front(), out, SeMidiByte(firstSent.front(), 1)))
+        if (firstSent.empty() ||
+            !StartsNote(firstSent.front(), out, SeMidiByte(firstSent.front(), 1)))
           continue;
         const int key = SeMidiByte(firstSent.front(), 1);
-        if (!any(secondSent, [&](PackedMidi m) { return Sounds(m, out, key); }) ||
-            !any(releaseSent, [&](PackedMidi m) { return Ends(m, out, key); }))
+        if (!any(secondSent, [&](PackedMidi m) { return StartsNote(m, out, key); }) ||
+            !any(releaseSent, [&](PackedMidi m) { return EndsNote(m, out, key); }))
           continue;  // no shared key, or a release that ends nothing: told as hanging notes
         std::vector<int> ruleNumbers;
         for (const Source& s : all) ruleNumbers.push_back(s.rule + 1);
@@ -132,7 +232,7 @@ std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
             std::to_string(out + 1) + " (" + (ruleNumbers.size() == 1 ? "rule " : "rules ") +
             NumberList(ruleNumbers) +
             "), so a key held on two of them ends at the first release: " +
-            Arrow(first, firstSent) + ", " + Arrow(second, secondSent) + ", then " +
+            Arrow(first, firstSent) + " and " + Arrow(second, secondSent) + ", then " +
             Arrow(release, releaseSent) + " while the key on channel " +
             std::to_string(b.channel + 1) +
             " is still held; that is what a merge does: to keep them apart, send each to a "
@@ -142,6 +242,7 @@ std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
       }
     }
   }
+  KeyMeetingNotes(rules, module, notes);
   return notes;
 }
 

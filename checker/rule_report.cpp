@@ -69,12 +69,14 @@ Report CheckRules(const std::vector<std::string>& texts,
   const auto notes = NoteWarnings(analysis, rules, module, texts);
   const auto meetings = MeetingNotes(analysis, rules, module);
   const auto unchanged = UnchangedNotes(analysis, rules, module.HighestRule());
+  const auto splits = SplitNotes(texts, rules, module);
   for (size_t k = 0; k < all.size(); ++k) {
     RuleReport& r = all[k];
     r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());
     r.warnings.insert(r.warnings.end(), notes[k].begin(), notes[k].end());
     r.notes = meetings[k];
     r.notes.insert(r.notes.end(), unchanged[k].begin(), unchanged[k].end());
+    r.notes.insert(r.notes.end(), splits[k].begin(), splits[k].end());
     // In field order, so that a rule reads from left to right; whole-rule warnings last.
     std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const Warning& a, const Warning& b) {
       return (a.field == 0 ? 99 : a.field) < (b.field == 0 ? 99 : b.field);

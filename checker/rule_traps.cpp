@@ -8,6 +8,8 @@
 #include "checker/bend_warnings.h"
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
+#include "checker/rule_table.h"
+#include "mapper/data_range.h"
 #include "mapper/message_types.h"
 #include "mapper/rule_parser.h"
 
@@ -494,31 +496,95 @@ void FindOtherFields(const RuleRecord& record, TrapList& traps) {
   }
 }
 
-// A Program Change has no second byte: the module reads it as 0, so a byte
-// sent from it unscaled is always 0. As the velocity of a Note On that sounds
-// no note at all; most often the routing mark points the wrong way.
-void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
-  const mapper::MessageType* in = mapper::FindMessageType(r.inType);
-  if (!in || in->hasSecondByte || r.outType == mapper::kTypeDiscard) return;
-  const int32_t sentType = mapper::SentType(r, r.inType);
+// `record`'s text with field `field` (1 first) given `value`: a field one past
+// the last is added; an empty value drops the field.
+std::string WithField(const RuleRecord& record, int field, const std::string& value) {
+  std::vector<std::string> fields;
+  for (int f = 1; f <= record.FieldCount(); ++f) fields.push_back(record.Field(f));
+  if (field == record.FieldCount() + 1) fields.emplace_back();
+  fields[field - 1] = value;
+  if (value.empty()) fields.erase(fields.begin() + field - 1);
+  std::string text;
+  for (size_t i = 0; i < fields.size(); ++i) text += (i == 0 ? "" : ",") + fields[i];
+  return text;
+}
+
+// The types without a second byte (Program Change, Channel Pressure) that
+// the rule catches: by name, or by * in field 2. Such a message always has 0
+// where the second byte would be, so a rule that needs it above 0 catches none.
+std::vector<const mapper::MessageType*> CaughtWithoutSecondByte(const MappingRule& r) {
+  std::vector<const mapper::MessageType*> types;
+  const bool anyFirstByte =
+      (r.inData1Low == kWildcard || r.inData1Low <= 127) &&
+      (r.inData1High == kWildcard || r.inData1High >= 0) &&
+      (r.inData1Low == kWildcard || r.inData1High == kWildcard || r.inData1Low <= r.inData1High);
+  if (!anyFirstByte || !mapper::InDataRange(0, r.inData2Low, r.inData2High)) return types;
+  for (const mapper::MessageType& row : mapper::typeKeywords) {
+    if (row.hasSecondByte || !mapper::TypeFits(r, row.value)) continue;
+    types.push_back(&row);
+  }
+  return types;
+}
+
+// "a Program Change" or "a Program Change and a Channel Pressure".
+std::string TypeWords(const std::vector<const mapper::MessageType*>& types) {
+  std::string words;
+  for (size_t i = 0; i < types.size(); ++i) {
+    words += (i == 0                  ? ""
+              : i + 1 == types.size() ? " and "
+                                      : ", ") +
+             std::string("a ") + types[i]->words;
+  }
+  return words;
+}
+
+// A Program Change and a Channel Pressure have no second byte: the module
+// reads it as 0, so a byte sent from it unscaled is always 0. As the velocity
+// of a Note On that sounds no note at all; most often the routing mark points
+// the wrong way. `ins` are the types caught that the rule sends as `sentType`.
+void FindMissingSecondByteOf(const RuleRecord& record,
+                             const std::vector<const mapper::MessageType*>& ins, int32_t sentType,
+                             std::vector<Warning>& found) {
+  const MappingRule& r = record.rule;
   const mapper::MessageType* sent = mapper::FindMessageType(sentType);
   if (!sent) return;
+  const bool byWildcard = r.inType == kWildcard;
+  const std::string first = ins.size() == 1 ? ins[0]->first.one : "first byte";
   const auto marked = [&](char mark) { return r.routeMark1 == mark || r.routeMark2 == mark; };
   const int markField = r.routeMark1 == mapper::kRouteSecondToFirst ? 14 : 15;
-  const std::string none =
-      std::string("a ") + in->words + " has no second byte (the module reads 0)";
+  std::string reads = "the module reads 0";
+  if (byWildcard) {
+    // What the module does with one of them, by the engine's own rewriting.
+    const RuleTable table({r}, 0);
+    const ChannelMessage example{ins.back()->value,
+                                 r.inChannel >= 0 && r.inChannel <= 15 ? r.inChannel : 0, 64, 0};
+    if (table.Catches(0, example)) {
+      reads += ": " + MessageBytes(Packed(example)) + " becomes " +
+               MessageBytes(table.Rewrite(0, example));
+    }
+  }
+  const std::string none = byWildcard ? "* in field 2 catches " + TypeWords(ins) + ", which " +
+                                            (ins.size() == 1 ? "has" : "have") +
+                                            " no second byte (" + reads + ")"
+                                      : TypeWords(ins) + " has no second byte (" + reads + ")";
+  const std::string everyType =
+      byWildcard ? " (for every type that * catches; or name the type in field 2)" : "";
   if (marked(mapper::kRouteSecondToFirst) &&
       (r.outData1Low == kWildcard || r.outData1High == kWildcard)) {
     std::string text = "< takes the " + std::string(sent->first.one) +
                        " sent from the incoming second byte, and " + none + ", so it is always " +
                        sent->first.one + " " + std::to_string(mapper::TypedOffset(sentType, 1)) +
                        "; write ";
-    if (sent->hasSecondByte)
-      text += std::string("> instead to send the ") + in->first.one + " as the " +
-              sent->second.one + ", or ";
-    text +=
-        "no mark in field " + std::to_string(markField) + " to pass the " + in->first.one + " on";
-    traps.Add(Trap::MissingSecondByte, markField, text);
+    Warning warning{Trap::MissingSecondByte, markField, ""};
+    if (sent->hasSecondByte) {
+      text += "> instead to send the " + first + " as the " + sent->second.one + ", or ";
+      warning.remedies.push_back(RewriteThisRule(WithField(record, markField, ">")));
+    }
+    text += "no mark in field " + std::to_string(markField) + " to pass the " + first + " on" +
+            everyType;
+    warning.remedies.push_back(RewriteThisRule(WithField(record, markField, "")));
+    warning.text = text;
+    found.push_back(std::move(warning));
   }
   if (!sent->hasSecondByte || marked(mapper::kRouteFirstToSecond)) return;
   if (r.outData2Low != kWildcard && r.outData2High != kWildcard) return;
@@ -529,16 +595,49 @@ void FindMissingSecondByte(const MappingRule& r, TrapList& traps) {
   // A < that feeds nothing but this byte's loss was most likely meant as >.
   const bool markPointsBack = marked(mapper::kRouteSecondToFirst);
   const std::string example = sentType == mapper::kTypeNoteOn ? " (as 100,100)" : "";
+  Remedy constant;
+  if (sentType == mapper::kTypeNoteOn) {
+    RuleRecord loud = record;
+    loud.fields[11].text = "100";
+    loud.fields[12].text = "100";
+    constant = RewriteThisRule(WithField(loud, 13, loud.Field(13)));
+  }
+  const int arrowField = markPointsBack ? markField : record.FieldCount() >= 14 ? 15 : 14;
+  const Remedy arrow = RewriteThisRule(WithField(record, arrowField, ">"));
+  Warning warning{Trap::MissingSecondByte, 0, ""};
   if (markPointsBack) {
     text += "; write > instead of < in field " + std::to_string(markField) + " to send the " +
-            in->first.one + " as the " + sent->second.one + ", or a " + sent->second.one +
+            first + " as the " + sent->second.one + ", or a " + sent->second.one +
             " in fields 12 and 13" + example;
+    warning.remedies.push_back(arrow);
+    if (!constant.empty()) warning.remedies.push_back(constant);
   } else {
     text += std::string("; write a ") + sent->second.one + " in fields 12 and 13" + example +
-            ", or > in field 14 to send the " + in->first.one + " as the " + sent->second.one;
+            ", or > in field 14 to send the " + first + " as the " + sent->second.one;
+    if (!constant.empty()) warning.remedies.push_back(constant);
+    if (record.FieldCount() == 13) warning.remedies.push_back(arrow);
   }
-  const int field = markPointsBack ? markField : r.outData2Low == kWildcard ? 12 : 13;
-  traps.Add(Trap::MissingSecondByte, field, text);
+  warning.text = text + everyType;
+  warning.field = markPointsBack ? markField : r.outData2Low == kWildcard ? 12 : 13;
+  found.push_back(std::move(warning));
+}
+
+void FindMissingSecondByte(const RuleRecord& record, std::vector<Warning>& found) {
+  const MappingRule& r = record.rule;
+  if (r.outType == mapper::kTypeDiscard) return;
+  const std::vector<const mapper::MessageType*> caught = CaughtWithoutSecondByte(r);
+  // One warning for the types sent alike, in the table's order.
+  std::vector<int32_t> told;
+  for (const mapper::MessageType* in : caught) {
+    const int32_t sentType = mapper::SentType(r, in->value);
+    if (std::find(told.begin(), told.end(), sentType) != told.end()) continue;
+    told.push_back(sentType);
+    std::vector<const mapper::MessageType*> alike;
+    for (const mapper::MessageType* other : caught) {
+      if (mapper::SentType(r, other->value) == sentType) alike.push_back(other);
+    }
+    FindMissingSecondByteOf(record, alike, sentType, found);
+  }
 }
 
 // The remedies of the warnings that a byte is sent from a second byte the type
@@ -608,7 +707,7 @@ RuleTraps FindRuleTraps(const RuleRecord& record) {
   FindDataOutside(record, traps);
   FindEmptyRanges(record, traps);
   FindOtherFields(record, traps);
-  FindMissingSecondByte(record.rule, traps);
+  FindMissingSecondByte(record, found.warnings);
   AddMissingSecondByteRemedies(record, found.warnings);
   FindBendRestMoves(record, found.warnings);
   found.warnings.insert(found.warnings.end(), record.slips.begin(), record.slips.end());

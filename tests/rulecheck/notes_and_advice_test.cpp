@@ -1,8 +1,10 @@
 // What the checker tells beyond traps: notes of two sources meeting on one
-// channel, and the nearest rule set that works where a wish cannot be met as
-// asked.
+// place (channels merged, keys sent to one note), of a split that leaves the
+// pedal behind, and the nearest rule set that works where a wish cannot be met
+// as asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "checker/rule_report.h"
 #include "host/midi_hex.h"
 #include "se_sdk/se_midi.h"
+#include "tests/oracle/engine_sweep.h"
+#include "tests/rulecheck/quoted_examples.h"
 
 namespace {
 
@@ -25,6 +29,25 @@ std::vector<std::string> AllNotes(const Report& report) {
   return notes;
 }
 
+// The notes of keys that share a place: of merged channels, or keys sent to one note.
+std::vector<std::string> MeetingNotes(const Report& report) {
+  std::vector<std::string> notes;
+  for (const std::string& note : AllNotes(report)) {
+    if (note.find(" meet on channel ") != std::string::npos ||
+        note.find(" both sound note ") != std::string::npos)
+      notes.push_back(note);
+  }
+  return notes;
+}
+
+// Every "IN -> OUT, OUT" a note quotes is what the module holding `rules` sends.
+void ExpectNoteExamplesPlayed(const Texts& rules, const std::string& note) {
+  const std::vector<rulecheck_test::Quoted> quoted = rulecheck_test::QuotedExamples(note);
+  EXPECT_FALSE(quoted.empty()) << note;
+  for (const rulecheck_test::Quoted& q : quoted)
+    EXPECT_EQ(rulecheck::PlayThroughModule(rules, {q.incoming})[0], q.sent) << note;
+}
+
 const Texts kMerge = {"1,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,3,*,*,*,*,*",
                       "2,NoteOn,*,*,*,*,n,3,*,*,*,*,*", "2,NoteOff,*,*,*,*,n,3,*,*,*,*,*"};
 
@@ -33,11 +56,13 @@ TEST(RuleCheckNotes, TwoKeyboardsMergedOntoOneChannelAreANoteWithTheReleaseThatE
   EXPECT_TRUE(report.Clean());  // a merge is what was asked for: no trap
   ASSERT_EQ(report.rules[2].notes.size(), 1u);
   const std::string& note = report.rules[2].notes[0];
-  for (const char* part : {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
-                           "90 3C 64 -> 92 3C 64, 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
-                           "while the key on channel 2 is still held"}) {
+  for (const char* part :
+       {"notes of channels 1 and 2 meet on channel 3 (rules 1 and 3)",
+        "90 3C 64 -> 92 3C 64 and 91 3C 64 -> 92 3C 64, then 80 3C 00 -> 82 3C 00",
+        "while the key on channel 2 is still held"}) {
     EXPECT_NE(note.find(part), std::string::npos) << note;
   }
+  ExpectNoteExamplesPlayed(kMerge, note);
   EXPECT_EQ(AllNotes(report).size(), 1u);
   std::ostringstream printed;
   rulecheck::PrintReport(report, printed);
@@ -60,7 +85,142 @@ TEST(RuleCheckNotes, NoNoteWhereNoKeyIsShared) {
   };
   for (const Texts& rules : cases) {
     SCOPED_TRACE(rules.back());
-    EXPECT_EQ(AllNotes(CheckRules(rules)), std::vector<std::string>{});
+    EXPECT_EQ(MeetingNotes(CheckRules(rules)), std::vector<std::string>{});
+  }
+}
+
+TEST(RuleCheckNotes, KeysOfOneChannelSentToOneNoteAreANoteWithTheReleaseThatEndsBoth) {
+  struct Case {
+    Texts rules;
+    size_t rule;  // index of the rule that holds the note
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"*,NoteOn,*,*,*,*,n,*,*,65,65,*,*", "*,NoteOff,*,*,*,*,n,*,*,65,65,*,*"},
+       0,
+       "keys 60 and 61 of one channel (on each of channels 1 to 16; here channel 1) both sound "
+       "note 65 on channel 1 (rule 1), so a chord on them is one note and its first release ends "
+       "it: 90 3C 64 -> 90 41 64 and 90 3D 64 -> 90 41 64, then 80 3C 00 -> 80 41 00 while key 61 "
+       "is still held"},
+      // A layer an octave up lands on a key that is played itself.
+      {{"1,NoteOn,60,60,*,*,y,*,*,72,72,*,*", "1,NoteOff,60,60,*,*,y,*,*,72,72,*,*"},
+       0,
+       "keys 60 and 72 of channel 1 both sound note 72 on channel 1 (rule 1)"},
+      // Two rules, two keys, one note on another channel.
+      {{"2,NoteOn,40,40,*,*,n,3,*,50,50,*,*", "2,NoteOn,41,41,*,*,n,3,*,50,50,*,*",
+        "2,NoteOff,40,41,*,*,n,3,*,50,50,*,*"},
+       1,
+       "keys 40 and 41 of channel 2 both sound note 50 on channel 3 (rules 1 and 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules.front());
+    const Report report = CheckRules(c.rules);
+    EXPECT_TRUE(report.Clean());  // what was asked for: no trap
+    const std::vector<std::string> notes = MeetingNotes(report);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(c.says), std::string::npos) << notes[0];
+    const std::vector<std::string>& held = report.rules[c.rule].notes;
+    EXPECT_NE(std::find(held.begin(), held.end(), notes[0]), held.end());
+    ExpectNoteExamplesPlayed(c.rules, notes[0]);
+  }
+  // Keys kept apart, and keys whose release ends nothing (a trap, told as hanging notes).
+  const Texts apart[] = {
+      {"*,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "*,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},
+      {"*,NoteOn,0,115,*,*,n,*,*,12,127,*,*", "*,NoteOff,0,115,*,*,n,*,*,12,127,*,*",
+       "*,NoteOn,116,127,*,*,n,*,Discard,*,*,*,*"},
+      {"*,NoteOn,*,*,*,*,n,*,*,65,65,*,*"},
+  };
+  for (const Texts& rules : apart) {
+    SCOPED_TRACE(rules.front());
+    EXPECT_EQ(MeetingNotes(CheckRules(rules)), std::vector<std::string>{});
+  }
+}
+
+// The notes of a split, by what they say of the pedal.
+std::vector<std::string> SplitNotes(const Report& report) {
+  std::vector<std::string> notes;
+  for (const std::string& note : AllNotes(report)) {
+    if (note.find(" is split (") != std::string::npos) notes.push_back(note);
+  }
+  return notes;
+}
+
+TEST(RuleCheckNotes, ASplitThatLeavesThePedalOnOneSideIsANoteWithTheRulesThatCopyIt) {
+  const Texts split = {"1,NoteOn,*,59,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,59,*,*,n,2,*,*,*,*,*",
+                       "1,NoteOn,60,*,*,*,n,3,*,*,*,*,*", "1,NoteOff,60,*,*,*,n,3,*,*,*,*,*"};
+  const Texts lowerKeysAway = {split[0], split[1]};  // the upper keys stay on channel 1
+  struct Case {
+    Texts rules;
+    std::vector<std::string> says;
+    Texts pedalCopies;
+    Texts otherCopies;  // the bend's and the wheel's
+  };
+  const Case cases[] = {
+      {split,
+       {"channel 1 is split (rules 1 and 3): keys 0 to 59 on channel 2, keys 60 to 127 on "
+        "channel 3",
+        "the sustain pedal (B0 40 7F -> B0 40 7F) reaches neither side, so keys on channels 2 "
+        "and 3 do not hold",
+        "the bend (E0 00 60 -> E0 00 60) and the wheel (B0 01 40 -> B0 01 40) reach neither "
+        "side: where a side should follow them, add 1,PitchB,*,*,*,*,y,2,*,*,*,*,*, "
+        "1,PitchB,*,*,*,*,y,3,*,*,*,*,*, 1,Ctrl,1,1,*,*,y,2,*,*,*,*,* and "
+        "1,Ctrl,1,1,*,*,y,3,*,*,*,*,* before rule 1 to copy them to channels 2 and 3"},
+       {"1,Ctrl,64,64,*,*,y,2,*,*,*,*,*", "1,Ctrl,64,64,*,*,y,3,*,*,*,*,*"},
+       {"1,PitchB,*,*,*,*,y,2,*,*,*,*,*", "1,PitchB,*,*,*,*,y,3,*,*,*,*,*",
+        "1,Ctrl,1,1,*,*,y,2,*,*,*,*,*", "1,Ctrl,1,1,*,*,y,3,*,*,*,*,*"}},
+      {lowerKeysAway,
+       {"channel 1 is split (rule 1): keys 60 to 127 on channel 1, keys 0 to 59 on channel 2",
+        "the sustain pedal (B0 40 7F -> B0 40 7F) reaches channel 1 only, so keys on channel 2 "
+        "do not hold"},
+       {"1,Ctrl,64,64,*,*,y,2,*,*,*,*,*"},
+       {"1,PitchB,*,*,*,*,y,2,*,*,*,*,*", "1,Ctrl,1,1,*,*,y,2,*,*,*,*,*"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules.back());
+    const Report report = CheckRules(c.rules);
+    EXPECT_TRUE(report.Clean());
+    const std::vector<std::string> notes = SplitNotes(report);
+    ASSERT_EQ(notes.size(), 1u);
+    for (const std::string& part : c.says)
+      EXPECT_NE(notes[0].find(part), std::string::npos) << notes[0];
+    std::string copies;
+    for (const std::string& copy : c.pedalCopies) copies += (copies.empty() ? "" : " and ") + copy;
+    EXPECT_NE(notes[0].find("add " + copies + " before rule 1 to copy it to "), std::string::npos)
+        << notes[0];
+    ExpectNoteExamplesPlayed(c.rules, notes[0]);
+    // Followed: the pedal reaches every side, the keys go where they went, and
+    // the note no longer speaks of the pedal.
+    Texts followed = c.pedalCopies;
+    followed.insert(followed.end(), c.rules.begin(), c.rules.end());
+    const auto sent = rulecheck::PlayThroughModule(followed, {0x7F40B0, 0x643C90, 0x641090});
+    const auto before = rulecheck::PlayThroughModule(c.rules, {0x643C90, 0x641090});
+    EXPECT_EQ(sent[1], before[0]);
+    EXPECT_EQ(sent[2], before[1]);
+    for (const PackedMidi key : {sent[1].front(), sent[2].front()}) {
+      const PackedMidi pedalThere = 0x7F40B0 | (key & 0x0F);
+      EXPECT_NE(std::find(sent[0].begin(), sent[0].end(), pedalThere), sent[0].end());
+    }
+    const Report after = CheckRules(followed);
+    EXPECT_TRUE(after.Clean());
+    for (const std::string& note : SplitNotes(after))
+      EXPECT_EQ(note.find("sustain pedal"), std::string::npos) << note;
+    // With the bend's and the wheel's copies too, the split is carried whole.
+    followed.insert(followed.begin(), c.otherCopies.begin(), c.otherCopies.end());
+    const Report whole = CheckRules(followed);
+    EXPECT_TRUE(whole.Clean());
+    EXPECT_EQ(SplitNotes(whole), std::vector<std::string>{});
+  }
+  // No split: one channel for all keys, a layer over part of the keys, a split
+  // that carries the pedal, the bend and the wheel to both sides.
+  const Texts whole[] = {
+      {"1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "1,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},
+      {"1,NoteOn,*,59,*,*,y,2,*,*,*,*,*", "1,NoteOff,*,59,*,*,y,2,*,*,*,*,*"},
+      {split[0], split[1], "1,Ctrl,64,64,*,*,y,2,*,*,*,*,*", "1,PitchB,*,*,*,*,y,2,*,*,*,*,*",
+       "1,Ctrl,1,1,*,*,y,2,*,*,*,*,*"},
+  };
+  for (const Texts& rules : whole) {
+    SCOPED_TRACE(rules.back());
+    EXPECT_EQ(SplitNotes(CheckRules(rules)), std::vector<std::string>{});
   }
 }
 

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <regex>
 #include <string>
 
+#include "checker/loaded_mapper.h"
 #include "checker/rule_record.h"
 #include "checker/rule_report.h"
+#include "host/midi_hex.h"
 
 namespace {
 
@@ -44,6 +47,10 @@ TEST(PitchBend, RuleResultIsTheFourteenBitValueTheModuleSends) {
       {"*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<", 8192, 0, std::nullopt},  // sends no bend
       {"*,PitchB,*,*,*,*,n,*,Discard,*,*,*,*", 8192, 0, std::nullopt},
       {"*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>", 8192 + 3, 0, 3 * 128 + 64},  // bytes swapped
+      // What is sent is read from the status the module builds, not from field 9.
+      {"1,*,*,*,*,*,n,-63,*,*,*,100,100", 8192, 0, std::nullopt},  // A0 00 64: Key Pressure
+      {"1,PitchB,*,*,*,*,n,17,*,*,*,*,*", 8192, 0, std::nullopt},  // F0: a system status
+      {"1,*,*,*,*,*,n,*,PitchB,*,*,*,*", 8192, 0, 8192},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.rule) + " at " + std::to_string(c.bend));
@@ -114,15 +121,120 @@ TEST(PitchBend, NumbersFarBeyondADataByteAreAnsweredWithoutOverflowOrEndlessSear
   ASSERT_TRUE(spilled);
 }
 
+// What the module, holding `rule` alone, sends first for `message`.
+PackedMidi Played(const std::string& rule, PackedMidi message) {
+  rulecheck::LoadedMapper module({rule});
+  const std::vector<PackedMidi> sent = module.Map(message);
+  return sent.empty() ? 0 : sent.front();
+}
+
+// Every "XX XX XX becomes YY YY YY" of a warning is what the rule alone sends.
+int ExpectExamplesPlayed(const std::string& rule, const std::string& text) {
+  static const std::regex example(
+      "([0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}) becomes "
+      "([0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2})");
+  int played = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), example), end; it != end; ++it) {
+    ++played;
+    EXPECT_EQ(Played(rule, *sehost::ReadMidiHex((*it)[1])), *sehost::ReadMidiHex((*it)[2]))
+        << (*it)[0];
+  }
+  return played;
+}
+
+TEST(PitchBend, WhateverDrivesTheBendRestsWhereItsPlayerLetsGo) {
+  struct Case {
+    const char* rule;
+    std::vector<std::string> says;
+    const char* closest;  // nullptr: no one rule rests every type
+    PackedMidi rest;      // the incoming message at rest
+  };
+  const Case cases[] = {
+      // The mod wheel drives the bend: its 0 lands almost full down.
+      {"3,Ctrl,1,1,*,*,n,*,PitchB,*,*,*,*",
+       {"a Control Change at rest (value 0", "B2 01 00 becomes E2 01 00", "sent as bend 1,",
+        "value 127 becomes 16257"},
+       "3,Ctrl,1,1,*,*,n,*,PitchB,0,0,64,127",
+       0x0001B2},
+      {"*,*,*,*,*,*,n,*,PitchB,*,*,*,*",
+       {"at rest a Channel Pressure, a Polyphonic Key Pressure, a Note On and a Note Off are "
+        "sent as 0, 60, 60 and 60",
+        "no change of fields 10 to 13 rests every type at 8192"},
+       nullptr,
+       0x0001B0},
+      // A key released sends the bend that stays until the next key.
+      {"*,NoteOff,*,*,*,*,n,*,PitchB,*,*,*,*",
+       {"a key released (80 3C 00 becomes E0 3C 00)", "sent as bend 60,"},
+       "*,NoteOff,*,*,*,*,n,*,PitchB,0,0,64,127",
+       0x003C80},
+      // A channel that spills into the status byte makes a Note On a bend.
+      {"*,NoteOn,*,*,*,*,n,81,*,*,*,*,*",
+       {"a Note On of velocity 0: 90 3C 00 becomes E0 3C 00"},
+       "*,NoteOn,*,*,*,*,n,81,*,0,0,64,127",
+       0x003C90},
+      // Beyond a byte, the status carries into the first data byte: 60 arrives as 61.
+      {"*,NoteOn,*,*,*,*,n,337,*,*,*,*,*",
+       {"90 3C 00 becomes E0 3D 00", "sent as bend 61,",
+        "the channel in field 8 carries into the bend's first byte: write 1 to 16 there"},
+       nullptr,
+       0x003C90},
+      // Every type whose second byte is 0: a constant bend is the one that rests.
+      {"5,*,*,*,*,0,n,*,PitchB,0,0,*,*",
+       {"B4 01 00 becomes E4 00 00", "sent as bend 0,",
+        "at rest a Channel Pressure, a Polyphonic Key Pressure, a Note On and a Note Off are "
+        "sent as 0, 0, 0 and 0"},
+       "5,*,*,*,*,0,n,*,PitchB,0,0,64,64",
+       0x0001B4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::optional<Warning> w = RestWarning(c.rule);
+    ASSERT_TRUE(w);
+    for (const std::string& part : c.says)
+      EXPECT_NE(w->text.find(part), std::string::npos) << w->text;
+    EXPECT_GT(ExpectExamplesPlayed(c.rule, w->text), 0) << w->text;
+    if (!c.closest) {
+      EXPECT_TRUE(w->remedies.empty());
+      continue;
+    }
+    EXPECT_NE(w->text.find(std::string("the closest rule that rests at 8192 is ") + c.closest),
+              std::string::npos)
+        << w->text;
+    ASSERT_EQ(w->remedies.size(), 1u);
+    ASSERT_EQ(w->remedies[0].size(), 1u);
+    EXPECT_EQ(w->remedies[0][0].rule, 0);
+    EXPECT_EQ(w->remedies[0][0].texts, std::vector<std::string>{c.closest});
+    // The rule offered sends the rest as 8192, played, and is not warned.
+    const PackedMidi sent = Played(c.closest, c.rest);
+    EXPECT_EQ(SeMidiByte(sent, 0) & 0xF0, 0xE0);
+    EXPECT_EQ(SeMidiByte(sent, 1) + 128 * SeMidiByte(sent, 2), rulecheck::kBendRest);
+    EXPECT_FALSE(RestWarning(c.closest));
+  }
+}
+
+TEST(PitchBend, TheRemedyNamesTheRuleWhereItStands) {
+  const rulecheck::Report report =
+      CheckRules({"*,Ctrl,7,7,*,*,n,*,*,*,*,*,*", "", "3,Ctrl,1,1,*,*,n,*,PitchB,*,*,*,*"});
+  const Warning& w = report.rules[1].warnings.front();
+  ASSERT_EQ(w.trap, Trap::BendRestMoved);
+  EXPECT_EQ(w.remedies.at(0).at(0).rule, 2);
+}
+
 TEST(PitchBend, RulesThatKeepTheRestPointOrNeverSeeItAreNotWarned) {
   for (const char* rule :
        {"*,PitchB,*,*,*,*,n,2,*,*,*,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,32,96",
         "*,PitchB,*,*,70,127,n,*,*,*,*,0,127",  // catches no bend at rest
         "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>",   // bytes the wrong way round, put right
-        "*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<", "*,Ctrl,*,*,*,*,n,*,PitchB,*,*,*,*"}) {
+        "*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<", "3,Ctrl,1,1,*,*,n,*,PitchB,0,0,64,127",
+        "*,Ctrl,*,*,1,127,n,*,PitchB,*,*,*,*",     // catches no controller at rest
+        "*,NoteOn,*,*,1,127,n,*,PitchB,*,*,*,*",   // no release: a key sets the bend
+        "*,ProgChg,*,*,*,*,n,*,PitchB,0,0,64,64",  // a program has no rest
+        // The channel spills into the status: the module sends Key Pressure (A0 00 64).
+        "1,*,*,*,*,*,n,-63,*,*,*,100,100"}) {
     SCOPED_TRACE(rule);
     EXPECT_FALSE(RestWarning(rule));
   }
+  EXPECT_EQ(Played("1,*,*,*,*,*,n,-63,*,*,*,100,100", 0x4000E0), 0x6400A0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "checker/loaded_mapper.h"
+#include "checker/midi_text.h"
 #include "checker/rule_report.h"
 #include "tests/rulecheck/quoted_examples.h"
 
@@ -98,6 +100,10 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
       {"*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,<", Trap::MissingSecondByte, 14,
        "write > instead of < in field 14"},
       {"*,ProgChg,*,*,*,*,n,*,*,*,*,*,*,<", Trap::MissingSecondByte, 14, "always program 1"},
+      // * catches the types without a second byte too, Channel Pressure among them.
+      {"1,*,*,*,*,*,n,1,Ctrl,1,1,*,*", Trap::MissingSecondByte, 12,
+       "catches a Program Change and a Channel Pressure, which have no second byte"},
+      {"*,*,*,*,*,*,n,*,*,*,*,*,*,<", Trap::MissingSecondByte, 14, "always pressure 0"},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -172,6 +178,41 @@ struct InertCase {
   std::string why;
 };
 
+// The example of a type that * catches is what the module sends, and each
+// remedy, as the rule's new text, leaves no byte sent from a byte that is not there.
+TEST(RuleCheckTraps, AMissingSecondByteCaughtByWildcardIsShownAndEachRemedyMendsIt) {
+  struct Case {
+    const char* rule;
+    PackedMidi in;
+    PackedMidi sent;
+  };
+  for (const Case& c : {Case{"1,*,*,*,*,*,n,1,Ctrl,1,1,*,*", 0x0040D0, 0x0001B0},
+                        Case{"*,*,*,*,*,*,n,*,*,*,*,*,*,<", 0x0040D0, 0x0000D0},
+                        Case{"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*", 0x0000C0, 0x002499}}) {
+    SCOPED_TRACE(c.rule);
+    rulecheck::LoadedMapper module({c.rule});
+    EXPECT_EQ(module.Map(c.in), std::vector<PackedMidi>{c.sent});
+    bool warned = false;
+    for (const rulecheck::Warning& w : OnlyRule(c.rule).warnings) {
+      if (w.trap != Trap::MissingSecondByte) continue;
+      warned = true;
+      const std::string example = rulecheck::MessageBytes(c.in) + " becomes ";
+      if (w.text.find(example) != std::string::npos) {
+        EXPECT_NE(w.text.find(example + rulecheck::MessageBytes(c.sent)), std::string::npos);
+      }
+      ASSERT_FALSE(w.remedies.empty()) << w.text;
+      for (const rulecheck::Remedy& remedy : w.remedies) {
+        ASSERT_EQ(remedy.size(), 1u);
+        ASSERT_EQ(remedy[0].texts.size(), 1u);
+        SCOPED_TRACE(remedy[0].texts[0]);
+        for (const rulecheck::Warning& after : OnlyRule(remedy[0].texts[0]).warnings)
+          EXPECT_NE(after.trap, Trap::MissingSecondByte) << after.text;
+      }
+    }
+    EXPECT_TRUE(warned);
+  }
+}
+
 TEST(RuleCheckTraps, InertRulesAreTheOnesTheModuleClearsAndSayWhy) {
   const InertCase inert[] = {
       {"*,Ctrl,7,7,*,*,n,*,Discard", "field 10 is missing"},
@@ -212,6 +253,9 @@ TEST(RuleCheckTraps, TextsThatOnlyLookOddAreFine) {
       "*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,>",   // the program as a controller value
       "*,NoteOn,*,*,*,*,n,*,Ctrl,1,1,0,127,>",  // notes become controller values
       "*,Ctrl,-0,7,*,*,n,*,*,*,*,*,*",          // a minus sign is no plus
+      "1,*,*,*,*,*,n,2,*,*,*,*,*",              // each type sends what it has
+      "*,*,*,*,1,127,n,1,Ctrl,1,1,*,*",         // catches no type without a second byte
+      "1,*,*,*,*,*,n,1,Ctrl,1,1,*,*,>",         // the first byte, which every type has
   };
   for (const std::string& text : fine) {
     SCOPED_TRACE(text);

@@ -589,6 +589,35 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual([bars[64].get_attribute("data-low"), bars[64].get_attribute("data-high")], ["8193", "8319"])
         self.shot("pictures-bend")
 
+    def test_a_wheel_that_drives_the_bend_is_plotted_and_warned_where_its_zero_lands(self):
+        rules = ["3,Ctrl,1,1,*,*,n,*,PitchB,*,*,*,*", "3,Ctrl,7,7,*,*,n,*,PitchB,0,0,64,127",
+                 "1,*,*,*,*,*,n,-63,*,*,*,100,100"]
+        self.open(rules_link(rules))
+        warning = self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .warnings li[data-field='10']").text
+        self.assertIn("is sent as bend 1, not 8192", warning)
+        self.view("pictures")
+        figures = self.driver.find_elements(By.CSS_SELECTOR, "figure.bend")
+        # The channel that spills makes rule 3 send Key Pressure: no bend to plot.
+        self.assertEqual([(f.get_attribute("data-rule"), f.get_attribute("data-type")) for f in figures],
+                         [("1", "Control Change"), ("2", "Control Change")])
+        points = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('figure.bend circle.bend-point'))"
+            ".map(c => [c.closest('figure').dataset.rule, Number(c.dataset.in), Number(c.dataset.out)])")
+        self.assertEqual(points, [["1", 0, 1], ["1", 127, 16257], ["2", 0, 8192], ["2", 127, 16256]])
+        # Each point is what rulecheck --map sends for the controller's value.
+        for rule, value, sent in points:
+            controller = 1 if rule == "1" else 7
+            line = rulecheck_map([rules[int(rule) - 1]], f"B2 {controller:02X} {value:02X}\n")[0]
+            status, lsb, msb = (int(b, 16) for b in re.search(r"-> ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2})", line).groups())
+            self.assertEqual(status, 0xE2, line)
+            self.assertEqual(msb * 128 + lsb, sent, line)
+        caption = figures[0].find_element(By.TAG_NAME, "figcaption").text
+        self.assertIn("rest (0) → 1 (the bend no longer rests at its centre", caption)
+        self.assertIn("value 127 → 16257", caption)
+        self.assertIn("rest (0) → 8192;", figures[1].find_element(By.TAG_NAME, "figcaption").text)
+        self.assertEqual(len(figures[0].find_elements(By.CSS_SELECTOR, "rect.bend-column")), 128)
+        self.shot("pictures-wheel-bend")
+
     def test_hang_grid_and_rule_map_show_the_analysis_with_examples_rulecheck_confirms(self):
         rules = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "*,Ctrl,*,*,*,*,n,*,*,*,*,*,*",
                  "*,Ctrl,7,7,*,*,n,*,Discard,*,*,*,*", "*,NoteOn,60,*,*,*,n,3,*,*,*,*,*"]
