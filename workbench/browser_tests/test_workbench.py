@@ -425,6 +425,10 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.by_id("verdict").text, "no traps found")
         self.assertEqual(self.mapped("99 24 64\n89 24 00\n"),
                          rulecheck_map([self.by_id("rule-1").get_attribute("value")] + rules, "99 24 64\n89 24 00\n"))
+        # Played into an empty box, the first message starts its first line.
+        area.clear()
+        self.play([[0x90, 0x3C, 0x64], [0x91, 0x3C, 0x64]])
+        self.assertEqual(area.get_attribute("value"), "90 3C 64 -> 91 3C 64")
         # Written after a rule that takes the pair whole, a set would never
         # fire: it goes ahead of that rule instead, which moves down.
         self.open(rules_link(["10,NoteOn,*,*,*,*,n,*,*,*,*,*,*"]))
@@ -465,10 +469,6 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("Not sent: F8 00 00 -> nothing", result)
         self.assertFalse(self.by_id("examples-write").is_enabled())
         self.shot("rules-by-example-refused")
-        # Played into an empty box, the first message starts its first line.
-        area.clear()
-        self.play([[0x90, 0x3C, 0x64], [0x91, 0x3C, 0x64]])
-        self.assertEqual(area.get_attribute("value"), "90 3C 64 -> 91 3C 64")
 
     def test_a_field_box_takes_one_field(self):
         self.open(rules_link(["*,NoteOn,*,*,*,*,n,2,*,*,*,*,*"]))
