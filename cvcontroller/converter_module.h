@@ -62,9 +62,10 @@ class Module : public SEModule_base {
   void RunModeRoutine(int32_t bufferOffset, int32_t sampleFrames) noexcept;
   // The same once the countdown has run out, then the request to sleep.
   void RunModeRoutineThenSleep(int32_t bufferOffset, int32_t sampleFrames) noexcept;
-  // Send the message for the sampled inputs and remember what was sent.
-  void SendFromList(float gate, float value) noexcept;
-  void SendFromCV(float gate, float controller, float value) noexcept;
+  // Send the message for the sampled inputs and remember what was sent. The
+  // samples travel as their bits, never through an x87 register.
+  void SendFromList(uint32_t gate, uint32_t value) noexcept;
+  void SendFromCV(uint32_t gate, uint32_t controller, uint32_t value) noexcept;
   void SendControlChange(int32_t data1, int32_t data2) noexcept;
 
   float* m_gate = nullptr;  // the host's sample buffers, placed before each process call

@@ -1,8 +1,10 @@
 #include "se_sdk/se_module_base.h"
 
+#include <bit>
 #include <cstring>
 
 #include "se_sdk/se_contract.h"
+#include "se_sdk/se_float_bits.h"
 
 // The marker hosts look for in a module file. Constant data: it lands in
 // .rdata, which the linker places after the code.
@@ -36,8 +38,9 @@ namespace {
 // Out of line, so that the other opcodes, events among them, reach Dispatch
 // without the destructor's register saves.
 __attribute__((noinline)) int32_t CloseAndDestroy(SEModule_base* module, int32_t index,
-                                                  int32_t value, void* ptr, float option) noexcept {
-  module->Dispatch(kOpClose, index, value, ptr, option);
+                                                  int32_t value, void* ptr,
+                                                  uint32_t option) noexcept {
+  module->Dispatch(kOpClose, index, value, ptr, std::bit_cast<float>(option));
   delete module;  // the descriptor goes with it
   return 1;
 }
@@ -48,8 +51,12 @@ int32_t SE_CALL SEModule_base::DispatcherEntry(SEModDescriptor* descriptor, int3
                                                int32_t index, int32_t value, void* ptr,
                                                float option) {
   auto* module = static_cast<SEModule_base*>(descriptor->object);
-  if (opcode == kOpClose) return CloseAndDestroy(module, index, value, ptr, option);
-  return module->Dispatch(opcode, index, value, ptr, option);
+  // The option travels as its bits, never through an x87 register: most
+  // opcodes do not look at it, and loading a host's denormal or signalling
+  // NaN would trap on a thread that runs with those exceptions unmasked.
+  const uint32_t optionBits = SeFloatBits(option);
+  if (opcode == kOpClose) return CloseAndDestroy(module, index, value, ptr, optionBits);
+  return module->Dispatch(opcode, index, value, ptr, std::bit_cast<float>(optionBits));
 }
 
 void SE_CALL SEModule_base::ProcessEntry(SEModDescriptor* descriptor, int32_t bufferOffset,
@@ -64,6 +71,8 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
     SeReportBrokenContract(kUnknownOpcodeReport);  // answered 0, nothing else happens
     return 0;
   }
+  if (SeOpcodeTakesRecord(static_cast<SeOpcode>(opcode)) && !SE_EXPECT(ptr != 0))
+    return 0;  // refused, as a query the module does not answer
   // No default case: the compiler names any opcode of the table that has no case here.
   switch (static_cast<SeOpcode>(opcode)) {
     case kOpOpen:
@@ -73,7 +82,7 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
       Close();
       return 0;
     case kOpSetSampleRate:
-      SetSampleRate(option);
+      SetSampleRate(std::bit_cast<float>(SeFloatBits(option)));  // as bits, as everywhere here
       return 0;
     case kOpSetBlockSize:
       SetBlockSize(value);
@@ -149,7 +158,10 @@ void SEModule_base::DoNothing(int32_t, int32_t) noexcept {}
 void SEModule_base::OnPinUpdate(SEPin*) noexcept {}
 void SEModule_base::Close() noexcept {}
 void SEModule_base::ReservedHook() noexcept {}
-void SEModule_base::SetSampleRate(float rate) noexcept { m_sampleRate = rate; }
+// Stored as bits, so that no x87 load of the host's float can trap.
+void SEModule_base::SetSampleRate(float rate) noexcept {
+  SeStoreFloatBits(m_sampleRate, SeFloatBits(rate));
+}
 void SEModule_base::SetBlockSize(int32_t size) noexcept { m_blockSize = size; }
 float SEModule_base::SampleRate() noexcept { return m_sampleRate; }
 int32_t SEModule_base::BlockSize() noexcept { return m_blockSize; }
