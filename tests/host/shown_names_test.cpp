@@ -46,8 +46,7 @@ TEST(ShownNames, AModulesTextsAreShownEscaped) {
   EXPECT_EQ(out.str(),
             "name: \\x1B]0;PWNED\\x07\nid: (none)\nabout:\nV1\n\\x1B[2Jcleared\n\\u202Ereversed\n"
             "open at 0, 1 pins declared\n");
-  EXPECT_EQ(errors.str(),
-            "scenario line 3: pin 0 (\\x1B[31mred) is not an audio pin: audio 0 1\n");
+  EXPECT_EQ(errors.str(), "scenario line 3: pin 0 (\\x1B[31mred) is not an audio pin: audio 0 1\n");
 }
 
 TEST(ShownNames, AModulePathIsShownEscapedWhenItCannotBeLoaded) {
