@@ -25,9 +25,12 @@ void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
   const uint32_t gate = SeFloatBits(m_gate[bufferOffset]);
   if (!IsPositive(gate)) return;  // closed, negative or not a number
   const uint32_t value = SeFloatBits(m_valueCV[bufferOffset]);
-  // The list number compared as a number with the float remembered in either mode.
-  const bool send = NumberDiffers(m_controller, SeFloatBits(m_lastController)) ||
-                    Differs(value, SeFloatBits(m_lastValue)) || m_channel != m_lastChannel ||
+  // The value first: it is the input that moves, and the tests have no side
+  // effects, so their order changes nothing but the work. The list number is
+  // compared as a number with the float remembered in either mode.
+  const bool send = Differs(value, SeFloatBits(m_lastValue)) ||
+                    NumberDiffers(m_controllerAsFloat, SeFloatBits(m_lastController)) ||
+                    m_channel != m_lastChannel ||
                     IsZero(SeFloatBits(m_lastGate));  // nothing sent since construction
   if (send) SendFromList(gate, value);
 }
@@ -37,7 +40,7 @@ void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
 // remember what they send before sending it, so that no sample has to be kept
 // across the calls.
 __attribute__((noinline)) void Module::SendFromList(uint32_t gate, uint32_t value) noexcept {
-  SeStoreFloatBits(m_lastController, FloatBitsOf(m_controller));
+  SeStoreFloatBits(m_lastController, m_controllerAsFloat.bits);
   SeStoreFloatBits(m_lastValue, value);
   m_lastChannel = m_channel;
   SeStoreFloatBits(m_lastGate, gate);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "cvcontroller/sample_bits.h"
 #include "se_sdk/se_module_base.h"
 
 namespace cvcontroller {
@@ -83,6 +84,9 @@ class Module : public SEModule_base {
   int32_t m_sleepCountdown = 0;  // loaded with the block size whenever ProcessStatic is chosen
   int32_t m_controller = 1;
   int32_t m_selectMode = kList;  // a SelectMode: kList, anything else CV
+  // m_controller as a float, the way List mode compares and remembers it;
+  // set again by every pin update, the only way the number changes.
+  NumberAsFloat m_controllerAsFloat = AsFloat(1);
 };
 
 }  // namespace cvcontroller

@@ -88,8 +88,9 @@ enum SeOpcode : int32_t {
 };
 
 // The opcodes whose pointer is a record the module reads or fills. A null one
-// is a broken promise: the dispatcher reports it and answers 0. No default
-// case, so that a new opcode is sorted here too.
+// is a broken promise: the dispatcher's case for each reports it and answers 0
+// (tests/se_sdk/broken_contract_test.cpp tries every opcode listed here). No
+// default case, so that a new opcode is sorted here too.
 constexpr bool SeOpcodeTakesRecord(SeOpcode opcode) noexcept {
   switch (opcode) {
     case kOpQuery4:

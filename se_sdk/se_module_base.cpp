@@ -45,6 +45,12 @@ __attribute__((noinline)) int32_t CloseAndDestroy(SEModule_base* module, int32_t
   return 1;
 }
 
+// Out of line, so that the opcodes with a record pay one test for it.
+__attribute__((noinline)) int32_t RefuseNullRecord() noexcept {
+  SeReportBrokenContract("ptr != 0");
+  return 0;  // as a query the module does not answer
+}
+
 }  // namespace
 
 int32_t SE_CALL SEModule_base::DispatcherEntry(SEModDescriptor* descriptor, int32_t opcode,
@@ -71,8 +77,6 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
     SeReportBrokenContract(kUnknownOpcodeReport);  // answered 0, nothing else happens
     return 0;
   }
-  if (SeOpcodeTakesRecord(static_cast<SeOpcode>(opcode)) && !SE_EXPECT(ptr != 0))
-    return 0;  // refused, as a query the module does not answer
   // No default case: the compiler names any opcode of the table that has no case here.
   switch (static_cast<SeOpcode>(opcode)) {
     case kOpOpen:
@@ -87,19 +91,25 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
     case kOpSetBlockSize:
       SetBlockSize(value);
       return 0;
+    // The opcodes of SeOpcodeTakesRecord: a null record is refused, never followed.
     case kOpQuery4:
+      if (!ptr) return RefuseNullRecord();
       return OptionalQuery4(ptr) ? 1 : 0;
     case kOpQuery5:
+      if (!ptr) return RefuseNullRecord();
       return OptionalQuery5(ptr) ? 1 : 0;
     case kOpGetPinProperties:
+      if (!ptr) return RefuseNullRecord();
       return GetPinProperties(index, static_cast<SEPinProperties*>(ptr)) ? 1 : 0;
     case kOpAddEvent:
+      if (!ptr) return RefuseNullRecord();
       AddEvent(static_cast<const SeEvent*>(ptr));
       return 0;
     case kOpResume:
       Resume();
       return 0;
     case kOpGetModuleProperties:
+      if (!ptr) return RefuseNullRecord();
       return GetModuleProperties(static_cast<SEModuleProperties*>(ptr)) ? 1 : 0;
     case kOpQueueEmpty:
       return m_events == nullptr ? 1 : 0;

@@ -10,8 +10,8 @@
 
 namespace {
 
+using cvcontroller::AsFloat;
 using cvcontroller::Differs;
-using cvcontroller::FloatBitsOf;
 using cvcontroller::IsPositive;
 using cvcontroller::IsZero;
 using cvcontroller::NumberDiffers;
@@ -62,7 +62,8 @@ TEST(SampleBits, WholeNumbersConvertAndCompareAsTheFloatConversionDoes) {
   for (int32_t n : numbers) {
     SCOPED_TRACE(n);
     const float converted = static_cast<float>(n);
-    ASSERT_EQ(FloatBitsOf(n), Bits(converted));
+    ASSERT_EQ(AsFloat(n).bits, Bits(converted));
+    EXPECT_EQ(AsFloat(n).exact, static_cast<int64_t>(converted) == n);
     const auto differs = [n](float r) {
       return std::islessgreater(static_cast<double>(n), static_cast<double>(r));
     };

@@ -90,8 +90,8 @@ TEST_F(BrokenContract, RecordOpcodesWithANullRecordAreRefused) {
   for (bool open : {false, true}) {
     SCOPED_TRACE(open ? "open" : "before open");
     if (open) host.Open();
-    for (int32_t opcode :
-         {kOpQuery4, kOpQuery5, kOpGetPinProperties, kOpAddEvent, kOpGetModuleProperties}) {
+    for (int32_t opcode = 0; opcode < kOpcodeCount; ++opcode) {
+      if (!SeOpcodeTakesRecord(static_cast<SeOpcode>(opcode))) continue;
       SCOPED_TRACE(opcode);
       EXPECT_EQ(host.Dispatch(opcode, 0, 0, nullptr), 0);
       EXPECT_EQ(reports.Take(), Reports{"ptr != 0"});
