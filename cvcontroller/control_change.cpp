@@ -6,7 +6,6 @@
 // most one message goes out per call, so the work does not grow with the
 // stretch's length. Nothing here allocates, locks or waits.
 #include <algorithm>
-#include <bit>
 
 #include "cvcontroller/converter_module.h"
 #include "cvcontroller/fpu_control.h"
@@ -44,7 +43,7 @@ __attribute__((noinline)) void Module::SendFromList(uint32_t gate, uint32_t valu
   SeStoreFloatBits(m_lastValue, value);
   m_lastChannel = m_channel;
   SeStoreFloatBits(m_lastGate, gate);
-  SendControlChange(m_controller, SevenBitValue(std::bit_cast<float>(value)));
+  SendControlChange(m_controller, SevenBitValue(SeFloatFromBits(value)));
 }
 
 void Module::ProcessCV(int32_t bufferOffset, int32_t) noexcept {
@@ -65,8 +64,7 @@ __attribute__((noinline)) void Module::SendFromCV(uint32_t gate, uint32_t contro
   SeStoreFloatBits(m_lastValue, value);
   m_lastChannel = m_channel;
   SeStoreFloatBits(m_lastGate, gate);
-  const SevenBitPair data =
-      SevenBitValues(std::bit_cast<float>(controller), std::bit_cast<float>(value));
+  const SevenBitPair data = SevenBitValues(SeFloatFromBits(controller), SeFloatFromBits(value));
   SendControlChange(data.first, data.second);
 }
 

@@ -24,3 +24,11 @@
 inline void SeStoreFloatBits(float& to, uint32_t bits) noexcept {
   std::memcpy(&to, &bits, sizeof bits);
 }
+
+// The float with these bits, to hand on as an argument (std::bit_cast, which
+// the page's compiler lacks).
+[[nodiscard]] inline float SeFloatFromBits(uint32_t bits) noexcept {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}

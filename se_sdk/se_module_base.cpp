@@ -1,6 +1,5 @@
 #include "se_sdk/se_module_base.h"
 
-#include <bit>
 #include <cstring>
 
 #include "se_sdk/se_contract.h"
@@ -40,7 +39,7 @@ namespace {
 __attribute__((noinline)) int32_t CloseAndDestroy(SEModule_base* module, int32_t index,
                                                   int32_t value, void* ptr,
                                                   uint32_t option) noexcept {
-  module->Dispatch(kOpClose, index, value, ptr, std::bit_cast<float>(option));
+  module->Dispatch(kOpClose, index, value, ptr, SeFloatFromBits(option));
   delete module;  // the descriptor goes with it
   return 1;
 }
@@ -62,7 +61,7 @@ int32_t SE_CALL SEModule_base::DispatcherEntry(SEModDescriptor* descriptor, int3
   // NaN would trap on a thread that runs with those exceptions unmasked.
   const uint32_t optionBits = SeFloatBits(option);
   if (opcode == kOpClose) return CloseAndDestroy(module, index, value, ptr, optionBits);
-  return module->Dispatch(opcode, index, value, ptr, std::bit_cast<float>(optionBits));
+  return module->Dispatch(opcode, index, value, ptr, SeFloatFromBits(optionBits));
 }
 
 void SE_CALL SEModule_base::ProcessEntry(SEModDescriptor* descriptor, int32_t bufferOffset,
@@ -86,7 +85,7 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
       Close();
       return 0;
     case kOpSetSampleRate:
-      SetSampleRate(std::bit_cast<float>(SeFloatBits(option)));  // as bits, as everywhere here
+      SetSampleRate(SeFloatFromBits(SeFloatBits(option)));  // as bits, as everywhere here
       return 0;
     case kOpSetBlockSize:
       SetBlockSize(value);
