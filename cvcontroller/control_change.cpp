@@ -6,37 +6,31 @@
 // most one message goes out per call, so the work does not grow with the
 // stretch's length. Nothing here allocates, locks or waits.
 #include <algorithm>
-#include <cmath>
 
 #include "cvcontroller/converter_module.h"
 #include "cvcontroller/fpu_control.h"
+#include "cvcontroller/sample_bits.h"
 #include "se_sdk/se_midi.h"
 
 namespace cvcontroller {
-namespace {
 
-// Exact comparison, with not a number equal to everything: a NaN sample must
-// not make the module send on every frame. The quiet comparison also raises no
-// invalid-operation flag, which would trap a host running with it unmasked.
-// Samples are compared as they are, without a widening that would cost a
-// conversion each and change nothing.
-bool Differs(float a, float b) { return std::islessgreater(a, b); }
-
-// A list number against a remembered float: double holds both exactly.
-bool NumberDiffers(int32_t number, float remembered) {
-  return std::islessgreater(static_cast<double>(number), static_cast<double>(remembered));
-}
-
-}  // namespace
+// The send test reads the samples and the remembered state as bits and
+// compares them in integers (sample_bits.h): a host thread may run with the
+// x87 exceptions unmasked, and a denormal or a signalling NaN loaded there
+// would trap. Comparisons are exact, with not a number equal to everything,
+// so that a NaN sample does not make the module send on every frame.
 
 void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
-  const float gate = m_gate[bufferOffset];
-  if (!std::isgreater(gate, 0.0f)) return;  // closed, negative or not a number
-  const float value = m_valueCV[bufferOffset];
-  // The list number compared as a number with the float remembered in either mode.
-  const bool send = NumberDiffers(m_controller, m_lastController) || Differs(value, m_lastValue) ||
+  const uint32_t gate = SeFloatBits(m_gate[bufferOffset]);
+  if (!IsPositive(gate)) return;  // closed, negative or not a number
+  const uint32_t value = SeFloatBits(m_valueCV[bufferOffset]);
+  // The value first: it is the input that moves, and the tests have no side
+  // effects, so their order changes nothing but the work. The list number is
+  // compared as a number with the float remembered in either mode.
+  const bool send = Differs(value, SeFloatBits(m_lastValue)) ||
+                    NumberDiffers(m_controllerAsFloat, SeFloatBits(m_lastController)) ||
                     m_channel != m_lastChannel ||
-                    m_lastGate == 0.0f;  // nothing sent since construction
+                    IsZero(SeFloatBits(m_lastGate));  // nothing sent since construction
   if (send) SendFromList(gate, value);
 }
 
@@ -44,32 +38,33 @@ void Module::ProcessList(int32_t bufferOffset, int32_t) noexcept {
 // one, then saves and restores none of the registers that sending needs. They
 // remember what they send before sending it, so that no sample has to be kept
 // across the calls.
-__attribute__((noinline)) void Module::SendFromList(float gate, float value) noexcept {
-  m_lastController = static_cast<float>(m_controller);
-  m_lastValue = value;
+__attribute__((noinline)) void Module::SendFromList(uint32_t gate, uint32_t value) noexcept {
+  SeStoreFloatBits(m_lastController, m_controllerAsFloat.bits);
+  SeStoreFloatBits(m_lastValue, value);
   m_lastChannel = m_channel;
-  m_lastGate = gate;
-  SendControlChange(m_controller, SevenBitValue(value));
+  SeStoreFloatBits(m_lastGate, gate);
+  SendControlChange(m_controller, SevenBitValue(SeFloatFromBits(value)));
 }
 
 void Module::ProcessCV(int32_t bufferOffset, int32_t) noexcept {
-  const float gate = m_gate[bufferOffset];
-  if (!std::isgreater(gate, 0.0f)) return;
-  const float controller = m_controllerCV[bufferOffset];
-  const float value = m_valueCV[bufferOffset];
+  const uint32_t gate = SeFloatBits(m_gate[bufferOffset]);
+  if (!IsPositive(gate)) return;
+  const uint32_t controller = SeFloatBits(m_controllerCV[bufferOffset]);
+  const uint32_t value = SeFloatBits(m_valueCV[bufferOffset]);
   // Raw samples: a change that leaves the 7-bit value the same still sends.
-  const bool send = Differs(controller, m_lastController) || Differs(value, m_lastValue) ||
-                    m_channel != m_lastChannel || m_lastGate == 0.0f;  // nothing sent yet
+  const bool send = Differs(controller, SeFloatBits(m_lastController)) ||
+                    Differs(value, SeFloatBits(m_lastValue)) || m_channel != m_lastChannel ||
+                    IsZero(SeFloatBits(m_lastGate));  // nothing sent yet
   if (send) SendFromCV(gate, controller, value);
 }
 
-__attribute__((noinline)) void Module::SendFromCV(float gate, float controller,
-                                                  float value) noexcept {
-  m_lastController = controller;
-  m_lastValue = value;
+__attribute__((noinline)) void Module::SendFromCV(uint32_t gate, uint32_t controller,
+                                                  uint32_t value) noexcept {
+  SeStoreFloatBits(m_lastController, controller);
+  SeStoreFloatBits(m_lastValue, value);
   m_lastChannel = m_channel;
-  m_lastGate = gate;
-  const SevenBitPair data = SevenBitValues(controller, value);
+  SeStoreFloatBits(m_lastGate, gate);
+  const SevenBitPair data = SevenBitValues(SeFloatFromBits(controller), SeFloatFromBits(value));
   SendControlChange(data.first, data.second);
 }
 

@@ -105,6 +105,9 @@ void* Module::VariableOf(PinIndex pin) noexcept {
 // While an input streams, the mode's routine runs on every call; while none
 // does, ProcessStatic runs and lets the module sleep after a block's worth.
 void Module::OnPinUpdate(SEPin*) noexcept {
+  // The controller number changes only here, by its pin: the send test reads
+  // it as a float once per update, not once per block.
+  m_controllerAsFloat = AsFloat(m_controller);
   if (AnInputStreams()) {
     SetProcessRoutine(m_selectMode == kList ? static_cast<ProcessRoutine>(&Module::ProcessList)
                                             : static_cast<ProcessRoutine>(&Module::ProcessCV));

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "cvcontroller/sample_bits.h"
 #include "se_sdk/se_module_base.h"
 
 namespace cvcontroller {
@@ -62,9 +63,10 @@ class Module : public SEModule_base {
   void RunModeRoutine(int32_t bufferOffset, int32_t sampleFrames) noexcept;
   // The same once the countdown has run out, then the request to sleep.
   void RunModeRoutineThenSleep(int32_t bufferOffset, int32_t sampleFrames) noexcept;
-  // Send the message for the sampled inputs and remember what was sent.
-  void SendFromList(float gate, float value) noexcept;
-  void SendFromCV(float gate, float controller, float value) noexcept;
+  // Send the message for the sampled inputs and remember what was sent. The
+  // samples travel as their bits, never through an x87 register.
+  void SendFromList(uint32_t gate, uint32_t value) noexcept;
+  void SendFromCV(uint32_t gate, uint32_t controller, uint32_t value) noexcept;
   void SendControlChange(int32_t data1, int32_t data2) noexcept;
 
   float* m_gate = nullptr;  // the host's sample buffers, placed before each process call
@@ -82,6 +84,9 @@ class Module : public SEModule_base {
   int32_t m_sleepCountdown = 0;  // loaded with the block size whenever ProcessStatic is chosen
   int32_t m_controller = 1;
   int32_t m_selectMode = kList;  // a SelectMode: kList, anything else CV
+  // m_controller as a float, the way List mode compares and remembers it;
+  // set again by every pin update, the only way the number changes.
+  NumberAsFloat m_controllerAsFloat = AsFloat(1);
 };
 
 }  // namespace cvcontroller

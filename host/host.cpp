@@ -1,5 +1,6 @@
 #include "host/host.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <ostream>
@@ -17,20 +18,45 @@ std::unordered_map<const SEModDescriptor*, Host*>& Registry() {
   return registry;
 }
 
+// Counts the registry's changes, so that each thread may keep the host it
+// found last: a module calls back millions of times in a sweep, always with
+// the same descriptor, and a lock and a lookup each time cost more than the
+// module's own work. A changed count (a host made or closed) drops the copy.
+std::atomic<uint64_t> g_registryChanges{0};
+
+struct LastFound {
+  const SEModDescriptor* descriptor = nullptr;
+  Host* host = nullptr;
+  uint64_t changes = 0;
+};
+thread_local LastFound t_lastFound;
+
+void Register(const SEModDescriptor* descriptor, Host* host) {
+  std::lock_guard<std::mutex> lock(g_registryLock);
+  if (host) {
+    Registry()[descriptor] = host;
+  } else {
+    Registry().erase(descriptor);
+  }
+  g_registryChanges.fetch_add(1, std::memory_order_release);
+}
+
 Host* FindHost(const SEModDescriptor* descriptor) {
+  const uint64_t changes = g_registryChanges.load(std::memory_order_acquire);
+  LastFound& last = t_lastFound;
+  if (last.descriptor == descriptor && last.changes == changes) return last.host;
   std::lock_guard<std::mutex> lock(g_registryLock);
   auto it = Registry().find(descriptor);
-  return it == Registry().end() ? nullptr : it->second;
+  Host* host = it == Registry().end() ? nullptr : it->second;
+  last = {descriptor, host, g_registryChanges.load(std::memory_order_relaxed)};
+  return host;
 }
 
 }  // namespace
 
 Host::Host(SeModuleMain entry, bool withCallback) {
   m_descriptor = entry(withCallback ? &Host::Callback : nullptr);
-  if (m_descriptor) {
-    std::lock_guard<std::mutex> lock(g_registryLock);
-    Registry()[m_descriptor] = this;
-  }
+  if (m_descriptor) Register(m_descriptor, this);
 }
 
 Host::~Host() { Close(); }
@@ -55,8 +81,7 @@ void Host::Open() {
 int32_t Host::Close() {
   if (!m_descriptor) return 0;
   const int32_t answer = Dispatch(kOpClose);
-  std::lock_guard<std::mutex> lock(g_registryLock);
-  Registry().erase(m_descriptor);
+  Register(m_descriptor, nullptr);
   m_descriptor = nullptr;
   return answer;
 }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/shown_text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -16,8 +18,9 @@ namespace {
 
 constexpr size_t kChunk = size_t{1} << 16;
 
+// Every error names its input escaped: a path may hold a terminal's escape codes.
 std::string Named(const std::string& path) {
-  return path == "-" ? std::string("standard input") : path;
+  return path == "-" ? std::string("standard input") : ShownName(path);
 }
 
 std::string TooLong(const std::string& path, size_t limit) {
@@ -52,6 +55,37 @@ Input ReadAll(const std::string& path, size_t limit, ReadChunk readChunk) {
 
 #if defined(_WIN32)
 
+// Why Windows could not open a file, in the words the C library uses
+// elsewhere, with the number for a search: without it a symlink loop, a
+// missing file and a locked one all read "cannot read".
+std::string WindowsReason(DWORD code) {
+  const char* words = nullptr;
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      words = "No such file or directory";
+      break;
+    case ERROR_ACCESS_DENIED:
+      words = "Permission denied";
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      words = "in use by another program";
+      break;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      words = "Too many levels of symbolic links";
+      break;
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_INVALID_NAME:
+      words = "not a name Windows can open";
+      break;
+    default:
+      words = "Windows could not open it";
+      break;
+  }
+  return std::string(words) + ", Windows error " + std::to_string(code);
+}
+
 Input ReadHandle(const std::string& path, HANDLE handle, size_t limit) {
   return ReadAll(path, limit, [&](char* buffer, size_t size) -> long {
     DWORD got = 0;
@@ -84,17 +118,19 @@ Input ReadInput(const std::string& path, size_t limit) {
   }
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return {"", path + " is a folder, not a file"};
+    return {"", Named(path) + " is a folder, not a file"};
   }
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {"", "cannot read " + path};
+  if (handle == INVALID_HANDLE_VALUE) {
+    return {"", "cannot read " + Named(path) + " (" + WindowsReason(GetLastError()) + ")"};
+  }
   const DWORD type = GetFileType(handle);
   Input input;
   if (type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE) {
     input = ReadHandle(path, handle, limit);
   } else {
-    input.error = path + " is not a file or a pipe (a device?)";
+    input.error = Named(path) + " is not a file or a pipe (a device?)";
   }
   CloseHandle(handle);
   return input;
@@ -108,16 +144,16 @@ Input ReadInput(const std::string& path, size_t limit) {
   }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    return {"", "cannot read " + path + " (" + std::strerror(errno) + ")"};
+    return {"", "cannot read " + Named(path) + " (" + std::strerror(errno) + ")"};
   }
   struct stat status {};
   Input input;
   if (fstat(fd, &status) != 0) {
-    input.error = "cannot read " + path;
+    input.error = "cannot read " + Named(path) + " (" + std::strerror(errno) + ")";
   } else if (S_ISDIR(status.st_mode)) {
-    input.error = path + " is a folder, not a file";
+    input.error = Named(path) + " is a folder, not a file";
   } else if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-    input.error = path + " is not a file or a pipe (a device?)";
+    input.error = Named(path) + " is not a file or a pipe (a device?)";
   } else {
     input = ReadDescriptor(path, fd, limit);
   }

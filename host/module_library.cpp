@@ -1,5 +1,7 @@
 #include "host/module_library.h"
 
+#include "host/shown_text.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #endif
@@ -48,20 +50,20 @@ bool ModuleLibrary::Load(const std::string& path) {
 #if defined(_WIN32)
   HMODULE handle = LoadLibraryA(path.c_str());
   if (!handle) {
-    m_error = "cannot load " + path + " (" + LoadError(GetLastError()) + ")";
+    m_error = "cannot load " + ShownName(path) + " (" + LoadError(GetLastError()) + ")";
     return false;
   }
   FARPROC entry = GetProcAddress(handle, "main");
   if (!entry) {
     FreeLibrary(handle);
-    m_error = path + " exports no main";
+    m_error = ShownName(path) + " exports no main";
     return false;
   }
   m_handle = handle;
   m_entry = reinterpret_cast<SeModuleMain>(reinterpret_cast<void*>(entry));
   return true;
 #else
-  m_error = "loading " + path + ": module DLLs load only on Windows";
+  m_error = "loading " + ShownName(path) + ": module DLLs load only on Windows";
   return false;
 #endif
 }

@@ -18,6 +18,7 @@
 #include "host/midi_hex.h"
 #include "host/midi_words.h"
 #include "host/shown_text.h"
+#include "se_sdk/se_midi.h"
 
 namespace sehost {
 namespace {
@@ -123,8 +124,9 @@ class Player {
     if (action == "midi") {
       int64_t time;
       if (!Time(words, time)) return false;
-      const std::optional<PackedMidi> message = ReadMidiHex(Rest(words));
-      if (!message) return false;
+      const std::string bytes = Rest(words);
+      const std::optional<PackedMidi> message = ReadMidiHex(bytes);
+      if (!message || !HoldsItsBytes(bytes, *message)) return false;
       host.Midi(static_cast<uint32_t>(time), *message);
       return true;
     }
@@ -226,16 +228,50 @@ class Player {
     return true;
   }
 
+  // A `midi` line gives exactly the bytes of its message's type, from its
+  // status byte: filling a short one with 00 would play a message the user
+  // did not write.
+  bool HoldsItsBytes(const std::string& bytes, PackedMidi message) {
+    std::istringstream words(bytes);
+    int given = 0;
+    for (std::string word; words >> word;) ++given;
+    const uint32_t status = static_cast<uint32_t>(SeMidiByte(message, 0));
+    if (status < 0x80) {
+      m_error = "a message starts with its status byte, 80 to FF, not " + HexByte(status);
+      return false;
+    }
+    const int length = MessageLength(status);
+    if (given == length) return true;
+    m_error = "a message with status " + HexByte(status) + " is " + std::to_string(length) +
+              (length == 1 ? " byte" : " bytes") + ", not " + std::to_string(given);
+    return false;
+  }
+
+  // Status and data bytes of a message by its status: Program Change and
+  // Channel Pressure two; the other channel messages three; F1 and F3 two, F2
+  // three, every other system message one.
+  static int MessageLength(uint32_t status) {
+    if (status < 0xF0) return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
+    if (status == 0xF1 || status == 0xF3) return 2;
+    return status == 0xF2 ? 3 : 1;
+  }
+
   bool Properties() {
     SEModuleProperties properties{};
     if (!m_host->ModuleProperties(&properties)) {
       m_out << "no module properties\n";
       return true;
     }
-    m_out << "name: " << properties.name << "\nid: " << properties.uniqueId << "\nabout:\n"
-          << properties.about << "\n";
+    // The module's texts are bytes from outside, as a file's are: shown
+    // escaped, the about text line by line.
+    m_out << "name: " << Shown(properties.name) << "\nid: " << Shown(properties.uniqueId)
+          << "\nabout:\n";
+    std::istringstream about(properties.about ? properties.about : "(none)");
+    for (std::string line; std::getline(about, line);) m_out << ShownName(line) << "\n";
     return true;
   }
+
+  static std::string Shown(const char* text) { return text ? ShownName(text) : "(none)"; }
 
   // The pins the module declares, asked as a host asks before it opens a module.
   std::vector<SEPinProperties> DeclaredPins() {
@@ -271,8 +307,8 @@ class Player {
     }
     if (pin >= 0 && pin < static_cast<int64_t>(pins.size())) {
       const char* name = pins[static_cast<size_t>(pin)].name;
-      m_error =
-          "pin " + std::to_string(pin) + " (" + (name ? name : "unnamed") + ") is not an audio pin";
+      m_error = "pin " + std::to_string(pin) + " (" + (name ? ShownName(name) : "unnamed") +
+                ") is not an audio pin";
     } else {
       m_error = "the module has no audio pin " + std::to_string(pin);
     }

@@ -65,4 +65,6 @@ std::string ShownText(std::string_view text, size_t most) {
   return shown;
 }
 
+std::string ShownName(std::string_view name) { return ShownText(name, kShownNameCharacters); }
+
 }  // namespace sehost

@@ -19,4 +19,12 @@ constexpr size_t kShownCharacters = 200;
 // "... (cut: 104857600 bytes in all)".
 std::string ShownText(std::string_view text, size_t most = kShownCharacters);
 
+// The most characters of a name shown: room for any path a person types.
+constexpr size_t kShownNameCharacters = 1000;
+
+// A name from outside (a file's path, a module's name) as the tools print it,
+// escaped as ShownText escapes: `sehost $'\x1b]0;PWNED\x07.dll'` names
+// "\x1B]0;PWNED\x07.dll" and cannot set the terminal's title.
+std::string ShownName(std::string_view name);
+
 }  // namespace sehost

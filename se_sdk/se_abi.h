@@ -82,9 +82,34 @@ enum SeOpcode : int32_t {
   // Not an opcode: the number of them. Opcodes from 0 up to it are answered;
   // the dispatcher reports every other one (kUnknownOpcodeReport) and answers 0.
   // A new opcode goes just above this line; the dispatcher's switch has no
-  // default, so the compiler asks for its case, and the validator queries it.
+  // default, so the compiler asks for its case (and SeOpcodeTakesRecord's,
+  // whether its pointer is a record), and the validator queries it.
   kOpcodeCount,
 };
+
+// The opcodes whose pointer is a record the module reads or fills. A null one
+// is a broken promise: the dispatcher's case for each reports it and answers 0
+// (tests/se_sdk/broken_contract_test.cpp tries every opcode listed here). No
+// default case, so that a new opcode is sorted here too.
+constexpr bool SeOpcodeTakesRecord(SeOpcode opcode) noexcept {
+  switch (opcode) {
+    case kOpQuery4:
+    case kOpQuery5:
+    case kOpGetPinProperties:
+    case kOpAddEvent:
+    case kOpGetModuleProperties:
+      return true;
+    case kOpOpen:
+    case kOpClose:
+    case kOpSetSampleRate:
+    case kOpSetBlockSize:
+    case kOpResume:
+    case kOpQueueEmpty:
+    case kOpcodeCount:
+      return false;
+  }
+  return false;
+}
 
 inline constexpr int32_t kDescriptorMagic = 0x5345507B;  // bytes 7B 50 45 53
 

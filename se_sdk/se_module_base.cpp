@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "se_sdk/se_contract.h"
+#include "se_sdk/se_float_bits.h"
 
 // The marker hosts look for in a module file. Constant data: it lands in
 // .rdata, which the linker places after the code.
@@ -36,10 +37,17 @@ namespace {
 // Out of line, so that the other opcodes, events among them, reach Dispatch
 // without the destructor's register saves.
 __attribute__((noinline)) int32_t CloseAndDestroy(SEModule_base* module, int32_t index,
-                                                  int32_t value, void* ptr, float option) noexcept {
-  module->Dispatch(kOpClose, index, value, ptr, option);
+                                                  int32_t value, void* ptr,
+                                                  uint32_t option) noexcept {
+  module->Dispatch(kOpClose, index, value, ptr, SeFloatFromBits(option));
   delete module;  // the descriptor goes with it
   return 1;
+}
+
+// Out of line, so that the opcodes with a record pay one test for it.
+__attribute__((noinline)) int32_t RefuseNullRecord() noexcept {
+  SeReportBrokenContract("ptr != 0");
+  return 0;  // as a query the module does not answer
 }
 
 }  // namespace
@@ -48,8 +56,12 @@ int32_t SE_CALL SEModule_base::DispatcherEntry(SEModDescriptor* descriptor, int3
                                                int32_t index, int32_t value, void* ptr,
                                                float option) {
   auto* module = static_cast<SEModule_base*>(descriptor->object);
-  if (opcode == kOpClose) return CloseAndDestroy(module, index, value, ptr, option);
-  return module->Dispatch(opcode, index, value, ptr, option);
+  // The option travels as its bits, never through an x87 register: most
+  // opcodes do not look at it, and loading a host's denormal or signalling
+  // NaN would trap on a thread that runs with those exceptions unmasked.
+  const uint32_t optionBits = SeFloatBits(option);
+  if (opcode == kOpClose) return CloseAndDestroy(module, index, value, ptr, optionBits);
+  return module->Dispatch(opcode, index, value, ptr, SeFloatFromBits(optionBits));
 }
 
 void SE_CALL SEModule_base::ProcessEntry(SEModDescriptor* descriptor, int32_t bufferOffset,
@@ -73,24 +85,30 @@ int32_t SEModule_base::Dispatch(int32_t opcode, int32_t index, int32_t value, vo
       Close();
       return 0;
     case kOpSetSampleRate:
-      SetSampleRate(option);
+      SetSampleRate(SeFloatFromBits(SeFloatBits(option)));  // as bits, as everywhere here
       return 0;
     case kOpSetBlockSize:
       SetBlockSize(value);
       return 0;
+    // The opcodes of SeOpcodeTakesRecord: a null record is refused, never followed.
     case kOpQuery4:
+      if (!ptr) return RefuseNullRecord();
       return OptionalQuery4(ptr) ? 1 : 0;
     case kOpQuery5:
+      if (!ptr) return RefuseNullRecord();
       return OptionalQuery5(ptr) ? 1 : 0;
     case kOpGetPinProperties:
+      if (!ptr) return RefuseNullRecord();
       return GetPinProperties(index, static_cast<SEPinProperties*>(ptr)) ? 1 : 0;
     case kOpAddEvent:
+      if (!ptr) return RefuseNullRecord();
       AddEvent(static_cast<const SeEvent*>(ptr));
       return 0;
     case kOpResume:
       Resume();
       return 0;
     case kOpGetModuleProperties:
+      if (!ptr) return RefuseNullRecord();
       return GetModuleProperties(static_cast<SEModuleProperties*>(ptr)) ? 1 : 0;
     case kOpQueueEmpty:
       return m_events == nullptr ? 1 : 0;
@@ -149,7 +167,10 @@ void SEModule_base::DoNothing(int32_t, int32_t) noexcept {}
 void SEModule_base::OnPinUpdate(SEPin*) noexcept {}
 void SEModule_base::Close() noexcept {}
 void SEModule_base::ReservedHook() noexcept {}
-void SEModule_base::SetSampleRate(float rate) noexcept { m_sampleRate = rate; }
+// Stored as bits, so that no x87 load of the host's float can trap.
+void SEModule_base::SetSampleRate(float rate) noexcept {
+  SeStoreFloatBits(m_sampleRate, SeFloatBits(rate));
+}
 void SEModule_base::SetBlockSize(int32_t size) noexcept { m_blockSize = size; }
 float SEModule_base::SampleRate() noexcept { return m_sampleRate; }
 int32_t SEModule_base::BlockSize() noexcept { return m_blockSize; }

@@ -57,11 +57,31 @@ int32_t Midi(Choices& choices) {
                     static_cast<int32_t>(choices.Below(256)));
 }
 
+// The opcodes whose pointer is a record, from the opcode table.
+const std::vector<int32_t>& RecordOpcodes() {
+  static const std::vector<int32_t> opcodes = [] {
+    std::vector<int32_t> records;
+    for (int32_t opcode = 0; opcode < kOpcodeCount; ++opcode) {
+      if (SeOpcodeTakesRecord(static_cast<SeOpcode>(opcode))) records.push_back(opcode);
+    }
+    return records;
+  }();
+  return opcodes;
+}
+
+// The x87 control words of hosts that unmask exceptions: the denormal one,
+// every one, and invalid, zero-divide and overflow with extended precision.
+uint16_t HostControlWord(Choices& choices) {
+  static const uint16_t kWords[] = {0x027D, 0x0240, 0x1332};
+  return choices.OneIn(8) ? kWords[choices.Below(3)] : 0;
+}
+
 HostCall Broken(Choices& choices, const CheckedInstance& instance) {
   HostCall call;
   // Before Open: the calls that need an open module. Once open: bad frame
-  // counts, bad pins, events in the past and events of unknown kinds.
-  const uint32_t pick = choices.Below(6);
+  // counts, bad pins, events in the past and events of unknown kinds. Either
+  // way: bad opcodes and record opcodes without their record.
+  const uint32_t pick = choices.Below(7);
   if (!instance.IsOpen() && pick >= 3) {
     call.kind = pick == 3 ? CallKind::kMidi : pick == 4 ? CallKind::kDeferred : CallKind::kResume;
     if (call.kind == CallKind::kMidi) call.a = Midi(choices);
@@ -99,6 +119,13 @@ HostCall Broken(Choices& choices, const CheckedInstance& instance) {
               : static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instance.PinCount())));
       call.delta = -1 - static_cast<int64_t>(choices.Below(
                             std::max<uint32_t>(1, std::min(instance.ModuleClock(), 5000u))));
+      break;
+    }
+    case 6: {
+      call.kind = CallKind::kNullRecord;
+      const auto& opcodes = RecordOpcodes();
+      call.a = opcodes[choices.Below(static_cast<uint32_t>(opcodes.size()))];
+      call.b = static_cast<int32_t>(choices.Between(-1, 8));
       break;
     }
     default: {
@@ -208,6 +235,7 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
     call.a = Frames(choices);
     call.b = choices.OneIn(2) ? 0 : static_cast<int32_t>(choices.Below(4097));
     call.c = static_cast<int32_t>(choices.Below(1u << 30));
+    call.controlWord = HostControlWord(choices);
   } else if (roll < 890) {
     call.kind = CallKind::kResume;
     call.delta = choices.OneIn(4) ? 0 : choices.Between(1, 100000);

@@ -9,6 +9,7 @@
 
 #include "se_sdk/se_contract.h"
 #include "se_sdk/se_time.h"
+#include "tests/cvcontroller/x87_state.h"
 #include "validator/choices.h"
 #include "validator/host_floats.h"
 #include "validator/report_tap.h"
@@ -101,6 +102,8 @@ std::optional<Finding> CheckedInstance::Carry(const HostCall& call) {
       return Process(call);
     case CallKind::kBadOpcode:
       return BadOpcode(call);
+    case CallKind::kNullRecord:
+      return NullRecord(call);
   }
   return std::nullopt;
 }
@@ -287,7 +290,7 @@ std::optional<Finding> CheckedInstance::Process(const HostCall& call) {
   m_call.isProcess = true;
   FillAudio(m_main, call.a, call.b, call.c);
   m_call.steps = m_model.Process(call.b, call.a);
-  m_main.Process(call.a, call.b);
+  if (std::optional<Finding> f = ProcessMain(call)) return f;
   TakeMainReports();
   OnTwin([&](Side& s) {
     FillAudio(s, call.a, call.b, call.c);
@@ -304,6 +307,40 @@ std::optional<Finding> CheckedInstance::BadOpcode(const HostCall& call) {
   TakeMainReports();
   if (m_call.answer != 0) {
     return Finding{"answer", "opcode " + std::to_string(call.a) + " answered " +
+                                 std::to_string(m_call.answer)};
+  }
+  return std::nullopt;
+}
+
+std::optional<Finding> CheckedInstance::ProcessMain(const HostCall& call) {
+  if (call.controlWord == 0) {
+    m_main.Process(call.a, call.b);
+    return std::nullopt;
+  }
+  // Flags the validator's own float work left would trap at the module's
+  // first x87 instruction under an unmasked word: the host's thread starts clean.
+  const uint16_t ownWord = x87::ControlWord();
+  x87::ClearExceptions();
+  const uint16_t hostWord = x87::LoadControlWord(call.controlWord);
+  m_main.Process(call.a, call.b);
+  const uint16_t wordAfter = x87::ControlWord();
+  const uint16_t flagsAfter = x87::StatusWord() & x87::kExceptionFlags;
+  x87::ClearExceptions();
+  x87::LoadControlWord(ownWord);
+  if (wordAfter == hostWord && flagsAfter == 0) return std::nullopt;
+  return Finding{"x87 state", "the block left control word " + std::to_string(wordAfter) +
+                                  " and exception flags " + std::to_string(flagsAfter) +
+                                  " where the host had " + std::to_string(hostWord) + " and none"};
+}
+
+// A record opcode without its record: reported, answered 0, and nothing else
+// happens, so the twin gets no call at all.
+std::optional<Finding> CheckedInstance::NullRecord(const HostCall& call) {
+  m_call.expectedReports.push_back("ptr != 0");
+  m_call.answer = m_main.Host().Dispatch(call.a, call.b, 0, nullptr);
+  TakeMainReports();
+  if (m_call.answer != 0) {
+    return Finding{"answer", "opcode " + std::to_string(call.a) + " without a record answered " +
                                  std::to_string(m_call.answer)};
   }
   return std::nullopt;

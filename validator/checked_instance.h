@@ -111,6 +111,10 @@ class CheckedInstance {
   std::optional<Finding> Resume(const HostCall& call);
   std::optional<Finding> Process(const HostCall& call);
   std::optional<Finding> BadOpcode(const HostCall& call);
+  std::optional<Finding> NullRecord(const HostCall& call);
+  // The main instance's process call under the call's control word, if any:
+  // afterwards the word and the exception flags must be as the host left them.
+  std::optional<Finding> ProcessMain(const HostCall& call);
 
   template <class Action>
   void OnTwin(Action&& action) {

@@ -7,6 +7,12 @@
 namespace validator {
 namespace {
 
+std::string ControlWordText(uint16_t word) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", word);
+  return text;
+}
+
 std::string At(int64_t delta) {
   char text[40];
   std::snprintf(text, sizeof text, "clock%+lld", static_cast<long long>(delta));
@@ -48,9 +54,14 @@ std::string Describe(const HostCall& call) {
       return line + "resume after the host clock moved " + std::to_string(call.delta);
     case CallKind::kProcess:
       return line + "process " + std::to_string(call.a) + " frames at offset " +
-             std::to_string(call.b) + " (audio pattern " + std::to_string(call.c) + ")";
+             std::to_string(call.b) + " (audio pattern " + std::to_string(call.c) + ")" +
+             (call.controlWord ? " under x87 control word " + ControlWordText(call.controlWord)
+                               : "");
     case CallKind::kBadOpcode:
       return line + "opcode " + std::to_string(call.a);
+    case CallKind::kNullRecord:
+      return line + "opcode " + std::to_string(call.a) + " index " + std::to_string(call.b) +
+             " with a null record";
   }
   return line + "?";
 }

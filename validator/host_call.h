@@ -19,8 +19,9 @@ enum class CallKind : uint8_t {
   kDeferred,     // a deferred call at clock + delta
   kUnknownKind,  // event kind a at clock + delta
   kResume,       // the host's clock jumps by delta first
-  kProcess,      // frames a, buffer offset b, audio pattern c
+  kProcess,      // frames a, buffer offset b, audio pattern c, under controlWord
   kBadOpcode,    // dispatcher opcode a
+  kNullRecord,   // record opcode a, index b, with a null record pointer
 };
 
 struct HostCall {
@@ -32,6 +33,9 @@ struct HostCall {
   int32_t c = 0;
   float f = 0.0f;
   std::string text;
+  // Process calls: the x87 control word the host's thread runs the call under
+  // (0x027D unmasks the denormal exception, 0x0240 every one); 0 for the run's own.
+  uint16_t controlWord = 0;
   int32_t failAllocation =
       0;  // fault runs: the n-th allocation during this call fails (1-based; 0: none)
 };

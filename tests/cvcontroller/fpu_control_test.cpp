@@ -65,6 +65,7 @@ TEST(ControlWords, EachConstructionTakesTheWordInForce) {
   };
   for (const auto& c : constructions) {
     SCOPED_TRACE(c.inForce);
+    x87::ClearExceptions();  // flags earlier tests raised would trap under an unmasked word
     const uint16_t inForce = x87::LoadControlWord(c.inForce);
     SEModDescriptor* module = PelwickMain(nullptr);
     x87::LoadControlWord(guard.Word());
@@ -109,6 +110,66 @@ TEST(ControlWords, ConversionUnderUnmaskedHostWordSendsLeavesTheWordAndDoesNotTr
     EXPECT_EQ(wordAfter, hostWord);
     EXPECT_EQ(flagsAfter, 0);
     EXPECT_EQ(sum, 3.0);
+  }
+}
+
+// Words of hosts that unmask the denormal exception (0x027D) or every
+// exception (0x0240): a denormal or a signalling NaN the host passes on any
+// input, in either mode, and the remembered state holding one, never trap,
+// and the word and flags are the host's afterwards.
+TEST(ControlWords, UnmaskedDenormalAndInvalidNeverTrapOnTheHostsOwnValues) {
+  x87::ControlWordGuard guard;
+  const float denormal = std::numeric_limits<float>::denorm_min() * 5;
+  const float signalling = std::numeric_limits<float>::signaling_NaN();
+  const struct {
+    const char* what;
+    int32_t mode;
+    float gate, controller, value;
+    std::vector<SentMidi> sent;
+  } frames[] = {
+      {"denormal gate, first message",
+       0,
+       denormal,
+       0.0f,
+       0.5f,
+       {{0, kMidiOut, Bytes(0xB0, 0x01, 0x3F, 0x00)}}},
+      {"denormal gate remembered, same input", 0, 1.0f, 0.0f, 0.5f, {}},
+      {"denormal value", 0, 1.0f, 0.0f, denormal, {{2, kMidiOut, Bytes(0xB0, 0x01, 0x00, 0x00)}}},
+      {"denormal value remembered", 0, 1.0f, 0.0f, denormal, {}},
+      {"negative denormal gate is closed", 0, -denormal, 0.0f, 0.25f, {}},
+      {"signalling NaN gate", 0, signalling, 0.0f, 0.25f, {}},
+      {"signalling NaN value", 0, 1.0f, 0.0f, signalling, {}},
+      {"denormal controller in CV mode",
+       1,
+       1.0f,
+       denormal,
+       0.5f,
+       {{7, kMidiOut, Bytes(0xB0, 0x00, 0x3F, 0x00)}}},
+      {"back in List mode against the remembered denormal",
+       0,
+       1.0f,
+       0.0f,
+       0.5f,
+       {{8, kMidiOut, Bytes(0xB0, 0x01, 0x3F, 0x00)}}},
+  };
+  for (uint16_t word : {uint16_t{0x027D}, uint16_t{0x0240}}) {
+    SCOPED_TRACE(word);
+    ConverterHost converter;
+    converter.StreamAudio();
+    for (const auto& f : frames) {
+      SCOPED_TRACE(f.what);
+      converter.Set(cvcontroller::kSelectMode, f.mode);
+      converter.Samples(f.gate, f.controller, f.value);
+      x87::ClearExceptions();
+      const uint16_t hostWord = x87::LoadControlWord(word);
+      const std::vector<SentMidi> sent = converter.Process();
+      const uint16_t wordAfter = x87::ControlWord();
+      const uint16_t flagsAfter = x87::StatusWord() & x87::kExceptionFlags;
+      x87::LoadControlWord(guard.Word());
+      EXPECT_EQ(sent, f.sent);
+      EXPECT_EQ(wordAfter, hostWord);
+      EXPECT_EQ(flagsAfter, 0);
+    }
   }
 }
 

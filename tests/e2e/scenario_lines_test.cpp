@@ -91,6 +91,15 @@ TEST(ScenarioLines, NumbersOutOfRangeAndWordsThatAreNoNumbersAreRefusedNamingThe
        "scenario line 1: the sample rate must be above 0: samplerate -44100\n"},
       {"open\nmidi -1 90 3C 64\n",
        "scenario line 2: the time must be 0 to 4294967295, not -1: midi -1 90 3C 64\n"},
+      // A midi line holds exactly the bytes of its message's type.
+      {"open\nmidi 0 C0 05 00\n",
+       "scenario line 2: a message with status C0 is 2 bytes, not 3: midi 0 C0 05 00\n"},
+      {"open\nmidi 0 90 3C\n",
+       "scenario line 2: a message with status 90 is 3 bytes, not 2: midi 0 90 3C\n"},
+      {"open\nmidi 0 F8 00\n",
+       "scenario line 2: a message with status F8 is 1 byte, not 2: midi 0 F8 00\n"},
+      {"open\nmidi 0 3C 64\n",
+       "scenario line 2: a message starts with its status byte, 80 to FF, not 3C: midi 0 3C 64\n"},
       {"open\npin 0 3 2 2147483648\n",
        "scenario line 2: the value must be -2147483648 to 2147483647, not 2147483648: pin 0 3 2 "
        "2147483648\n"},
@@ -165,6 +174,12 @@ TEST(ScenarioLines, PinsTheModuleHasArePlayed) {
            "open\ntext 0 11 *,NoteOn,*,*,*,*,n,2,*,*,*,*,*\nmidi 1 90 3C 64\nprocess 8\n");
   EXPECT_EQ(mapper.status, 0) << mapper.errors;
   EXPECT_NE(mapper.out.find("1 pin 1: 91 3C 64 00"), std::string::npos) << mapper.out;
+
+  // Messages of two bytes and of one are played as written.
+  const Played shorter = Play(&MIDITovrelMain, "open\nmidi 2 C0 05\nmidi 3 F8\nprocess 8\n");
+  EXPECT_EQ(shorter.status, 0) << shorter.errors;
+  EXPECT_NE(shorter.out.find("2 pin 1: C0 05 00 00"), std::string::npos) << shorter.out;
+  EXPECT_NE(shorter.out.find("3 pin 1: F8 00 00 00"), std::string::npos) << shorter.out;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "checker/loaded_mapper.h"
 #include "checker/midi_text.h"
 #include "checker/rule_analysis.h"
+#include "checker/rule_table.h"
 #include "tests/oracle/engine_sweep.h"
 #include "tests/oracle/twin_modules.h"
 
@@ -136,12 +137,15 @@ std::optional<std::string> DifferenceOnSample(const std::vector<std::string>& te
   std::vector<bool> reported(rules.size());
   std::vector<bool> catchesAny(rules.size());
   bool firingReported = false;
+  // FiringRules' table, made once for the whole sample: its messages are all
+  // channel messages, which FiringRules hands to that table's Fired.
+  const RuleTable matching(rules, module.HighestRule(), RuleTable::Use::kMatching);
   for (const PackedMidi message : sample.Messages()) {
     fired.Send(message, sent);
     const uint16_t firedRules = MarkersIn(sent);
     caught.Send(message, sent);
     const uint16_t caughtRules = MarkersIn(sent);
-    if (!firingReported && FiringRules(rules, module.HighestRule(), message) != firedRules) {
+    if (!firingReported && matching.Fired(PartsOf(message)) != firedRules) {
       out << "rules firing on " << MessageBytes(message) << " differ\n";
       firingReported = true;
     }

@@ -6,6 +6,7 @@
 #include "checker/loaded_mapper.h"
 #include "checker/midi_text.h"
 #include "checker/rule_analysis.h"
+#include "checker/rule_table.h"
 #include "tests/oracle/twin_modules.h"
 
 namespace rulecheck {
@@ -70,11 +71,28 @@ void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<boo
 
 namespace {
 
-std::vector<bool> HangingPlaces(DirectModule& module) {
+// `fired`: the sweep's rules that fire on each message. A message no rule
+// fires on leaves the module as it came (mapping_engine.cpp sends the
+// incoming message alone): of the other types it is no note, and starts and
+// ends none; such messages are not played.
+std::vector<bool> HangingPlaces(DirectModule& module, const std::vector<uint16_t>& fired) {
   std::vector<bool> hangs(16 * 128);
   std::vector<PackedMidi> sent;
+  // A key whose Note On and Note Off forms no rule fires on sends each as it
+  // came: its Note Offs end what its Note Ons start, and nothing hangs.
+  const auto anyFires = [&fired](int channel, int note) {
+    for (const uint32_t type : {0x80u, 0x90u}) {
+      const int first = SweptIndex(Message(type | static_cast<uint32_t>(channel), note, 0));
+      for (int velocity = 0; velocity < 128; ++velocity) {
+        if (fired[static_cast<size_t>(first + velocity)] != 0) return true;
+      }
+    }
+    return false;
+  };
   for (int channel = 0; channel < 16; ++channel) {
-    for (int note = 0; note < 128; ++note) MarkHangsOfKey(module, channel, note, hangs);
+    for (int note = 0; note < 128; ++note) {
+      if (anyFires(channel, note)) MarkHangsOfKey(module, channel, note, hangs);
+    }
   }
   // Other types: a note started by one message hangs unless a message of the
   // same type and channel ends it.
@@ -84,7 +102,9 @@ std::vector<bool> HangingPlaces(DirectModule& module) {
       std::vector<bool> ended(16 * 128);
       for (int data1 = 0; data1 < 128; ++data1) {
         for (int data2 = 0; data2 < 128; ++data2) {
-          module.Send(Message(type | channel, data1, data2), sent);
+          const PackedMidi message = Message(type | channel, data1, data2);
+          if (fired[static_cast<size_t>(SweptIndex(message))] == 0) continue;
+          module.Send(message, sent);
           for (const LastEvent& e : LastAtEachPlace(sent))
             (e.starts ? started : ended)[e.place] = true;
         }
@@ -99,6 +119,12 @@ std::vector<bool> HangingPlaces(DirectModule& module) {
 
 }  // namespace
 
+int SweptIndex(PackedMidi message) {
+  const auto bits = static_cast<uint32_t>(message);
+  return static_cast<int>(((bits & 0xFF) - 0x80) * 128 * 128 + ((bits >> 8) & 0x7F) * 128 +
+                          ((bits >> 16) & 0x7F));
+}
+
 PackedMidi SweptMessage(int index) {
   const int data2 = index % 128;
   const int data1 = (index / 128) % 128;
@@ -106,6 +132,41 @@ PackedMidi SweptMessage(int index) {
   const int type = 0x80 + 16 * (index / (128 * 128 * 16));
   return Message(static_cast<uint32_t>(type | channel), data1, data2);
 }
+
+namespace {
+
+// Where the module's answer to "does rule k catch it" may change along one
+// data byte: 0, and each bound of a range on that byte with the value after
+// it, as the module parsed the twins' rules. The module tests a data byte only
+// by comparing it with its rules' bounds (mapper/data_range.h), and sends
+// nothing to itself between messages, so between two of these values every
+// rule's tests answer alike: the markers one message of a stretch brings back
+// are those of every message of it. Each stretch's first value is played.
+std::vector<int> StretchStarts(const std::vector<std::vector<std::string>>& tables, int byte) {
+  std::vector<bool> starts(129);
+  starts[0] = true;
+  const auto cut = [&](int32_t value) {
+    if (value > 0 && value <= 127) starts[static_cast<size_t>(value)] = true;
+  };
+  for (const auto& texts : tables) {
+    const LoadedMapper module(texts);
+    for (int32_t k = 0; k < static_cast<int32_t>(texts.size()); ++k) {
+      const mapper::MappingRule& rule = module.Rule(k);
+      const int32_t low = byte == 1 ? rule.inData1Low : rule.inData2Low;
+      const int32_t high = byte == 1 ? rule.inData1High : rule.inData2High;
+      if (low != mapper::kWildcard) cut(low);
+      if (high != mapper::kWildcard && high < 127) cut(high + 1);
+    }
+  }
+  std::vector<int> values;
+  for (int v = 0; v < 128; ++v) {
+    if (starts[static_cast<size_t>(v)]) values.push_back(v);
+  }
+  values.push_back(128);  // the end of the last stretch
+  return values;
+}
+
+}  // namespace
 
 std::optional<SweepResult> SweepEveryMessage(const std::vector<std::string>& texts) {
   const auto firing = MarkerTexts(texts, false);
@@ -116,15 +177,29 @@ std::optional<SweepResult> SweepEveryMessage(const std::vector<std::string>& tex
   SweepResult result;
   result.fired.resize(kSweptMessages);
   result.caught.resize(kSweptMessages);
+  const std::vector<int> data1 = StretchStarts({*firing, *catching}, 1);
+  const std::vector<int> data2 = StretchStarts({*firing, *catching}, 2);
   std::vector<PackedMidi> sent;
-  for (int i = 0; i < kSweptMessages; ++i) {
-    fired.Send(SweptMessage(i), sent);
-    result.fired[i] = MarkersIn(sent);
-    caught.Send(SweptMessage(i), sent);
-    result.caught[i] = MarkersIn(sent);
+  for (int status = 0; status < 7 * 16; ++status) {  // type and channel, every one
+    const int base = status * 128 * 128;
+    for (size_t i = 0; i + 1 < data1.size(); ++i) {
+      for (size_t j = 0; j + 1 < data2.size(); ++j) {
+        const int first = base + data1[i] * 128 + data2[j];
+        fired.Send(SweptMessage(first), sent);
+        const uint16_t firedRules = MarkersIn(sent);
+        caught.Send(SweptMessage(first), sent);
+        const uint16_t caughtRules = MarkersIn(sent);
+        for (int d1 = data1[i]; d1 < data1[i + 1]; ++d1) {
+          for (int d2 = data2[j]; d2 < data2[j + 1]; ++d2) {
+            result.fired[static_cast<size_t>(base + d1 * 128 + d2)] = firedRules;
+            result.caught[static_cast<size_t>(base + d1 * 128 + d2)] = caughtRules;
+          }
+        }
+      }
+    }
   }
   DirectModule module(texts);
-  result.hangs = HangingPlaces(module);
+  result.hangs = HangingPlaces(module, result.fired);
   return result;
 }
 
@@ -172,8 +247,11 @@ std::optional<std::string> DifferenceFromSweep(const std::vector<std::string>& t
   for (size_t k = 0; k < texts.size(); ++k) rules.push_back(module.Rule(static_cast<int32_t>(k)));
   const RuleAnalysis analysis = AnalyseRules(rules, module.HighestRule());
   std::ostringstream out;
+  // FiringRules' table, made once: every swept message is a channel message,
+  // which FiringRules hands to that table's Fired.
+  const RuleTable matching(rules, module.HighestRule(), RuleTable::Use::kMatching);
   for (int i = 0; i < kSweptMessages; ++i) {
-    if (FiringRules(rules, module.HighestRule(), SweptMessage(i)) == sweep->fired[i]) continue;
+    if (matching.Fired(PartsOf(SweptMessage(i))) == sweep->fired[i]) continue;
     out << "rules firing on " << MessageBytes(SweptMessage(i)) << " differ\n";
     break;
   }

@@ -8,6 +8,11 @@
 // Control Change whose second byte, 200 + k, no incoming message has), so the
 // markers it sends are the rules that fired. A second twin holds every rule
 // with y in field 7, so its markers are the rules whose four tests hold.
+// The twins play one message of each stretch of data bytes between their
+// rules' bounds, whose markers are those of every message of the stretch
+// (engine_sweep.cpp says why); where notes hang is worked out from what the
+// module sends for every Note On and Note Off, and for every message of the
+// other types that some rule fires on (the rest leave as they came, no notes).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +27,7 @@ namespace rulecheck {
 // Channel messages in a fixed order: type, channel, data 1, data 2.
 inline constexpr int kSweptMessages = 7 * 16 * 128 * 128;
 PackedMidi SweptMessage(int index);
+int SweptIndex(PackedMidi message);  // of a channel message with data bytes below 128
 
 struct SweepResult {
   std::vector<uint16_t> fired;   // per swept message: bit k, rule k reached and fired

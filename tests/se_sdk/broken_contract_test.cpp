@@ -84,6 +84,30 @@ TEST_F(BrokenContract, EventBeforeOpenBehindTheOpeningClockIsHandledAtItsFirstSa
   EXPECT_TRUE(reports.Take().empty());
 }
 
+// Every opcode whose pointer is a record, given none: refused and reported,
+// before Open and after, and the module goes on as before.
+TEST_F(BrokenContract, RecordOpcodesWithANullRecordAreRefused) {
+  for (bool open : {false, true}) {
+    SCOPED_TRACE(open ? "open" : "before open");
+    if (open) host.Open();
+    for (int32_t opcode = 0; opcode < kOpcodeCount; ++opcode) {
+      if (!SeOpcodeTakesRecord(static_cast<SeOpcode>(opcode))) continue;
+      SCOPED_TRACE(opcode);
+      EXPECT_EQ(host.Dispatch(opcode, 0, 0, nullptr), 0);
+      EXPECT_EQ(reports.Take(), Reports{"ptr != 0"});
+    }
+    EXPECT_TRUE(host.QueueEmpty());
+  }
+  SEPinProperties pin{};
+  EXPECT_EQ(host.Dispatch(kOpGetPinProperties, 0, 0, &pin), 1);
+  EXPECT_NE(pin.name, nullptr);
+  host.Midi(2, 0x90);
+  host.Process(4);
+  EXPECT_EQ(TakeCalls(),
+            (std::vector<Call>{{"routine", 0, 0, 2}, {"midi", 2, 0x90, 0}, {"routine", 2, 2, 2}}));
+  EXPECT_TRUE(reports.Take().empty());
+}
+
 TEST_F(BrokenContract, GetPinBeforeOpenReportsAndGivesNothing) {
   EXPECT_EQ(Module().GetPin(0), nullptr);
   EXPECT_EQ(reports.Take(), Reports{"m_pins != 0"});

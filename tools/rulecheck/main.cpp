@@ -63,8 +63,8 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   }
   rulecheck::DecodedText decoded = rulecheck::DecodeText(input.bytes);
   if (!decoded.error.empty()) {
-    std::cerr << "rulecheck: " << (path == "-" ? "standard input" : path) << ": " << decoded.error
-              << "\n";
+    std::cerr << "rulecheck: " << (path == "-" ? "standard input" : sehost::ShownName(path)) << ": "
+              << decoded.error << "\n";
     return false;
   }
   text = std::move(decoded.text);
@@ -85,7 +85,7 @@ int ByExample(const std::string& path, const std::vector<std::string>& texts) {
   if (!ReadTextFile(path, file)) return kBadInput;
   const rulecheck::ExampleList list = rulecheck::ReadExamplePairs(file);
   if (!list.error.empty()) {
-    std::cerr << "rulecheck: " << path << ": " << list.error << "\n";
+    std::cerr << "rulecheck: " << sehost::ShownName(path) << ": " << list.error << "\n";
     return kBadInput;
   }
   const rulecheck::RuleProposal proposal = rulecheck::ProposeRules(list.pairs);
