@@ -101,8 +101,8 @@ struct Effort {
   static constexpr int64_t kStepsPerRule = 40;
   static constexpr int64_t kStepsPerGroup = 20;
   // A sort of n items is charged as n × kSortDepth looks: log2 of the most
-  // items any sort here holds (1,280 wants) is below 11.
-  static constexpr int64_t kSortDepth = 11;
+  // items any sort here holds (3,840 sends: 384 wants of ten each) is below 12.
+  static constexpr int64_t kSortDepth = 12;
   int64_t left = kSteps;
   bool Spend(int64_t steps) {
     left -= steps;
