@@ -120,7 +120,8 @@ ByteFit FitByte(const std::vector<Want>& wants, const std::vector<int>& members,
 bool FitSteps(const std::vector<Want>& wants, Group& group, Effort& effort) {
   const Want& lead = wants[group.members[0]];
   const size_t sends = std::max<size_t>(1, lead.sends.size());
-  if (!effort.Spend(static_cast<int64_t>(group.members.size() * sends))) return false;
+  if (!effort.Spend(Effort::kStepsPerFit * static_cast<int64_t>(group.members.size() * sends)))
+    return false;
   group.steps.clear();
   for (size_t j = 0; j < lead.sends.size(); ++j) {
     StepFit step;
@@ -201,6 +202,9 @@ bool Foreign(const std::vector<Want>& wants, const std::vector<int>& owner, cons
 // keeps the group apart from the others.
 void SetCatch(Effort& effort, const std::vector<Want>& wants, const std::vector<int>& owner,
               const Group* settled, size_t settledCount, Group& g) {
+  // The spans below: each member once a byte, and each value of a byte at
+  // most twice (the widening and the look inside).
+  if (!effort.Look(2 * g.members.size() + 4 * 128)) return;
   for (int b = 1; b <= 2; ++b) {
     bool any = false, line = false, same = false;
     Span span{128, -1};
@@ -232,8 +236,8 @@ void SetCatch(Effort& effort, const std::vector<Want>& wants, const std::vector<
   // before, holds where the other byte lies in `other`: one pass each.
   const auto blocked = [&](int b, const Span& other) {
     std::bitset<128> values;
-    if (!effort.Spend(static_cast<int64_t>(wants.size() + settledCount) / 8 + 1))
-      return values.set();
+    // A want is a few tests; a group settled before, a 128-bit shift and or.
+    if (!effort.Look(4 * (wants.size() + settledCount))) return values.set();
     for (size_t i = 0; i < wants.size(); ++i) {
       const Want& w = wants[i];
       if (!Foreign(wants, owner, g, i) || !TypeCaught(g, w.in.status) ||
@@ -312,6 +316,7 @@ void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vecto
     const Want& w = wants[m];
     return std::pair{w.Any(1) ? -1 : w.in.data[1].value, w.Any(2) ? -1 : w.in.data[2].value};
   };
+  if (!effort.Spend(Effort::kStepsPerGroup) || !effort.Sort(bucket.size())) return;
   std::stable_sort(bucket.begin(), bucket.end(), [&](int a, int b) { return key(a) < key(b); });
   // A copy of a pair that stays starts no run: it joins the run before it
   // where it fits (the velocities 1 and 127 that stay on the line from 1).
@@ -324,7 +329,7 @@ void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vecto
                      firm.begin() + static_cast<long>(start + length));
     return FitSteps(wants, g, effort);
   };
-  for (size_t start = 0; start < firm.size();) {
+  for (size_t start = 0; start < firm.size() && effort.Spend(Effort::kStepsPerGroup);) {
     Group g;
     fits(start, 1, g);  // one want always fits: constants
     const size_t left = firm.size() - start;
@@ -353,6 +358,7 @@ void Segment(const std::vector<Want>& wants, std::vector<int> bucket, std::vecto
     start += good;
   }
   for (const int m : optional) {
+    if (!effort.Look(out.size() - first)) return;
     size_t next = first;  // the first run that starts after it
     while (next < out.size() && key(out[next].members.front()) <= key(m)) ++next;
     if (next == first) continue;
@@ -375,6 +381,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
   for (size_t i = 0; i < wants.size(); ++i) {
     const Want& w = wants[i];
     if (w.Stays()) continue;
+    if (!effort.Look(buckets.size())) return {};
     Signature s = SignatureOf(w);
     const int channel = mergeChannels ? -1 : ChannelOf(w.in.status);
     auto at = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) {
@@ -391,6 +398,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
     std::vector<Group> runs;
     Segment(wants, members, runs, effort);
     for (Group& g : runs) {
+      if (!effort.Look(g.members.size())) return {};
       const Want& lead = wants[g.members[0]];
       g.type = signature.type;
       g.passes = signature.passes;
@@ -403,9 +411,11 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
     }
   }
   for (size_t gi = 0; gi < groups.size(); ++gi) groups[gi].id = static_cast<int>(gi);
+  if (!effort.Look(wants.size() + groups.size())) return {};
   const std::vector<int> owner = Owners(wants, groups);
   for (size_t gi = 0; gi < groups.size(); ++gi)
     SetCatch(effort, wants, owner, groups.data(), gi, groups[gi]);
+  if (effort.Out()) return {};
 
   // More rules than the pins hold already: the order and the guards can only
   // add to them, so the caller takes the groups as they are.
@@ -413,7 +423,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
   for (const Group& g : groups) rules += g.drops ? 1 : g.steps.size();
   if (rules > static_cast<size_t>(mapper::kRuleCount)) return groups;
 
-  // Narrower catches first, the rules that catch any type last.
+  // Narrower catches first, the rules that catch any type last: at most ten groups.
   std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
     const bool starA = !Keyworded(a.type), starB = !Keyworded(b.type);
     if (starA != starB) return starB;
@@ -425,13 +435,14 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
   std::vector<Group> ordered;
   for (size_t gi = 0; gi < groups.size(); ++gi) {
     const Group& g = groups[gi];
-    effort.Spend(static_cast<int64_t>(wants.size()) / 8 + 1);
+    if (!effort.Look(wants.size())) return {};
     const auto taken = [&](const Want& w) {
-      effort.Spend(static_cast<int64_t>(ordered.size()) / 8 + 1);
+      effort.Look(ordered.size());
       return std::any_of(ordered.begin(), ordered.end(),
                          [&](const Group& e) { return Stops(e) && Catches(e, w); });
     };
     for (size_t i = 0; i < wants.size(); ++i) {
+      if (effort.Out()) return {};
       const Want& w = wants[i];
       if (!Foreign(wants, owner, g, i) || !Catches(g, w) || taken(w)) continue;
       if (w.Stays() && Keyworded(TypeOf(w.in.status))) {
@@ -454,6 +465,7 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
     }
     if (!Keyworded(g.type)) {
       for (const int t : kTypes) {
+        if (!effort.Look(ordered.size())) return {};
         Group guard = GuardFor(t, g.channel, g.caught[1], g.caught[2], "type");
         const bool covered = std::any_of(ordered.begin(), ordered.end(), [&](const Group& e) {
           return Stops(e) && Keyworded(e.type) && Covers(e, guard);
@@ -508,8 +520,11 @@ std::string Marks(const StepFit& step) {
 }  // namespace
 
 void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
-                std::vector<std::string>& notes) {
+                std::vector<std::string>& notes, Effort& effort) {
   for (const Group& g : groups) {
+    if (!effort.Spend(Effort::kStepsPerRule *
+                      static_cast<int64_t>(std::max<size_t>(1, g.steps.size()))))
+      return;
     const std::string catches = (g.channel < 0 ? "*" : std::to_string(g.channel + 1)) + "," +
                                 (Keyworded(g.type) ? Keyword(g.type) : "*") + "," + Caught(g, 1) +
                                 "," + Caught(g, 2) + ",";
@@ -550,7 +565,8 @@ bool OneRuleSends(int s1, int o1, int s2, int o2) {
 
 }  // namespace
 
-int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart) {
+int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart,
+                Effort& effort) {
   // Each send: its want, its incoming and sent status. Sends of one want need
   // a rule each (a rule fires once a message); so do sends that no one rule
   // can make. Any set of sends that pairwise need apart is a lower bound: the
@@ -559,9 +575,10 @@ int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>
     int want, in, out;
   };
   std::vector<Send> sends;
-  for (size_t i = 0; i < wants.size(); ++i) {
+  for (size_t i = 0; i < wants.size() && !effort.Out(); ++i) {
     if (wants[i].reading || wants[i].copyOf >= 0) continue;
     for (const WantedMessage& m : wants[i].sends) {
+      if (!effort.Look(sends.size())) break;
       const Send s{static_cast<int>(i), wants[i].in.status, m.status};
       const bool known = std::any_of(sends.begin(), sends.end(), [&](const Send& t) {
         return t.in == s.in && t.out == s.out && t.want != s.want;
@@ -573,7 +590,7 @@ int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>
     return (a.want == b.want) || !OneRuleSends(a.in, a.out, b.in, b.out);
   };
   std::vector<int> degree(sends.size(), 0);
-  for (size_t a = 0; a < sends.size(); ++a) {
+  for (size_t a = 0; a < sends.size() && effort.Look(2 * sends.size()); ++a) {
     for (size_t b = a + 1; b < sends.size(); ++b) {
       if (needApart(sends[a], sends[b])) {
         ++degree[a];
@@ -583,10 +600,14 @@ int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>
   }
   std::vector<size_t> order(sends.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return degree[a] > degree[b]; });
+  if (effort.Sort(order.size()))
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return degree[a] > degree[b]; });
+  // Where the effort has run out, the sends taken so far are still apart
+  // pairwise, and so still a lower bound.
   std::vector<size_t> clique;
   for (const size_t s : order) {
+    if (!effort.Look(clique.size())) break;
     if (std::all_of(clique.begin(), clique.end(),
                     [&](size_t c) { return needApart(sends[s], sends[c]); }))
       clique.push_back(s);

@@ -77,19 +77,40 @@ struct Group {
   std::string why;     // why its rules are there
 };
 
-// What a search may still spend, in steps of about a hundred instructions:
-// a message sent in a fit, eight wants looked at in a widening or an order,
-// a message played through the module 25. Every part of the search that
-// grows with the pairs draws on it and stops where it runs out, so no pair
-// list costs more than the steps allow (checker/README.md).
+// What a search may still spend, in steps. Each kind of step does a
+// constant amount of work, so that no pair list costs more than
+// kSteps × (the dearest step) plus the fixed part (checker/README.md):
+// - a look: kLooksPerStep wants, groups, sends or sorted items compared, each
+//   comparison of fixed size (at most 11 messages a want, 128 values a byte);
+//   a dearer comparison is charged as several looks;
+// - a fit: one want's one send, tried by the 4 routes of its bytes, each byte
+//   in at most 3 passes (FitSteps): kStepsPerFit;
+// - a message played through the module, at most ten rules, or the values
+//   that tell its rules apart found (Telling): kStepsPerMessage; the module
+//   loaded with at most ten rules: kStepsPerModule;
+// - a rule's text, or its group's words, written: kStepsPerRule; a group made
+//   (its vectors and fields): kStepsPerGroup.
+// Every part of the search that grows with the pairs draws on it, and stops
+// where it runs out: what it had then is never offered as checked.
 struct Effort {
   static constexpr int64_t kSteps = 400'000;
-  static constexpr int64_t kStepsPerMessage = 25;
+  static constexpr int64_t kLooksPerStep = 8;
+  static constexpr int64_t kStepsPerMessage = 32;
+  static constexpr int64_t kStepsPerModule = 400;
+  static constexpr int64_t kStepsPerFit = 8;
+  static constexpr int64_t kStepsPerRule = 40;
+  static constexpr int64_t kStepsPerGroup = 20;
+  // A sort of n items is charged as n × kSortDepth looks: log2 of the most
+  // items any sort here holds (3,840 sends: 384 wants of ten each) is below 12.
+  static constexpr int64_t kSortDepth = 12;
   int64_t left = kSteps;
   bool Spend(int64_t steps) {
     left -= steps;
     return left >= 0;
   }
+  // Looks at `items` things: items / kLooksPerStep + 1 steps.
+  bool Look(size_t items) { return Spend(static_cast<int64_t>(items) / kLooksPerStep + 1); }
+  bool Sort(size_t items) { return Look(items * static_cast<size_t>(kSortDepth)); }
   bool Out() const { return left < 0; }
 };
 
@@ -101,12 +122,15 @@ bool Keyworded(int type);
 std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort);
 
 // The rules of the groups, and why each is there.
+// Stops where the effort runs out.
 void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
-                std::vector<std::string>& notes);
+                std::vector<std::string>& notes, Effort& effort);
 
 // The fewest rules that any set serving the wants has, by an argument: the
 // sends that pairwise no one rule can make (it sends one type and channel,
-// or the incoming one's). At least the most sends of one want.
-int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart);
+// or the incoming one's). At least the most sends of one want. Where the
+// effort runs out, the sends found apart so far, still a lower bound.
+int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart,
+                Effort& effort);
 
 }  // namespace rulecheck::examples

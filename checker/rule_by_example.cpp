@@ -182,11 +182,12 @@ bool Sounds(const WantedMessage& m) {
 
 // The Note Offs of the notes a Note On pair moves, and the keys that stay:
 // the Note Off of each key, and a Note On of velocity 0, which ends notes too.
-void AddNoteEnds(std::vector<Want>& wants) {
+void AddNoteEnds(std::vector<Want>& wants, examples::Effort& effort) {
   const size_t typed = wants.size();
   for (size_t i = 0; i < typed; ++i) {
     const Want w = wants[i];
     if (TypeOf(w.in.status) != mapper::kTypeNoteOn || !Sounds(w.in)) continue;
+    if (!effort.Look(4 * wants.size())) return;
     bool moved = false;
     for (const WantedMessage& s : w.sends) {
       moved =
@@ -230,16 +231,19 @@ void AddNoteEnds(std::vector<Want>& wants) {
   }
 }
 
+// At most 1,280 wants: 128 pairs and 256 readings (Alternatives), each with
+// its Note Off and velocity 0 Note On, and a copy of each pair that stays.
 std::vector<Want> Wants(const std::vector<ExamplePair>& pairs, const std::vector<int>& chosen,
-                        const std::vector<ExamplePair>& readings) {
+                        const std::vector<ExamplePair>& readings, examples::Effort& effort) {
   std::vector<Want> wants;
   for (const int i : chosen) wants.push_back(WantOf(pairs[static_cast<size_t>(i)], i));
   for (const ExamplePair& r : readings) {
     wants.push_back(WantOf(r, -1));
     wants.back().reading = true;
   }
-  AddNoteEnds(wants);
+  AddNoteEnds(wants, effort);
   const size_t all = wants.size();
+  effort.Look(all);
   for (size_t i = 0; i < all; ++i) {
     if (!wants[i].Stays() || wants[i].added || wants[i].reading) continue;
     Want copy = wants[i];
@@ -299,14 +303,22 @@ std::vector<PackedMidi> Expected(const Want& w, int d1, int d2) {
 // A set not played in full, the search's steps running out, is not offered as checked.
 Played Play(const std::vector<std::string>& rules, const std::vector<Want>& wants,
             examples::Effort& effort, const std::vector<mapper::MappingRule>& before = {}) {
-  LoadedMapper module(rules, before);
   Played played;
   played.sent.assign(wants.size(), true);
+  if (!effort.Spend(examples::Effort::kStepsPerModule) || !effort.Look(2 * wants.size())) {
+    played.complete = played.exact = false;
+    return played;
+  }
+  LoadedMapper module(rules, before);
   // The pairs first, then what the search added, each once.
   for (const bool added : {false, true}) {
     for (size_t i = 0; i < wants.size(); ++i) {
       const Want& w = wants[i];
       if (w.reading || w.copyOf >= 0 || w.added != added) continue;
+      if ((w.Any(1) || w.Any(2)) && !effort.Spend(2 * examples::Effort::kStepsPerMessage)) {
+        played.complete = played.exact = false;
+        return played;
+      }
       const std::vector<int> d1s =
           w.Any(1) ? Telling(module, 1, w.in.status) : std::vector{w.in.data[1].value};
       const std::vector<int> d2s =
@@ -386,17 +398,27 @@ std::string ChannelWords(int channel) {
 
 // Why each group's rules are there, and what each reads into the pairs.
 void Explain(std::vector<Group>& groups, const std::vector<Want>& wants,
-             const std::vector<ExamplePair>& pairs, std::vector<std::string>& assumed) {
+             const std::vector<ExamplePair>& pairs, std::vector<std::string>& assumed,
+             examples::Effort& effort) {
   int rule = 1;
   for (size_t gi = 0; gi < groups.size(); ++gi) {
     Group& g = groups[gi];
+    // Its words, a rule's worth for each of its rules; its members read three
+    // times and sorted once.
+    const int64_t itsRules = static_cast<int64_t>(std::max<size_t>(1, g.steps.size()));
+    if (!effort.Spend(examples::Effort::kStepsPerRule * (1 + itsRules)) ||
+        !effort.Look(3 * g.members.size()) || !effort.Sort(g.members.size()))
+      return;
     const int first = rule;
     rule += g.guard || g.drops ? 1 : static_cast<int>(g.steps.size());
     const std::vector<int> typed = PairsOf(g, wants, false);
     const std::vector<int> added = PairsOf(g, wants, true);
     if (g.guard) {
       int next = rule;  // the rule it keeps them from
-      for (size_t hi = gi + 1; hi < groups.size() && groups[hi].guard; ++hi) ++next;
+      for (size_t hi = gi + 1; hi < groups.size() && groups[hi].guard; ++hi) {
+        if (!effort.Look(1)) return;
+        ++next;
+      }
       const std::string what = TypeName(g.type) + " on " + ChannelWords(g.channel) + " (" +
                                Values(g.type, 1, g.caught[1]) + ", " +
                                Values(g.type, 2, g.caught[2]) + ")";
@@ -465,9 +487,9 @@ Built Build(const std::vector<Want>& wants, const std::vector<ExamplePair>& pair
   Built b;
   b.groups = examples::BuildGroups(wants, merge, effort);
   // Placeholders first, to count rules for the words.
-  Explain(b.groups, wants, pairs, b.assumed);
-  examples::GroupRules(b.groups, b.rules, b.notes);
-  if (b.rules.size() <= static_cast<size_t>(mapper::kRuleCount))
+  Explain(b.groups, wants, pairs, b.assumed, effort);
+  examples::GroupRules(b.groups, b.rules, b.notes, effort);
+  if (b.rules.size() <= static_cast<size_t>(mapper::kRuleCount) && !effort.Out())
     b.played = Play(b.rules, wants, effort);
   if (effort.Out()) b.played.complete = b.played.exact = false;
   return b;
@@ -559,7 +581,8 @@ std::vector<ExampleReading> Alternatives(const Built& built, const std::vector<W
                    ", as the pair's key does (the keys that stay within 0 to 127)"},
   };
   for (const auto& way : ways) {
-    const Built b = BestBuild(Wants(pairs, chosen, *way.wide), pairs, effort);
+    const Built b = BestBuild(Wants(pairs, chosen, *way.wide, effort), pairs, effort);
+    if (effort.Out()) break;
     if (b.rules.size() > static_cast<size_t>(mapper::kRuleCount)) continue;
     ExampleReading reading;
     reading.words = way.words;
@@ -601,14 +624,14 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
     }
   }
   examples::Effort effort;
-  std::vector<Want> wants = Wants(pairs, chosen, {});
+  std::vector<Want> wants = Wants(pairs, chosen, {}, effort);
   Built built = BestBuild(wants, pairs, effort);
 
   // More than ten rules: the nearest set keeps the groups that send the most
   // pairs a rule, and says whether no ten rules can do it.
   if (built.rules.size() > static_cast<size_t>(mapper::kRuleCount)) {
     std::vector<std::pair<int, int>> apart;
-    const int fewest = examples::FewestRules(wants, apart);
+    const int fewest = examples::FewestRules(wants, apart, effort);
     std::string hexArgument;
     for (const auto& [in, out] : apart)
       hexArgument += (hexArgument.empty() ? "" : ", ") + Hex(in) + " -> " + Hex(out);
@@ -634,6 +657,7 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
         std::vector<int> typed;
       };
       std::vector<Ranked> ranked;
+      if (!effort.Sort(wants.size() + built.groups.size())) break;
       for (const Group& g : built.groups) {
         std::vector<int> typed = PairsOf(g, wants, false);
         if (g.guard || typed.empty()) continue;
@@ -657,7 +681,7 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       std::sort(kept.begin(), kept.end());
       kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
       chosen = kept;
-      wants = Wants(pairs, chosen, {});
+      wants = Wants(pairs, chosen, {}, effort);
       built = BestBuild(wants, pairs, effort);
       if (built.rules.size() > static_cast<size_t>(mapper::kRuleCount))
         budget -= std::min(budget, built.rules.size() - static_cast<size_t>(mapper::kRuleCount));
@@ -674,20 +698,22 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
   proposal.assumed = built.assumed;
   proposal.played = built.played.lines;
   if (!proposal.rules.empty()) ForcedCatches(built.groups, built.rules, proposal.assumed);
+  // Sent: chosen, and every want of it sent exactly (one pass over each).
+  std::vector<bool> sent(pairs.size(), false);
+  for (const int i : chosen) sent[static_cast<size_t>(i)] = true;
+  for (size_t k = 0; k < wants.size() && k < built.played.sent.size(); ++k) {
+    if (wants[k].pair >= 0 && !built.played.sent[k])
+      sent[static_cast<size_t>(wants[k].pair)] = false;
+  }
   for (size_t i = 0; i < pairs.size(); ++i) {
-    bool sent = std::find(chosen.begin(), chosen.end(), static_cast<int>(i)) != chosen.end();
-    for (size_t k = 0; k < wants.size() && sent; ++k) {
-      if (wants[k].pair == static_cast<int>(i) && k < built.played.sent.size())
-        sent = built.played.sent[k];
-    }
-    if (!sent) proposal.unsent.push_back(PairText(pairs[i]));
+    if (!sent[i]) proposal.unsent.push_back(PairText(pairs[i]));
   }
   proposal.exact = proposal.unsent.empty() && built.played.exact;
   if (!reasons.empty()) {
     proposal.impossible = true;
     proposal.why = reasons[0];
     for (size_t k = 1; k < reasons.size(); ++k) proposal.why += "; " + reasons[k];
-  } else if (proposal.why.empty() && !built.played.complete) {
+  } else if (effort.Out() || !built.played.complete) {
     proposal.why = "the search reached its bound (" + std::to_string(examples::Effort::kSteps) +
                    " steps) before the set was played through the module for every pair";
   } else if (proposal.why.empty() && !proposal.exact) {
@@ -708,7 +734,9 @@ ExamplePlacement PlaceProposal(const RuleProposal& proposal, const std::vector<E
   ExamplePlacement placement;
   std::vector<int> all(pairs.size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  const std::vector<Want> wants = Wants(pairs, all, {});
+  // One bound for the wants and both places tried, as for the search.
+  examples::Effort effort;
+  const std::vector<Want> wants = Wants(pairs, all, {}, effort);
   std::vector<std::string> yours = texts;
   while (!yours.empty() && Trimmed(yours.back()).empty()) yours.pop_back();
   const size_t count = proposal.rules.size();
@@ -748,8 +776,13 @@ ExamplePlacement PlaceProposal(const RuleProposal& proposal, const std::vector<E
     while (!together.empty() && together.back().empty()) together.pop_back();
     const std::vector<mapper::MappingRule> held =
         ahead ? std::vector<mapper::MappingRule>{} : before;
-    examples::Effort effort;
     const Played played = Play(together, wants, effort, held);
+    if (!played.complete || effort.Out()) {
+      placement.error = "the search reached its bound (" +
+                        std::to_string(examples::Effort::kSteps) +
+                        " steps) before the set was played among your rules for every pair";
+      return placement;
+    }
     // Every proposed rule fires somewhere among them.
     const Report report = CheckRules(together, held);
     std::string never;

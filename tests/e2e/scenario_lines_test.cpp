@@ -124,6 +124,17 @@ TEST(ScenarioLines, NumbersOutOfRangeAndWordsThatAreNoNumbersAreRefusedNamingThe
     EXPECT_EQ(played.status, 2);
     EXPECT_EQ(played.errors, c.error);
   }
+  // One value past what the audio buffers hold (the most is played in full below).
+  std::string pastTheBuffers = "open\naudio 3";
+  for (int i = 0; i < (1 << 20) + 1; ++i) pastTheBuffers += " 0.5";
+  const Played past = Play(&PelwickMain, pastTheBuffers + "\nprocess 8\n");
+  EXPECT_EQ(past.status, 2);
+  EXPECT_EQ(
+      past.errors.rfind("scenario line 2: more than 1048576 values, the most the host's audio "
+                        "buffers hold",
+                        0),
+      0u)
+      << past.errors.substr(0, 200);
 }
 
 // The audio buffers are as long as the blocks and the audio lines ask: a block
@@ -131,6 +142,8 @@ TEST(ScenarioLines, NumbersOutOfRangeAndWordsThatAreNoNumbersAreRefusedNamingThe
 TEST(ScenarioLines, BlocksAndAudioLinesBeyondTheFirstBuffersAreHeldInFull) {
   std::string longLine = "audio 3";
   for (int i = 0; i < 5000; ++i) longLine += i < 4999 ? " 0.5" : " 1";
+  std::string fullLine = "audio 3";  // every value the audio buffers hold
+  for (int i = 0; i < (1 << 20); ++i) fullLine += i + 1 < (1 << 20) ? " 0.5" : " 1";
   const struct {
     const char* what;
     std::string audio;  // the lines for the value CV (pin 3)
@@ -146,6 +159,8 @@ TEST(ScenarioLines, BlocksAndAudioLinesBeyondTheFirstBuffersAreHeldInFull) {
       {"the last value of an audio line longer than them", longLine, "process 1 4999",
        "0 pin 5: B0 01 7F 00"},
       {"a value before it", longLine, "process 1 4998", "0 pin 5: B0 01 3F 00"},
+      {"the last value of a line as long as the buffers", fullLine, "process 1 1048575",
+       "0 pin 5: B0 01 7F 00"},
       {"a ramp read beyond the first buffers", "audio 3 ramp 0 1 10000", "process 1 5000",
        "0 pin 5: B0 01 3F 00"},
       {"lengthened after the line", "audio 3 ramp 0 1 10000\nprocess 1 8000", "process 1 5000",

@@ -26,6 +26,9 @@ TEST(MidiWords, EachTypeInDecimalWithTheNumberingPeopleUse) {
       {SeMidiFromBytes(0xE5, 0x7F, 0x40), "Pitch Bend, channel 6, bend 8319 (+127)"},
       {SeMidiFromBytes(0xE0, 0x00, 0x00), "Pitch Bend, channel 1, bend 0 (-8192)"},
       {SeMidiFromBytes(0xF8, 0x00, 0x00), "Clock"},
+      {SeMidiFromBytes(0xFA, 0x00, 0x00), "Start"},
+      {SeMidiFromBytes(0xFB, 0x00, 0x00), "Continue"},
+      {SeMidiFromBytes(0xFC, 0x00, 0x00), "Stop"},
       {SeMidiFromBytes(0x3C, 0x64, 0x00), "no status byte: not a message"},
       // What a rule may send beyond MIDI is told, not hidden.
       {SePackMidi(0xB0, 7, 300),

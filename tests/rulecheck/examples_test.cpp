@@ -56,6 +56,11 @@ TEST(RuleCheckExamples, EachRuleIsExplainedAsTheModuleReadsIt) {
        "Note On on channel 17 (outside 1 to 16), which makes the status byte A0 (Polyphonic Key "
        "Pressure on channel 1); note unchanged, velocity unchanged",
        kGoesOn},
+      {"bend sent past channel 16", "1,PitchB,*,*,*,*,n,17,*,*,*,*,*",
+       "Pitch Bend on channel 1; any bend LSB, any bend MSB",
+       "Pitch Bend (the same type) on channel 17 (outside 1 to 16), which makes the status byte F0 "
+       "(a system message); bend LSB unchanged, bend MSB unchanged",
+       kStops},
       {"P8", "130,NoteOn,*,*,*,*,n,*,NoteOn,*,*,*,*",
        "Note On on any channel; any note, any velocity",
        "Note On on the same channel; note unchanged, velocity unchanged", kStops},

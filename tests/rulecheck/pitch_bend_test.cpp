@@ -44,6 +44,8 @@ TEST(PitchBend, RuleResultIsTheFourteenBitValueTheModuleSends) {
       {kHalvedHighByte, 8192, 0, 4096},
       {kHalvedHighByte, 8192 + 5, 0, 4096 + 5},  // the first byte goes on unscaled
       {"*,PitchB,*,*,*,*,n,2,*,*,*,*,*", 1234, 9, 1234},
+      {"16,PitchB,*,*,*,*,n,*,*,*,*,0,100", 8192, 15, 6400},  // the last channel
+      {"16,PitchB,*,*,*,*,n,*,*,*,*,0,100", 8192, 14, std::nullopt},
       {"*,PitchB,*,*,*,*,n,*,Ctrl,1,1,*,*,<", 8192, 0, std::nullopt},  // sends no bend
       {"*,PitchB,*,*,*,*,n,*,Discard,*,*,*,*", 8192, 0, std::nullopt},
       {"*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>", 8192 + 3, 0, 3 * 128 + 64},  // bytes swapped
@@ -75,6 +77,7 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
     std::vector<std::string> says;
     const char* closest;
     int32_t incomingRest = rulecheck::kBendRest;
+    int32_t channel = 4;  // where the closest rule is played
   };
   const Case cases[] = {
       {kReversal,
@@ -92,6 +95,13 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
        {"bytes come the wrong way round", "sent as 4096"},
        "*,PitchB,*,*,*,*,n,*,*,*,*,32,95,<,>",
        64},
+      // Caught only at rest: the catch and the output ranges differ there alone.
+      {"1,PitchB,0,0,64,64,n,*,*,0,0,65,65",
+       12,
+       {"sent as 8320", "+3.1 cents at a bend range of +-2"},
+       "1,PitchB,0,0,64,64,n,*,*,0,0,64,64",
+       rulecheck::kBendRest,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule);
@@ -105,7 +115,7 @@ TEST(PitchBend, MovedRestPointIsWarnedWithItsPitchAndTheClosestRule) {
         << w->text;
     // The rule offered keeps the rest point itself.
     EXPECT_FALSE(RestWarning(c.closest));
-    EXPECT_EQ(Bend(c.closest, c.incomingRest, 4), rulecheck::kBendRest);
+    EXPECT_EQ(Bend(c.closest, c.incomingRest, c.channel), rulecheck::kBendRest);
   }
 }
 

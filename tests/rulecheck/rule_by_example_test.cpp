@@ -214,6 +214,27 @@ TEST(RuleByExample, NoRuleCanOnlyWhereItIsTrueWithTheNearestSet) {
   }
 }
 
+// The heaviest shape: every key moved, so its Note Off and velocity 0 Note On
+// are wanted too, each sending ten notes on channels no two keys share alike.
+// The search runs out of steps, stops, and offers nothing as checked.
+TEST(RuleByExample, AListBeyondTheSearchsBoundIsAnsweredSoNeverAsChecked) {
+  std::string pairs;
+  for (uint32_t k = 0; k < 128; ++k) {
+    pairs += "90 " + sehost::HexByte(k) + " 40 ->";
+    for (uint32_t j = 0; j < 10; ++j)
+      pairs += (j ? ", " : " ") + sehost::HexByte(0x90 + (k * 7 + j * 3) % 16) + " " +
+               sehost::HexByte((k * 13 + j * 29) % 128) + " 40";
+    pairs += "\n";
+  }
+  const rulecheck::ExampleList list = ReadExamplePairs(pairs);
+  ASSERT_EQ(list.error, "");
+  const rulecheck::RuleProposal p = ProposeRules(list.pairs);
+  EXPECT_NE(p.why.find("the search reached its bound (400000 steps)"), std::string::npos) << p.why;
+  EXPECT_FALSE(p.exact);
+  EXPECT_FALSE(p.impossible);
+  EXPECT_TRUE(p.alternatives.empty());
+}
+
 // The guide's table of pairs and the rules proposed is what the search proposes.
 TEST(RuleByExample, TheGuideShowsWhatItProposes) {
   const std::string guide = test_support::ReadTextFile(RULECHECK_GUIDE);
