@@ -2,7 +2,7 @@
 // given (the sanitizers see every read), refuses with an offset and leaves
 // nothing, or gives tracks in tick order whose data lies in their own bytes;
 // what the writer writes reads back as the same events and is written again
-// byte for byte; the tempo map never runs time backwards; and a file mapped
+// byte for byte; the tempo map never runs time backwards beyond rounding; and a file mapped
 // through no rules comes out with the same channel messages at the same ticks.
 #include <cstdint>
 #include <string>
@@ -49,7 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t tick = 0;
     for (const sehost::MidiEvent& e : track.events) {
       FUZZ_CHECK(e.tick >= tick, "a track's events come in tick order");
-      FUZZ_CHECK(tempo.Seconds(e.tick) >= tempo.Seconds(tick), "time never runs backwards");
+      // Up to the rounding of a double (and of the x87's wider registers on the target).
+      const double before = tempo.Seconds(tick);
+      FUZZ_CHECK(tempo.Seconds(e.tick) >= before - 1e-9 * (1.0 + before),
+                 "time never runs backwards");
       tick = e.tick;
       if (e.kind == sehost::MidiEventKind::kChannel) ++channelEvents;
       FUZZ_CHECK(e.dataOffset + uint64_t{e.dataLength} <= track.data.size(),

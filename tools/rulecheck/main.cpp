@@ -39,7 +39,8 @@ constexpr int kTrapsFound = 1;
 constexpr int kBadInput = 2;
 
 constexpr char kUsage[] =
-    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --fix [RULE "
+    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES [--out MAPPED]]\n       rulecheck "
+    "--fix [RULE "
     "...] [--file RULES]\n       rulecheck --by-example PAIRS [--file RULES]\n       rulecheck "
     "--version\n  "
     "RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n  --file RULES   up "
