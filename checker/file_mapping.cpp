@@ -110,8 +110,13 @@ class Summary {
     std::optional<Sounding> first;
     for (const auto& [key, sounding] : m_sounding) {
       m_mapping.hanging.count += static_cast<int64_t>(sounding.size());
-      if (!sounding.empty() && (!first || sounding.front().played < first->played))
-        first = sounding.front();
+      if (sounding.empty()) continue;
+      const Sounding& oldest = sounding.front();
+      // The first the module sent: by the message it answered, then in its order.
+      if (!first || oldest.played < first->played ||
+          (oldest.played == first->played && oldest.n < first->n)) {
+        first = oldest;
+      }
     }
     if (!first) return;
     const Played& start = m_played[first->played];

@@ -181,6 +181,12 @@ TEST(FileMappingTest, ADamagedTrackIsPlayedUpToItsDamage) {
                                 {0, SeMidiFromBytes(0x90, 0x3C, 0x64)}}));
   EXPECT_EQ(ChannelEvents(mapping.mapped.tracks[1]),
             (std::vector<Timed>{{0, SeMidiFromBytes(0x91, 0x3C, 0x64)}}));
+  // Of the notes one message starts, the first the module sent is the first told.
+  EXPECT_EQ(mapping.hanging.count, 3);
+  EXPECT_EQ(mapping.hanging.inFile, 2);
+  EXPECT_EQ(
+      mapping.hanging.first,
+      "Note On, channel 3, note 60 (C4), velocity 100 at tick 0, for 90 3C 64, sent by Rule 1");
 }
 
 }  // namespace
