@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/input_file.h"
+#include "host/midi_file.h"
 #include "host/midi_hex.h"
 #include "host/midi_words.h"
 #include "host/shown_text.h"
@@ -81,6 +83,7 @@ class Player {
       if (!Number(words, "the block size", 1, kMostFrames, n) || !NothingMore(words)) return false;
       LengthenBuffers(n);
       host.SetBlockSize(static_cast<int32_t>(n));
+      m_blockSize = static_cast<int32_t>(n);
       return true;
     }
     if (action == "samplerate") {
@@ -91,6 +94,7 @@ class Player {
         return false;
       }
       host.SetSampleRate(rate);
+      m_sampleRate = rate;
       return true;
     }
     if (action == "properties") return NothingMore(words) && Properties();
@@ -130,6 +134,7 @@ class Player {
       host.Midi(static_cast<uint32_t>(time), *message);
       return true;
     }
+    if (action == "midifile") return MidiFilePlay(Rest(words));
     if (action == "audio") return Audio(words);
     if (action == "process") return Process(words);
     if (action == "resume") {
@@ -370,6 +375,68 @@ class Player {
     return true;
   }
 
+  // midifile PATH: the channel messages of every track of a MIDI file, in
+  // time order, at their sample times from the clock on, at the scenario's
+  // sample rate; played in blocks of its block size, each block's messages
+  // added before it is processed, as a host does, until the block of the last.
+  bool MidiFilePlay(const std::string& path) {
+    if (path.empty()) return false;
+    const Input input = ReadInput(path);
+    if (!input.error.empty()) {
+      m_error = input.error;
+      return false;
+    }
+    const MidiFileReading reading = ReadMidiFile(input.bytes);
+    if (!reading.error.empty()) {
+      m_error = path + ": " + reading.error;
+      return false;
+    }
+    const MidiFile& file = reading.file;
+    const TempoMap tempo(file);
+    struct Timed {
+      uint64_t offset;  // samples from the clock
+      PackedMidi message;
+    };
+    std::vector<Timed> messages;
+    for (const MidiTrack& track : file.tracks) {
+      for (const MidiEvent& event : track.events) {
+        if (event.kind == MidiEventKind::kChannel)
+          messages.push_back({tempo.Samples(event.tick, m_sampleRate), event.message});
+      }
+    }
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const Timed& a, const Timed& b) { return a.offset < b.offset; });
+    if (!messages.empty() && messages.back().offset > INT32_MAX) {
+      m_error = path + " lasts " + std::to_string(messages.back().offset) +
+                " samples, more than the 2147483647 a host's clock can look ahead";
+      return false;
+    }
+    for (const std::string& note : file.notes) m_out << path << ": " << note << "\n";
+    for (size_t t = 0; t < file.tracks.size(); ++t) {
+      if (!file.tracks[t].damage.empty())
+        m_out << path << ": track " << t + 1
+              << " damaged, played up to it: " << file.tracks[t].damage << "\n";
+    }
+    m_out << path << ": " << messages.size() << " messages from " << m_host->Clock()
+          << ", blocks of " << m_blockSize << " at " << m_sampleRate << " Hz\n";
+    LengthenBuffers(m_blockSize);
+    const uint32_t start = m_host->Clock();
+    int64_t blocks = 0, sleeping = 0;
+    for (size_t next = 0; next < messages.size(); ++blocks) {
+      const uint32_t block = m_host->Clock();
+      const uint64_t end =
+          static_cast<uint32_t>(block - start) + uint64_t{static_cast<uint32_t>(m_blockSize)};
+      for (; next < messages.size() && messages[next].offset < end; ++next)
+        m_host->Midi(start + static_cast<uint32_t>(messages[next].offset), messages[next].message);
+      m_host->ClearRecords();
+      m_host->Process(m_blockSize);
+      // A song is thousands of blocks: the ones that asked to sleep are counted, not listed.
+      if (Report(block, false)) ++sleeping;
+    }
+    m_out << "(" << sleeping << " of " << blocks << " blocks asked to sleep)\n";
+    return true;
+  }
+
   // Gives every audio buffer at least `frames` samples, each pin's filled
   // from its `audio` line; true when they grew.
   bool LengthenBuffers(int64_t frames) {
@@ -385,7 +452,9 @@ class Player {
     for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = shape.At(i);
   }
 
-  void Report(uint32_t start) {
+  // Prints what the module sent; true when it asked to sleep, which is
+  // printed where `sleepLine` says so.
+  bool Report(uint32_t start, bool sleepLine = true) {
     bool slept = false;
     for (const HostRequest& r : m_host->Requests()) {
       if (r.opcode == kHostSendMidi) {
@@ -395,7 +464,8 @@ class Player {
         slept = true;
       }
     }
-    if (slept) m_out << "(block at " << start << " asked to sleep)\n";
+    if (slept && sleepLine) m_out << "(block at " << start << " asked to sleep)\n";
+    return slept;
   }
 
   SeModuleMain m_entry;
@@ -404,6 +474,9 @@ class Player {
   std::unique_ptr<Host> m_host;
   std::map<int32_t, AudioShape> m_shapes;  // by audio pin, since the last open
   int32_t m_pinCount = 0;
+  // As the last `samplerate` and `blocksize` lines gave them, for `midifile`.
+  float m_sampleRate = 44100.0f;
+  int32_t m_blockSize = 512;
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 // rulecheck [RULE ...] [--file RULES] [--map MESSAGES]
+// rulecheck [RULE ...] [--file RULES] --map SONG.mid [--out MAPPED.mid]
 // rulecheck --fix [RULE ...] [--file RULES]
 // rulecheck --by-example PAIRS [--file RULES]
 //
@@ -11,18 +12,22 @@
 // every warning's advice and prints the rules that result as a rules file:
 // 0 when they are clean, 1 when they are the nearest set found.
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker/advice.h"
+#include "checker/file_mapping.h"
 #include "checker/message_mapping.h"
 #include "checker/rule_by_example.h"
 #include "checker/rule_file.h"
 #include "checker/rule_report.h"
 #include "checker/text_decoding.h"
 #include "host/input_file.h"
+#include "host/midi_file.h"
+#include "host/output_file.h"
 #include "host/shown_text.h"
 #include "mapper/mapping_rule.h"
 #include "version/se_version.h"
@@ -34,7 +39,8 @@ constexpr int kTrapsFound = 1;
 constexpr int kBadInput = 2;
 
 constexpr char kUsage[] =
-    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES]\n       rulecheck --fix [RULE "
+    "usage: rulecheck [RULE ...] [--file RULES] [--map MESSAGES [--out MAPPED]]\n       rulecheck "
+    "--fix [RULE "
     "...] [--file RULES]\n       rulecheck --by-example PAIRS [--file RULES]\n       rulecheck "
     "--version\n  "
     "RULE           the text of Rule 1, Rule 2, ... (quote it for the shell)\n  --file RULES   up "
@@ -44,7 +50,9 @@ constexpr char kUsage[] =
     "leads to\n                 as a rules file (exit 0: clean, 1: the nearest set found)\n  "
     "--map MESSAGES play messages through the module (- for "
     "standard input):\n                 one a line, hexadecimal bytes, optionally after "
-    "\"TIME:\"\n  --by-example PAIRS a set of rules that sends what each pair shows, one a\n"
+    "\"TIME:\"; or a MIDI file (.mid)\n  --out MAPPED   with a MIDI file: write it "
+    "again with what the module sends\n  --by-example PAIRS a set of rules that sends what each "
+    "pair shows, one a\n"
     "                 line: IN -> OUT, IN -> OUT, IN (also passed on), IN -> nothing;\n"
     "                 xx in a data byte: any value, carried; with --file, placed among those "
     "rules\n";
@@ -69,6 +77,48 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   }
   text = std::move(decoded.text);
   return true;
+}
+
+// A MIDI file is named so, or starts as one; anything else is a message list.
+bool IsMidiFile(const std::string& path, const std::string& bytes) {
+  std::string end = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  std::transform(end.begin(), end.end(), end.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return end == ".mid" || bytes.rfind("MThd", 0) == 0;
+}
+
+// Plays a MIDI file through the module: its summary, and the mapped file
+// written to `outPath` where one is named.
+int MapFile(const std::vector<std::string>& texts, const std::string& path,
+            const std::string& bytes, const std::string& outPath) {
+  const std::string shownPath = sehost::ShownText(path == "-" ? "standard input" : path);
+  const sehost::MidiFileReading reading = sehost::ReadMidiFile(bytes);
+  if (!reading.error.empty()) {
+    std::cerr << "rulecheck: " << shownPath << ": " << reading.error << "\n";
+    return kBadInput;
+  }
+  const sehost::MidiFile& file = reading.file;
+  for (const std::string& note : file.notes) std::cout << "note: " << note << "\n";
+  for (size_t t = 0; t < file.tracks.size(); ++t) {
+    if (!file.tracks[t].damage.empty())
+      std::cout << "track " << t + 1 << " damaged, played up to it: " << file.tracks[t].damage
+                << "\n";
+  }
+  const rulecheck::FileMapping mapping = rulecheck::MapMidiFile(texts, file);
+  if (!mapping.error.empty()) {
+    std::cerr << "rulecheck: " << shownPath << ": " << mapping.error << "\n";
+    return kBadInput;
+  }
+  std::cout << rulecheck::FileMappingSummary(mapping);
+  if (outPath.empty()) return kFine;
+  if (const std::string error =
+          sehost::WriteWholeFile(outPath, sehost::WriteMidiFile(mapping.mapped));
+      !error.empty()) {
+    std::cerr << "rulecheck: " << sehost::ShownText(error) << "\n";
+    return kBadInput;
+  }
+  std::cout << "written: " << sehost::ShownText(outPath) << "\n";
+  return kFine;
 }
 
 // Prints text that quotes the user's rules line by line, each made safe to show.
@@ -162,6 +212,7 @@ int main(int argc, char** argv) {
   std::string rulePath;
   std::string messagePath;
   std::string examplePath;
+  std::string outPath;
   bool fix = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -169,6 +220,8 @@ int main(int argc, char** argv) {
       fix = true;
     } else if ((arg == "--file" || arg == "--map") && i + 1 < argc) {
       (arg == "--file" ? rulePath : messagePath) = argv[++i];
+    } else if (arg == "--out" && i + 1 < argc) {
+      outPath = argv[++i];
     } else if (arg == "--by-example" && i + 1 < argc) {
       examplePath = argv[++i];
     } else if (arg == "--version") {
@@ -209,6 +262,10 @@ int main(int argc, char** argv) {
     std::cerr << "rulecheck: --fix prints rules, not what they send: give --map without it\n";
     return kBadInput;
   }
+  if (!outPath.empty() && messagePath.empty()) {
+    std::cerr << "rulecheck: --out writes a MIDI file given to --map: give both\n";
+    return kBadInput;
+  }
   if (rulePath == "-" && messagePath == "-") {
     std::cerr << "rulecheck: standard input can hold the rules or the messages, not both\n";
     return kBadInput;
@@ -240,9 +297,29 @@ int main(int argc, char** argv) {
   PrintShown(printed.str(), std::cout);
 
   if (!messagePath.empty()) {
-    std::string file;
-    if (!ReadTextFile(messagePath, file)) return kBadInput;
-    std::istringstream messages(file);
+    const sehost::Input input = sehost::ReadInput(messagePath);
+    if (!input.error.empty()) {
+      std::cerr << "rulecheck: " << input.error << "\n";
+      return kBadInput;
+    }
+    if (IsMidiFile(messagePath, input.bytes)) {
+      std::cout << "mapping " << sehost::ShownText(messagePath) << ":\n";
+      const int status = MapFile(texts, messagePath, input.bytes, outPath);
+      if (status != kFine) return status;
+      return report.Clean() ? kFine : kTrapsFound;
+    }
+    if (!outPath.empty()) {
+      std::cerr << "rulecheck: --out writes a MIDI file, and " << sehost::ShownText(messagePath)
+                << " is a message list\n";
+      return kBadInput;
+    }
+    rulecheck::DecodedText decoded = rulecheck::DecodeText(input.bytes);
+    if (!decoded.error.empty()) {
+      std::cerr << "rulecheck: " << (messagePath == "-" ? "standard input" : messagePath) << ": "
+                << decoded.error << "\n";
+      return kBadInput;
+    }
+    std::istringstream messages(decoded.text);
     std::cout << "mapping:\n";
     if (!rulecheck::MapMessages(texts, messages, std::cout, std::cerr)) return kBadInput;
   }

@@ -1,0 +1,117 @@
+#include "workbench/engine/recording.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "checker/file_mapping.h"
+#include "host/midi_file.h"
+#include "se_sdk/se_midi.h"
+#include "workbench/engine/json_writer.h"
+
+namespace workbench {
+namespace {
+
+struct Note {
+  double start;
+  double end;  // -1 for a note that never ends
+  int channel;
+  int key;
+};
+
+// The notes of every track together, in the order the mapping plays them:
+// by tick, an earlier track first at a tick they share. A Note Off ends the
+// oldest note sounding on its key.
+std::vector<Note> NotesOf(const sehost::MidiFile& file) {
+  struct Timed {
+    uint64_t tick;
+    PackedMidi message;
+  };
+  std::vector<Timed> messages;
+  for (const sehost::MidiTrack& track : file.tracks) {
+    for (const sehost::MidiEvent& e : track.events)
+      if (e.kind == sehost::MidiEventKind::kChannel) messages.push_back({e.tick, e.message});
+  }
+  std::stable_sort(messages.begin(), messages.end(),
+                   [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+  const sehost::TempoMap tempo(file);
+  std::vector<Note> notes;
+  std::map<int, std::deque<size_t>> sounding;
+  for (const Timed& m : messages) {
+    const auto bytes = static_cast<uint32_t>(m.message);
+    const uint32_t type = bytes & 0xF0;
+    if ((type != 0x80 && type != 0x90) || (bytes >> 24) != 0 || SeMidiByte(m.message, 1) > 127)
+      continue;
+    const int channel = static_cast<int>(bytes & 0x0F);
+    const int key = SeMidiByte(m.message, 1);
+    std::deque<size_t>& open = sounding[channel << 7 | key];
+    if (type == 0x90 && SeMidiByte(m.message, 2) != 0) {
+      open.push_back(notes.size());
+      notes.push_back({tempo.Seconds(m.tick), -1.0, channel + 1, key});
+    } else if (!open.empty()) {
+      notes[open.front()].end = tempo.Seconds(m.tick);
+      open.pop_front();
+    }
+  }
+  return notes;
+}
+
+void WriteNotes(JsonWriter& json, const std::vector<Note>& notes) {
+  json.BeginArray();
+  for (const Note& n : notes) {
+    json.BeginArray().Number(n.start).Number(n.end).Number(int64_t{n.channel});
+    json.Number(int64_t{n.key}).EndArray();
+  }
+  json.EndArray();
+}
+
+}  // namespace
+
+std::string Base64(const std::string& bytes) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t left = std::min<size_t>(3, bytes.size() - i);
+    uint32_t group = 0;
+    for (size_t k = 0; k < 3; ++k)
+      group = group << 8 | (k < left ? static_cast<uint8_t>(bytes[i + k]) : 0u);
+    for (size_t k = 0; k < 4; ++k) out += k <= left ? kDigits[group >> (18 - 6 * k) & 0x3F] : '=';
+  }
+  return out;
+}
+
+std::string RecordingJson(const std::vector<std::string>& texts, const std::string& bytes) {
+  JsonWriter json;
+  json.BeginObject();
+  const sehost::MidiFileReading reading = sehost::ReadMidiFile(bytes);
+  if (!reading.error.empty()) return json.Member("error", reading.error).EndObject().Text();
+  const rulecheck::FileMapping mapping = rulecheck::MapMidiFile(texts, reading.file);
+  if (!mapping.error.empty()) return json.Member("error", mapping.error).EndObject().Text();
+
+  json.Key("notes").BeginArray();
+  for (const std::string& note : reading.file.notes) json.String(note);
+  for (size_t t = 0; t < reading.file.tracks.size(); ++t) {
+    const std::string& damage = reading.file.tracks[t].damage;
+    if (!damage.empty())
+      json.String("track " + std::to_string(t + 1) + " damaged, played up to it: " + damage);
+  }
+  json.EndArray();
+  json.Member("summary", rulecheck::FileMappingSummary(mapping));
+  const std::vector<Note> in = NotesOf(reading.file);
+  const std::vector<Note> out = NotesOf(mapping.mapped);
+  double seconds = 0.0;
+  for (const std::vector<Note>* notes : {&in, &out}) {
+    for (const Note& n : *notes) seconds = std::max({seconds, n.start, n.end});
+  }
+  json.Member("seconds", seconds);
+  json.Key("in");
+  WriteNotes(json, in);
+  json.Key("out");
+  WriteNotes(json, out);
+  json.Member("hanging", mapping.hanging.count);
+  json.Member("mapped", Base64(sehost::WriteMidiFile(mapping.mapped)));
+  return json.EndObject().Text();
+}
+
+}  // namespace workbench
