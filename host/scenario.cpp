@@ -411,13 +411,15 @@ class Player {
                 " samples, more than the 2147483647 a host's clock can look ahead";
       return false;
     }
-    for (const std::string& note : file.notes) m_out << path << ": " << note << "\n";
+    const std::string shownPath = ShownName(path);
+    for (const std::string& note : file.notes)
+      m_out << shownPath << ": " << ShownName(note) << "\n";
     for (size_t t = 0; t < file.tracks.size(); ++t) {
       if (!file.tracks[t].damage.empty())
-        m_out << path << ": track " << t + 1
-              << " damaged, played up to it: " << file.tracks[t].damage << "\n";
+        m_out << shownPath << ": track " << t + 1
+              << " damaged, played up to it: " << ShownName(file.tracks[t].damage) << "\n";
     }
-    m_out << path << ": " << messages.size() << " messages from " << m_host->Clock()
+    m_out << shownPath << ": " << messages.size() << " messages from " << m_host->Clock()
           << ", blocks of " << m_blockSize << " at " << m_sampleRate << " Hz\n";
     LengthenBuffers(m_blockSize);
     const uint32_t start = m_host->Clock();

@@ -91,7 +91,7 @@ bool IsMidiFile(const std::string& path, const std::string& bytes) {
 // written to `outPath` where one is named.
 int MapFile(const std::vector<std::string>& texts, const std::string& path,
             const std::string& bytes, const std::string& outPath) {
-  const std::string shownPath = sehost::ShownText(path == "-" ? "standard input" : path);
+  const std::string shownPath = path == "-" ? "standard input" : sehost::ShownName(path);
   const sehost::MidiFileReading reading = sehost::ReadMidiFile(bytes);
   if (!reading.error.empty()) {
     std::cerr << "rulecheck: " << shownPath << ": " << reading.error << "\n";
@@ -117,7 +117,7 @@ int MapFile(const std::vector<std::string>& texts, const std::string& path,
     std::cerr << "rulecheck: " << sehost::ShownText(error) << "\n";
     return kBadInput;
   }
-  std::cout << "written: " << sehost::ShownText(outPath) << "\n";
+  std::cout << "written: " << sehost::ShownName(outPath) << "\n";
   return kFine;
 }
 
@@ -315,7 +315,8 @@ int main(int argc, char** argv) {
     }
     rulecheck::DecodedText decoded = rulecheck::DecodeText(input.bytes);
     if (!decoded.error.empty()) {
-      std::cerr << "rulecheck: " << (messagePath == "-" ? "standard input" : messagePath) << ": "
+      std::cerr << "rulecheck: "
+                << (messagePath == "-" ? "standard input" : sehost::ShownName(messagePath)) << ": "
                 << decoded.error << "\n";
       return kBadInput;
     }
