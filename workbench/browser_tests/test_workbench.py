@@ -122,9 +122,11 @@ class WorkbenchPage(unittest.TestCase):
         self.fail("the page did not start: " + self.driver.find_element(By.ID, "status").text)
 
     def settle(self):
-        """Until the verdict on the rules as they now are is drawn."""
+        """Until the verdict on the rules as they now are is drawn, and the
+        pictures that follow it (drawn a slice at a time)."""
         for _ in range(600):
-            if self.driver.execute_script("return document.body.dataset.analysis") == "current":
+            if self.driver.execute_script(
+                    "return document.body.dataset.analysis === 'current' && document.body.dataset.pictures !== 'drawing'"):
                 return
             time.sleep(0.02)
         self.fail("the verdict never came")
@@ -134,6 +136,7 @@ class WorkbenchPage(unittest.TestCase):
 
     def view(self, tab):
         self.by_id(f"tab-{tab}").click()
+        self.settle()
 
     def shot(self, name):
         """The whole page, not only what the window shows."""
@@ -467,6 +470,8 @@ class WorkbenchPage(unittest.TestCase):
         self.shot("rules-by-example-refused")
         # Played into an empty box, the first message starts its first line.
         area.clear()
+        if not self.by_id("examples-take").is_selected():
+            self.by_id("examples-take").click()
         self.play([[0x90, 0x3C, 0x64], [0x91, 0x3C, 0x64]])
         self.assertEqual(area.get_attribute("value"), "90 3C 64 -> 91 3C 64")
 
@@ -869,6 +874,43 @@ class WorkbenchPage(unittest.TestCase):
         self.type_rule(2, "1,NoteOff,*,*,*,*,n,2,NoteOff,*,*,*,*")
         self.assertIn("does nothing", self.by_id("rule-1-verdict").text)
         self.shot("rules-over-long")
+
+    def test_inputs_far_past_what_the_module_reads_cost_a_keystroke_no_more_than_the_rules(self):
+        self.open(rules_link(["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]))
+        self.driver.execute_script("""
+            const give = (id, text) => { const box = document.getElementById(id); box.value = text;
+              box.dispatchEvent(new Event('input', { bubbles: true })); box.dispatchEvent(new Event('change', { bubbles: true })); };
+            give('rule-9', '1,NoteOn,' + '7'.repeat(3500000));
+            give('messages', '90 3C 64\\n'.repeat(200000));
+            give('examples', '90 3C 64 -> 90 3D 64\\n'.repeat(10000));""")
+        self.settle()
+        self.assertIn("is 3500009 characters long: the page reads its first 1024", self.by_id("rule-9-note").text)
+        self.assertIn("over-long: 3500009 characters", self.by_id("rule-row-9").text)
+        self.assertIn("the text is 3500009 characters long", self.by_id("rule-9-verdict").text)
+        self.assertIn("line 129: more than 128 pairs", self.by_id("examples-result").text)
+        self.view("messages")
+        for _ in range(200):  # the rest of the list is counted a slice at a time
+            if "holds 200000 messages" in self.by_id("map-bound").text:
+                break
+            time.sleep(0.05)
+        self.assertIn("holds 200000 messages; only the first 2000 are mapped and shown", self.by_id("map-bound").text)
+        self.view("rules")
+        # A keystroke in another row hands the engine the rules as the module
+        # reads them, the list's first messages and the pairs it takes: not
+        # the 3.5 M characters, the 1.8 M of the list (more than a slice to
+        # count) or the 210 K of pairs.
+        given = self.driver.execute_script("""
+            engineGiven.bytes = 0;
+            const box = document.getElementById('rule-1');
+            box.value = '1,NoteOn,*,*,*,*,n,3,NoteOn,*,*,*,*';
+            box.dispatchEvent(new Event('input', { bubbles: true }));
+            box.dispatchEvent(new Event('change', { bubbles: true }));
+            return engineGiven.bytes;""")
+        self.assertLess(given, 100000)
+        self.settle()
+        self.assertIn("the text is 3500009 characters long", self.by_id("rule-9-verdict").text)
+        link = urllib.parse.unquote(self.driver.current_url.split("#rules=")[1])
+        self.assertEqual(len(link.split("\n")[8]), 1024)
 
     def test_long_lists_and_runs_stop_at_their_bounds_and_say_so(self):
         self.open()
