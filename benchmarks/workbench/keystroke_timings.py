@@ -35,11 +35,12 @@ new PerformanceObserver((list) => {
   for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
 }).observe({ type: 'longtask' });
 """
-# The longest task since the last call, once the page has had a moment to
-# finish what it began (a picture drawn in slices, a count of a long list).
+# The longest task since the last call, once the page has had a moment (ms)
+# to finish what it began (a picture drawn in slices, a count of a long list,
+# the browser's own work after a paste of megabytes).
 LONGEST_TASK = """
-const done = arguments[0];
-setTimeout(() => { const tasks = window.__longTasks; window.__longTasks = []; done(tasks.length ? Math.max(...tasks) : 0); }, 300);
+const [wait, done] = arguments;
+setTimeout(() => { const tasks = window.__longTasks; window.__longTasks = []; done(tasks.length ? Math.max(...tasks) : 0); }, wait);
 """
 
 # name, everyday?, rules: the checker's benchmark sets (benchmarks/rule_sets),
@@ -146,7 +147,7 @@ def main():
     driver, profile = browser()
     driver.set_script_timeout(120)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LONG_TASKS})
-    task = lambda: driver.execute_async_script(LONGEST_TASK)
+    task = lambda wait=300: driver.execute_async_script(LONGEST_TASK, wait)
     print(f"median / slowest of {args.runs} (opening: of 5), in ms; targets: a verdict within {ANY_SET_MS} ms "
           f"(everyday sets {EVERYDAY_MS} ms), the page open within {OPEN_MS} ms, no task of {TASK_MS} ms or more")
 
@@ -198,8 +199,9 @@ def main():
             times = [driver.execute_async_script(TYPED, element, texts[i % len(texts)]) for i in range(args.runs)]
             print(f"{name}: {figure(times)}, longest task {longest([task()])}")
 
-        # Far past what the module reads: set in one input event each, then a
-        # rule of another row typed beside it.
+        # Far past what the module reads: set in one input event each (its
+        # longest task: what the page and the browser do with it within 1.5 s),
+        # then a rule of another row typed beside it.
         print()
         huge = [
             ("a rule of 3.5 M characters", "rules", "rule-9", "1,NoteOn," + "7" * 3_500_000),
@@ -211,7 +213,7 @@ def main():
             driver.find_element("id", f"tab-{view}").click()
             task()
             driver.execute_script(SET, element, text)
-            given = task()
+            given = task(1500)
             driver.find_element("id", "tab-rules").click()
             task()
             times = [driver.execute_async_script(KEYSTROKE, "rule-1", [OPENED_WITH[0] + ",", OPENED_WITH[0]][i % 2])

@@ -346,7 +346,7 @@ function renderRowNote(k) {
   const notes = [];
   const { nul, length } = readText(k);
   if (nul >= 0) notes.push(`holds a NUL character at column ${nul + 1}: the module reads the text only up to it, and what follows it (${text.length - nul - 1} of ${text.length} characters) is left out, of the link and the saved file too`);
-  if (length > RULE_READ_LIMIT) notes.push(`is ${length} characters long: the page reads its first ${RULE_READ_LIMIT} (the module keeps none of it), and the other ${length - RULE_READ_LIMIT} are left out, of the link and the saved file too`);
+  if (length > RULE_READ_LIMIT) notes.push(`is ${length} characters long: the page reads its first ${RULE_READ_LIMIT} (the module clears such a rule), and the other ${length - RULE_READ_LIMIT} are left out, of the link and the saved file too`);
   if (rows[k].replaced) notes.push("held a lone UTF-16 surrogate (half a character), which no file or link can carry: it is replaced by \uFFFD");
   const told = (notes.length ? `Rule ${k + 1} ${notes.join("; it ")}.` : "") + (rows[k].refusal ? " " + rows[k].refusal : "");
   rows[k].note.textContent = told.trim();
