@@ -123,10 +123,10 @@ class WorkbenchPage(unittest.TestCase):
 
     def settle(self):
         """Until the verdict on the rules as they now are is drawn, and the
-        pictures that follow it (drawn a slice at a time)."""
+        pictures and the message table (drawn a slice at a time)."""
         for _ in range(600):
             if self.driver.execute_script(
-                    "return document.body.dataset.analysis === 'current' && document.body.dataset.pictures !== 'drawing'"):
+                    "return document.body.dataset.analysis === 'current' && document.body.dataset.drawing !== 'true'"):
                 return
             time.sleep(0.02)
         self.fail("the verdict never came")
@@ -239,6 +239,7 @@ class WorkbenchPage(unittest.TestCase):
         area = self.by_id("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    area, "90 3C 64\nE0 7F 40\n")
+        self.settle()  # the table is drawn a slice at a time
         words = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr .words")]
         self.assertEqual(words[:2], ["Note On, channel 1, note 60 (C4), velocity 100",
                                      "Note On, channel 3, note 60 (C4), velocity 100"])
@@ -284,6 +285,7 @@ class WorkbenchPage(unittest.TestCase):
         self.view("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    self.by_id("messages"), messages)
+        self.settle()  # the table is drawn a slice at a time
         listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
         self.view("rules")
         return listed
@@ -530,6 +532,7 @@ class WorkbenchPage(unittest.TestCase):
         area = self.by_id("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    area, messages)
+        self.settle()  # the table is drawn a slice at a time
         listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
         self.assertEqual(listed, rulecheck_map(rules, messages))
         self.shot("messages")
@@ -827,6 +830,17 @@ class WorkbenchPage(unittest.TestCase):
                 document.getElementById('rule-1-verdict').textContent]));""")
         self.assertEqual(seen[:2], [1, "current"])
         self.assertIn("does not end it", seen[2])
+        # A set loaded whole (a link here, a file alike) owes nothing to what
+        # the last verdict cost: it is worked out in the worker.
+        on_page = self.driver.execute_async_script("""
+            const done = arguments[0];
+            analysis.lastCost = 0;
+            const before = analysis.inline;
+            window.addEventListener('hashchange', () => queueMicrotask(() => done(analysis.inline - before)), { once: true });
+            location.hash = '#rules=' + encodeURIComponent('1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*');""")
+        self.assertEqual(on_page, 0)
+        self.settle()
+        self.assertIn("does not end it", self.by_id("rule-1-verdict").text)
 
     def test_only_the_pictures_whose_rule_changed_are_drawn_again(self):
         self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,7,7,10,20,n,*,*,*,*,200,300"]))
@@ -857,6 +871,7 @@ class WorkbenchPage(unittest.TestCase):
                 self.assertIn(words, self.by_id("rule-1-note").get_attribute("textContent"))
                 # The map, the link and the verdict follow both rules, as the module holds them.
                 module_text = kept.split("\0")[0]
+                self.settle()  # the table is drawn a slice at a time
                 listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
                 self.assertEqual(listed, rulecheck_map([module_text, "*,Ctrl,*,*,*,*,n,3,*,*,*,*,*"], messages))
                 link = urllib.parse.unquote(self.driver.current_url.split("#rules=")[1])
@@ -918,6 +933,7 @@ class WorkbenchPage(unittest.TestCase):
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    self.by_id("messages"), "90 3C 64\n" * 100000)
         self.assertIn("holds 100000 messages; only the first 2000", self.by_id("map-bound").text)
+        self.settle()  # the table is drawn a slice at a time
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")), 2000)
         self.view("pelwick")
         for name, value in [("pw-blocksize", "1"), ("pw-length", "480000"), ("pw-value-kind", "sine"),

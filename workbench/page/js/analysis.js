@@ -60,6 +60,11 @@ function requestAnalysis(texts, pins, lengths) {
   return settled;
 }
 
+// Rules changed wholesale (a file, a link, an advice applied, pairs written):
+// what the last verdict cost tells nothing of the next, which goes to the
+// worker, so that a dear set loaded never holds the page's thread.
+function rulesReplaced() { analysis.lastCost = Infinity; }
+
 function analyseOnPage() {
   const job = analysis.waiting;
   if (!job) return;

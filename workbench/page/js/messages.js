@@ -53,16 +53,35 @@ function sentCell(sent) {
   return cell;
 }
 
+let mappedRows = [];  // { key, row } of each message drawn
+function messageRow(m) {
+  return el("tr", { "data-text": m.text },
+    el("td", { text: String(m.time) }),
+    el("td", {}, el("span", { className: "bytes", text: m.in }), el("span", { className: "words", text: m.inWords })),
+    sentCell(m.sent));
+}
+
 function mapMessages() {
   if (!engine) return;
   const result = Engine.map(pinTexts(), state.pins, messageList.head);
   mappedCount = result.shown;
   showMapBound();
+  // Up to 2,000 rows: a row is built again only where what it shows changed,
+  // a few hundred a job (slices.js), and all put in place at the end.
   const body = $("map-table").tBodies[0];
-  body.replaceChildren(...result.messages.map((m) => el("tr", { "data-text": m.text },
-    el("td", { text: String(m.time) }),
-    el("td", {}, el("span", { className: "bytes", text: m.in }), el("span", { className: "words", text: m.inWords })),
-    sentCell(m.sent))));
+  const drawn = mappedRows;
+  const next = new Array(result.messages.length);
+  const jobs = inChunks(result.messages.map((m, i) => [m, i]), 250, ([m, i]) => {
+    const key = JSON.stringify(m);
+    next[i] = drawn[i] && drawn[i].key === key ? drawn[i] : { key, row: messageRow(m) };
+  });
+  jobs.push(() => {
+    mappedRows = next;
+    const rowsNow = next.map((r) => r.row);
+    const current = Array.from(body.rows);
+    if (current.length !== rowsNow.length || rowsNow.some((r, i) => current[i] !== r)) body.replaceChildren(...rowsNow);
+  });
+  drawInSlices("map-table", jobs);
   const error = $("map-error");
   error.textContent = result.error;
   error.hidden = !result.error;

@@ -131,6 +131,7 @@ function writeProposal() {
   const p = proposal();
   if (p.error || p.why || p.set.length === 0) return;
   rows.forEach((row, k) => { state.rules[k] = p.set[k] || ""; row.text.value = state.rules[k]; });
+  rulesReplaced();
   setStatus(`The proposed rules were written into ${ruleNames(p.rows)}` + (p.movesYours ? ", yours moving down behind them." : "."));
   refresh().then(showProposal);
 }

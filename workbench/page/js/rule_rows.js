@@ -300,6 +300,7 @@ function applyAdvice(set) {
     state.rules[k] = wellFormed(k, text);
     rows[k].text.value = state.rules[k];
   }
+  rulesReplaced();
   const drawn = refresh();
   showProposal();
   return drawn;
@@ -385,6 +386,7 @@ function setRule(k, text) {
 // each pin starts cleared and gets its one text.
 function setAllRules(texts) {
   editing.clear();
+  rulesReplaced();
   for (let k = 0; k < RULE_COUNT; ++k) {
     state.rules[k] = wellFormed(k, k < texts.length ? texts[k] : "");
     state.pins[k] = "";

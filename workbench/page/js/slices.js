@@ -1,16 +1,16 @@
-// Drawing in slices: a picture's work as a list of jobs, run one after
+// Drawing in slices: a picture's (or a long table's) work as a list of jobs, run one after
 // another, as many in one task as fit in SLICE_MS, the rest in later tasks,
 // so that no picture holds the page's thread for long. The first slice runs
 // at once, so a change that redraws little shows in the same frame. The
 // jobs of one place replace the ones still waiting there: a picture is never
-// finished from what it showed before. data-pictures is "drawing" while any
-// wait (the tests wait on it); no style reads it.
+// finished from what it showed before. data-drawing is "true" while any wait
+// (the tests wait on it); no style reads it.
 const SLICE_MS = 12;
 const slices = { places: new Map(), timer: 0 };
 
 function drawInSlices(place, jobs) {
   slices.places.set(place, jobs.slice());
-  document.body.dataset.pictures = "drawing";
+  document.body.dataset.drawing = "true";
   clearTimeout(slices.timer);
   runSlice();
 }
@@ -24,7 +24,7 @@ function runSlice() {
     slices.places.delete(place);
   }
   if (slices.places.size) slices.timer = setTimeout(runSlice, 0);
-  else document.body.dataset.pictures = "drawn";
+  else document.body.dataset.drawing = "false";
 }
 
 // Jobs that each handle `size` of the items.
