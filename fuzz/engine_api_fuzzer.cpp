@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   // Pin lines come from the engine, but a hostile page could hand any text back.
   checkRulesAnswer(wb_rows(rules.Get(), texts[7]));
-  checkRulesAnswer(wb_check(rules.Get(), texts[7]));
+  checkRulesAnswer(wb_check(rules.Get(), texts[7], nullptr));
   checkRulesAnswer(wb_scaling(rules.Get()));
   checkRulesAnswer(wb_bends(rules.Get()));
   checkRulesAnswer(wb_map(rules.Get(), texts[7], texts[1]));

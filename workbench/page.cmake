@@ -20,7 +20,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page_dir ${CMAKE_BINARY_DIR}/workbench)
 set(page ${page_dir}/index.html)
 # The page's scripts, one job each, joined in this order into its one script.
-set(page_scripts state engine analysis dom views rule_rows learn rule_examples sharing messages live_midi
+set(page_scripts state engine analysis dom bounds slices views rule_rows learn rule_examples sharing messages live_midi
                  pictures scaling_plots bend_plots hang_grid rule_map pelwick recipes start)
 list(TRANSFORM page_scripts PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/page/js/)
 list(TRANSFORM page_scripts APPEND .js)
@@ -38,9 +38,9 @@ add_custom_command(
   COMMENT "Assembling the workbench page")
 add_custom_target(workbench ALL DEPENDS ${page})
 
-# The page and its script together stay within 1 MB.
+# The page and its script together stay under 600 kB (the README says so).
 add_test(NAME workbench.page_size
-         COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLIMIT=1048576 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_size.cmake)
+         COMMAND ${CMAKE_COMMAND} -DPAGE=${page} -DLIMIT=600000 -P ${CMAKE_CURRENT_SOURCE_DIR}/check_size.cmake)
 
 # The browser tests: Debian's chromium driven by Selenium. Debian's Python has
 # the selenium module; the native tools they compare with come from the

@@ -4,8 +4,12 @@ rule set: how long the page takes to open (until it answers, and until the
 first verdict is drawn), and how long after a keystroke in the Rules view and
 in the Pictures view the page answers (the text, the form, the plots: the
 next painted frame) and the verdict is drawn (the worker's answer, painted).
-Also a message list and a Pelwick setting typed. A benchmark, not a test: it
-prints figures, with the targets beside them, and decides nothing.
+Also a message list and a Pelwick setting typed, and inputs far past what the
+module reads (a rule of 3.5 M characters, a list of 1.2 M messages, 100,000
+pairs). Throughout, a long-task observer records the longest task on the
+page's thread (tasks of 50 ms or more; "-" where there was none): while
+opening, typing in each view, and switching views. A benchmark, not a test:
+it prints figures, with the targets beside them, and decides nothing.
 
 Usage: keystroke_timings.py PAGE [--runs N] [--set NAME=FILE ...]
 (Debian's /usr/bin/python3, which has Selenium). A rules file given with
@@ -22,7 +26,22 @@ from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
 
-EVERYDAY_MS, ANY_SET_MS, OPEN_MS = 20, 50, 150
+EVERYDAY_MS, ANY_SET_MS, OPEN_MS, TASK_MS = 20, 50, 150, 50
+
+# Installed before the page's own script runs: every long task, from the start.
+LONG_TASKS = """
+window.__longTasks = [];
+new PerformanceObserver((list) => {
+  for (const entry of list.getEntries()) window.__longTasks.push(entry.duration);
+}).observe({ type: 'longtask' });
+"""
+# The longest task since the last call, once the page has had a moment (ms)
+# to finish what it began (a picture drawn in slices, a count of a long list,
+# the browser's own work after a paste of megabytes).
+LONGEST_TASK = """
+const [wait, done] = arguments;
+setTimeout(() => { const tasks = window.__longTasks; window.__longTasks = []; done(tasks.length ? Math.max(...tasks) : 0); }, wait);
+"""
 
 # name, everyday?, rules: the checker's benchmark sets (benchmarks/rule_sets),
 # the same that scripts/instruction-budget counts; everyday_* and one_rule_*
@@ -73,6 +92,14 @@ box.dispatchEvent(new Event('input', { bubbles: true }));
 painted((t) => { answered = t; });
 """
 
+# A box given a text in one input event (a paste), and its edit finished.
+SET = """
+const box = document.getElementById(arguments[0]);
+box.value = arguments[1];
+box.dispatchEvent(new Event('input', { bubbles: true }));
+box.dispatchEvent(new Event('change', { bubbles: true }));
+"""
+
 # Typed into another view's box: the next painted frame.
 TYPED = """
 const [id, text, done] = arguments;
@@ -101,6 +128,11 @@ def figure(times):
     return f"{statistics.median(times):6.1f} / {max(times):6.1f}"
 
 
+def longest(tasks):
+    worst = max(tasks)
+    return f"{worst:6.0f}" if worst else "     -"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
@@ -113,9 +145,11 @@ def main():
         sets.append((name, False, read_rules(file)))
     page = pathlib.Path(args.page).resolve().as_uri()
     driver, profile = browser()
-    driver.set_script_timeout(60)
+    driver.set_script_timeout(120)
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LONG_TASKS})
+    task = lambda wait=300: driver.execute_async_script(LONGEST_TASK, wait)
     print(f"median / slowest of {args.runs} (opening: of 5), in ms; targets: a verdict within {ANY_SET_MS} ms "
-          f"(everyday sets {EVERYDAY_MS} ms), the page open within {OPEN_MS} ms")
+          f"(everyday sets {EVERYDAY_MS} ms), the page open within {OPEN_MS} ms, no task of {TASK_MS} ms or more")
 
     def open_page(rules):
         driver.get("about:blank")
@@ -123,21 +157,33 @@ def main():
         return driver.execute_async_script(READY)
 
     try:
-        print(f"\n{'set':66} {'opens':>15} {'first verdict':>15} {'Rules: answer':>15} {'verdict':>15} "
-              f"{'Pictures: answer':>17} {'verdict':>15}")
+        print(f"\n{'set':32} {'opens':>15} {'first verdict':>15} {'Rules: answer':>15} {'verdict':>15} "
+              f"{'Pictures: answer':>17} {'verdict':>15}   longest task: {'open':>6} {'Rules':>6} {'Pict.':>6} {'views':>6}")
+        views = ["messages", "pictures", "recipes", "pelwick", "rules"]
         for name, everyday, rules in sets:
-            opened = [open_page(rules) for _ in range(5)]
+            opened, open_tasks = [], []
+            for _ in range(5):
+                opened.append(open_page(rules))
+                open_tasks.append(task())
             last = len(rules)
             # A keystroke that changes the last rule and one that changes it back.
             texts = [rules[-1] + ",", rules[-1]]
             row = [figure([o[0] for o in opened]), figure([o[1] for o in opened])]
+            typing_tasks = []
             for view in ["rules", "pictures"]:
                 driver.find_element("id", f"tab-{view}").click()
+                task()  # switching views is counted below, on its own
                 times = [driver.execute_async_script(KEYSTROKE, f"rule-{last}", texts[i % 2]) for i in range(args.runs)]
+                typing_tasks.append(task())
                 row += [figure([t[0] for t in times]), figure([t[1] for t in times])]
+            switch_tasks = []
+            for view in views * 2:
+                driver.find_element("id", f"tab-{view}").click()
+                switch_tasks.append(task())
             target = EVERYDAY_MS if everyday else ANY_SET_MS
-            print(f"{name[:66]:66} {row[0]:>15} {row[1]:>15} {row[2]:>15} {row[3]:>15} {row[4]:>17} {row[5]:>15}"
-                  f"   (target {target})")
+            print(f"{name[:32]:32} {row[0]:>15} {row[1]:>15} {row[2]:>15} {row[3]:>15} {row[4]:>17} {row[5]:>15}"
+                  f"   {longest(open_tasks):>19} {longest(typing_tasks[:1]):>6} {longest(typing_tasks[1:]):>6} "
+                  f"{longest(switch_tasks):>6}   (target {target})")
 
         open_page(OPENED_WITH)
         others = [
@@ -149,8 +195,33 @@ def main():
         print()
         for name, view, element, texts in others:
             driver.find_element("id", f"tab-{view}").click()
+            task()
             times = [driver.execute_async_script(TYPED, element, texts[i % len(texts)]) for i in range(args.runs)]
-            print(f"{name}: {figure(times)}")
+            print(f"{name}: {figure(times)}, longest task {longest([task()])}")
+
+        # Far past what the module reads: set in one input event each (its
+        # longest task: what the page and the browser do with it within 1.5 s),
+        # then a rule of another row typed beside it.
+        print()
+        huge = [
+            ("a rule of 3.5 M characters", "rules", "rule-9", "1,NoteOn," + "7" * 3_500_000),
+            ("a list of 1.2 M messages", "messages", "messages", "90 3C 64\n" * 1_200_000),
+            ("100,000 pairs by example", "rules", "examples", "90 3C 64 -> 90 3D 64\n" * 100_000),
+        ]
+        for name, view, element, text in huge:
+            open_page(OPENED_WITH)
+            driver.find_element("id", f"tab-{view}").click()
+            task()
+            driver.execute_script(SET, element, text)
+            given = task(1500)
+            driver.find_element("id", "tab-rules").click()
+            task()
+            times = [driver.execute_async_script(KEYSTROKE, "rule-1", [OPENED_WITH[0] + ",", OPENED_WITH[0]][i % 2])
+                     for i in range(args.runs)]
+            beside = task()
+            print(f"{name}: given, longest task {longest([given])}; then a rule typed beside it: "
+                  f"answer, verdict {figure([t[0] for t in times])}, {figure([t[1] for t in times])}, "
+                  f"longest task {longest([beside])}")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

@@ -22,7 +22,7 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
     const char* (*call)(const char* rules);
   } exports[] = {
       {"wb_rows", [](const char* rules) { return wb_rows(rules, ""); }},
-      {"wb_check", [](const char* rules) { return wb_check(rules, ""); }},
+      {"wb_check", [](const char* rules) { return wb_check(rules, "", ""); }},
       {"wb_advice", [](const char* rules) { return wb_advice(rules, "", 1, 0); }},
       {"wb_map", [](const char* rules) { return wb_map(rules, "", "90 3C 64"); }},
       {"wb_scaling", wb_scaling},
@@ -52,7 +52,7 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
     }
   }
   // The tenth rule is read: it is checked, and it is the one that maps.
-  EXPECT_NE(std::string(wb_check(RuleList(10).c_str(), nullptr)).find(R"("number":10,)"),
+  EXPECT_NE(std::string(wb_check(RuleList(10).c_str(), nullptr, nullptr)).find(R"("number":10,)"),
             std::string::npos);
   const std::string tenth = std::string(9, '\n') + "*,NoteOn,*,*,*,*,y,2,*,*,*,*,*";
   EXPECT_NE(std::string(wb_map(tenth.c_str(), nullptr, "90 3C 64")).find(R"("bytes":"91 3C 64")"),

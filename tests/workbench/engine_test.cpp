@@ -99,6 +99,16 @@ TEST(RuleRows, TheVerdictCarriesWarningsWithTheirField) {
   EXPECT_NE(json.find(R"("text":"<b>x</b>\"\\")"), std::string::npos) << json;
 }
 
+TEST(RuleRows, AnOverLongTextGivenInPartIsToldAtItsWholeLength) {
+  const std::string part = "*,Ctrl,*,*,*,*,n,2,*,*,*,*,*" + std::string(996, ' ');
+  const std::string told = workbench::CheckJson({part, "1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"}, {},
+                                                workbench::GivenLengths("3500000\n", 2));
+  EXPECT_NE(told.find("the text is 3500000 characters long"), std::string::npos) << told;
+  const std::string whole = workbench::CheckJson({part}, {}, workbench::GivenLengths("", 1));
+  EXPECT_NE(whole.find("the text is 1024 characters long"), std::string::npos) << whole;
+  EXPECT_EQ(workbench::GivenLengths("12\nx\n\n7\n-3", 6), (std::vector<size_t>{12, 0, 0, 7, 0, 0}));
+}
+
 TEST(RuleRows, TheRowsCarryTheTextPiecesAndTheKeywords) {
   const std::string json = workbench::RowsJson({"1,NoteOn", ""});
   EXPECT_NE(json.find(R"({"pieces":[{"text":"1","field":1},{"text":",","field":0},)"

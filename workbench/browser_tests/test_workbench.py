@@ -122,9 +122,11 @@ class WorkbenchPage(unittest.TestCase):
         self.fail("the page did not start: " + self.driver.find_element(By.ID, "status").text)
 
     def settle(self):
-        """Until the verdict on the rules as they now are is drawn."""
+        """Until the verdict on the rules as they now are is drawn, and the
+        pictures and the message table (drawn a slice at a time)."""
         for _ in range(600):
-            if self.driver.execute_script("return document.body.dataset.analysis") == "current":
+            if self.driver.execute_script(
+                    "return document.body.dataset.analysis === 'current' && document.body.dataset.drawing !== 'true'"):
                 return
             time.sleep(0.02)
         self.fail("the verdict never came")
@@ -134,6 +136,7 @@ class WorkbenchPage(unittest.TestCase):
 
     def view(self, tab):
         self.by_id(f"tab-{tab}").click()
+        self.settle()
 
     def shot(self, name):
         """The whole page, not only what the window shows."""
@@ -236,6 +239,7 @@ class WorkbenchPage(unittest.TestCase):
         area = self.by_id("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    area, "90 3C 64\nE0 7F 40\n")
+        self.settle()  # the table is drawn a slice at a time
         words = [e.text for e in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr .words")]
         self.assertEqual(words[:2], ["Note On, channel 1, note 60 (C4), velocity 100",
                                      "Note On, channel 3, note 60 (C4), velocity 100"])
@@ -281,6 +285,7 @@ class WorkbenchPage(unittest.TestCase):
         self.view("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    self.by_id("messages"), messages)
+        self.settle()  # the table is drawn a slice at a time
         listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
         self.view("rules")
         return listed
@@ -525,6 +530,7 @@ class WorkbenchPage(unittest.TestCase):
         area = self.by_id("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    area, messages)
+        self.settle()  # the table is drawn a slice at a time
         listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
         self.assertEqual(listed, rulecheck_map(rules, messages))
         self.shot("messages")
@@ -822,6 +828,17 @@ class WorkbenchPage(unittest.TestCase):
                 document.getElementById('rule-1-verdict').textContent]));""")
         self.assertEqual(seen[:2], [1, "current"])
         self.assertIn("does not end it", seen[2])
+        # A set loaded whole (a link here, a file alike) owes nothing to what
+        # the last verdict cost: it is worked out in the worker.
+        on_page = self.driver.execute_async_script("""
+            const done = arguments[0];
+            analysis.lastCost = 0;
+            const before = analysis.inline;
+            window.addEventListener('hashchange', () => queueMicrotask(() => done(analysis.inline - before)), { once: true });
+            location.hash = '#rules=' + encodeURIComponent('1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*');""")
+        self.assertEqual(on_page, 0)
+        self.settle()
+        self.assertIn("does not end it", self.by_id("rule-1-verdict").text)
 
     def test_only_the_pictures_whose_rule_changed_are_drawn_again(self):
         self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0", "*,Ctrl,7,7,10,20,n,*,*,*,*,200,300"]))
@@ -852,6 +869,7 @@ class WorkbenchPage(unittest.TestCase):
                 self.assertIn(words, self.by_id("rule-1-note").get_attribute("textContent"))
                 # The map, the link and the verdict follow both rules, as the module holds them.
                 module_text = kept.split("\0")[0]
+                self.settle()  # the table is drawn a slice at a time
                 listed = [r.get_attribute("data-text") for r in self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")]
                 self.assertEqual(listed, rulecheck_map([module_text, "*,Ctrl,*,*,*,*,n,3,*,*,*,*,*"], messages))
                 link = urllib.parse.unquote(self.driver.current_url.split("#rules=")[1])
@@ -870,12 +888,50 @@ class WorkbenchPage(unittest.TestCase):
         self.assertIn("does nothing", self.by_id("rule-1-verdict").text)
         self.shot("rules-over-long")
 
+    def test_inputs_far_past_what_the_module_reads_cost_a_keystroke_no_more_than_the_rules(self):
+        self.open(rules_link(["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]))
+        self.driver.execute_script("""
+            const give = (id, text) => { const box = document.getElementById(id); box.value = text;
+              box.dispatchEvent(new Event('input', { bubbles: true })); box.dispatchEvent(new Event('change', { bubbles: true })); };
+            give('rule-9', '1,NoteOn,' + '7'.repeat(3500000));
+            give('messages', '90 3C 64\\n'.repeat(200000));
+            give('examples', '90 3C 64 -> 90 3D 64\\n'.repeat(10000));""")
+        self.settle()
+        self.assertIn("is 3500009 characters long: the page reads its first 1024", self.by_id("rule-9-note").text)
+        self.assertIn("over-long: 3500009 characters", self.by_id("rule-row-9").text)
+        self.assertIn("the text is 3500009 characters long", self.by_id("rule-9-verdict").text)
+        self.assertIn("line 129: more than 128 pairs", self.by_id("examples-result").text)
+        self.view("messages")
+        for _ in range(200):  # the rest of the list is counted a slice at a time
+            if "holds 200000 messages" in self.by_id("map-bound").text:
+                break
+            time.sleep(0.05)
+        self.assertIn("holds 200000 messages; only the first 2000 are mapped and shown", self.by_id("map-bound").text)
+        self.view("rules")
+        # A keystroke in another row hands the engine the rules as the module
+        # reads them, the list's first messages and the pairs it takes: not
+        # the 3.5 M characters, the 1.8 M of the list (more than a slice to
+        # count) or the 210 K of pairs.
+        given = self.driver.execute_script("""
+            engineGiven.bytes = 0;
+            const box = document.getElementById('rule-1');
+            box.value = '1,NoteOn,*,*,*,*,n,3,NoteOn,*,*,*,*';
+            box.dispatchEvent(new Event('input', { bubbles: true }));
+            box.dispatchEvent(new Event('change', { bubbles: true }));
+            return engineGiven.bytes;""")
+        self.assertLess(given, 100000)
+        self.settle()
+        self.assertIn("the text is 3500009 characters long", self.by_id("rule-9-verdict").text)
+        link = urllib.parse.unquote(self.driver.current_url.split("#rules=")[1])
+        self.assertEqual(len(link.split("\n")[8]), 1024)
+
     def test_long_lists_and_runs_stop_at_their_bounds_and_say_so(self):
         self.open()
         self.view("messages")
         self.driver.execute_script("arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'))",
                                    self.by_id("messages"), "90 3C 64\n" * 100000)
         self.assertIn("holds 100000 messages; only the first 2000", self.by_id("map-bound").text)
+        self.settle()  # the table is drawn a slice at a time
         self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, "#map-table tbody tr")), 2000)
         self.view("pelwick")
         for name, value in [("pw-blocksize", "1"), ("pw-length", "480000"), ("pw-value-kind", "sine"),

@@ -298,8 +298,27 @@ std::string AdviceJson(const std::vector<std::string>& fullTexts,
   return json.Text();
 }
 
+std::vector<size_t> GivenLengths(const std::string& lines, size_t count) {
+  std::vector<size_t> lengths(count, 0);
+  size_t k = 0;
+  for (size_t at = 0; at <= lines.size() && k < count; ++k) {
+    size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    size_t value = 0;
+    bool digits = end > at && end - at <= 12;
+    for (size_t i = at; digits && i < end; ++i) {
+      digits = lines[i] >= '0' && lines[i] <= '9';
+      value = value * 10 + static_cast<size_t>(lines[i] - '0');
+    }
+    if (digits) lengths[k] = value;
+    at = end + 1;
+  }
+  return lengths;
+}
+
 std::string CheckJson(const std::vector<std::string>& fullTexts,
-                      const std::vector<mapper::MappingRule>& before) {
+                      const std::vector<mapper::MappingRule>& before,
+                      const std::vector<size_t>& lengths) {
   // A text of tens of thousands of characters costs the checker as much as
   // it is long, and the module reads no more than its buffer: the checker
   // gets what the module keeps, and the warning tells the whole length.
@@ -311,12 +330,14 @@ std::string CheckJson(const std::vector<std::string>& fullTexts,
     if (full.size() == texts[static_cast<size_t>(checked.number - 1)].size()) continue;
     for (rulecheck::Warning& w : checked.warnings) {
       if (w.trap != rulecheck::Trap::TextTooLong) continue;
-      w.text = "the text is " + std::to_string(std::strlen(full.c_str())) +
-               " characters long: the module takes at most " +
-               std::to_string(mapper::kRuleTextCapacity - 1) +
-               " and clears the rule; only its first " +
-               std::to_string(texts[static_cast<size_t>(checked.number - 1)].size()) +
-               " are analysed here; write it shorter";
+      const size_t k = static_cast<size_t>(checked.number - 1);
+      const size_t length =
+          k < lengths.size() && lengths[k] > 0 ? lengths[k] : std::strlen(full.c_str());
+      w.text =
+          "the text is " + std::to_string(length) + " characters long: the module takes at most " +
+          std::to_string(mapper::kRuleTextCapacity - 1) + " and clears the rule; only its first " +
+          std::to_string(texts[static_cast<size_t>(checked.number - 1)].size()) +
+          " are analysed here; write it shorter";
     }
   }
   JsonWriter json;

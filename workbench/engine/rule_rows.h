@@ -56,8 +56,15 @@ std::string HistoryWords(const std::string& text, const mapper::MappingRule& bef
 //   "then","warnings":[{"field","text","remedies"}]}], "clean", "reach", "hanging"},
 // "remedies" counting the changes a warning's advice could mean (AdviceJson
 // checks them).
+// `lengths[k]`, where not 0, is the whole length of a text of which only the
+// first part is given (the page reads no more of a text far past the module's
+// buffer): the verdict's words tell that length.
 std::string CheckJson(const std::vector<std::string>& texts,
-                      const std::vector<mapper::MappingRule>& before = {});
+                      const std::vector<mapper::MappingRule>& before = {},
+                      const std::vector<size_t>& lengths = {});
+
+// `count` lengths from one decimal number a line; a missing or unreadable one is 0.
+std::vector<size_t> GivenLengths(const std::string& lines, size_t count);
 
 // The advice of one warning of the verdict that CheckJson gives for the same
 // texts and pins (the `warning`-th, 0 first, of Rule `rule`), checked, as JSON:

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Assembles the workbench page: one HTML file holding its styles and its one
-script (the engine, its WebAssembly in base64, then the page's own code),
+script (the engine, its WebAssembly deflated and in base64, then the page's
+own code),
 and a Content-Security-Policy that allows that script and those styles by
 their hashes, WebAssembly compilation, a worker made from the page's own
 script (a blob: URL, which only the page's script can make), and nothing else:
@@ -9,6 +10,7 @@ import argparse
 import base64
 import hashlib
 import pathlib
+import zlib
 
 
 def digest(text):
@@ -27,7 +29,11 @@ def main():
     args = parser.parse_args()
     html = pathlib.Path(args.html).read_text(encoding="utf-8")
     style = "\n" + pathlib.Path(args.css).read_text(encoding="utf-8")
-    wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
+    # Deflated (raw, as the browser's DecompressionStream("deflate-raw")
+    # reads it), the engine is a third of its size.
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    wasm_bytes = pathlib.Path(args.wasm).read_bytes()
+    wasm = base64.b64encode(packer.compress(wasm_bytes) + packer.flush()).decode()
     script = "\n" + pathlib.Path(args.engine).read_text(encoding="utf-8") + \
         "\nconst WORKBENCH_WASM = \"" + wasm + "\";\n" + \
         "\n".join(pathlib.Path(js).read_text(encoding="utf-8") for js in args.scripts)

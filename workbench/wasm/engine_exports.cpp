@@ -81,9 +81,11 @@ EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules, const char* pins) {
   });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules, const char* pins) {
+EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules, const char* pins,
+                                          const char* lengths) {
   return RulesAnswer(rules, [&](const auto& texts) {
-    return workbench::CheckJson(texts, workbench::PinRules(Text(pins), texts.size()));
+    return workbench::CheckJson(texts, workbench::PinRules(Text(pins), texts.size()),
+                                workbench::GivenLengths(Text(lengths), texts.size()));
   });
 }
 

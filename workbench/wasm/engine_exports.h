@@ -9,7 +9,9 @@
 extern "C" {
 
 const char* wb_rows(const char* rules, const char* pins);
-const char* wb_check(const char* rules, const char* pins);
+// `lengths`: one line a row, the whole length of a text the page gave only the
+// first part of, for the verdict's words; an empty line or 0 for one given whole.
+const char* wb_check(const char* rules, const char* pins, const char* lengths);
 // The advice of Rule `rule`'s `warning`-th warning (0 first) in wb_check's verdict, checked.
 const char* wb_advice(const char* rules, const char* pins, int rule, int warning);
 const char* wb_with_field(const char* text, int field, const char* value);

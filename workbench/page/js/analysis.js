@@ -44,10 +44,11 @@ function startAnalysis(module, script) {
 }
 
 // A promise that settles when the verdict on these texts, given to pins that
-// hold `pins`, or a newer one, is drawn.
-function requestAnalysis(texts, pins) {
+// hold `pins`, or a newer one, is drawn. `lengths`: the whole length of each
+// text the page read only the first part of (0 for the others).
+function requestAnalysis(texts, pins, lengths) {
   const id = ++analysis.latest;
-  analysis.waiting = { id, texts, pins };
+  analysis.waiting = { id, texts, pins, lengths };
   showAnalysisUpdating(true);
   const settled = new Promise((resolve) => analysis.settled.push([id, resolve]));
   if (analysis.lastCost <= INLINE_VERDICT_MS) {
@@ -59,6 +60,11 @@ function requestAnalysis(texts, pins) {
   return settled;
 }
 
+// Rules changed wholesale (a file, a link, an advice applied, pairs written):
+// what the last verdict cost tells nothing of the next, which goes to the
+// worker, so that a dear set loaded never holds the page's thread.
+function rulesReplaced() { analysis.lastCost = Infinity; }
+
 function analyseOnPage() {
   const job = analysis.waiting;
   if (!job) return;
@@ -67,7 +73,7 @@ function analyseOnPage() {
   analysis.inline += 1;
   const began = performance.now();
   let report = null, error = "";
-  try { report = Engine.check(job.texts, job.pins); } catch (e) { error = String(e); }
+  try { report = Engine.check(job.texts, job.pins, job.lengths); } catch (e) { error = String(e); }
   analysis.lastCost = performance.now() - began;
   drawAnalysis(job.id, report, error);
 }
@@ -80,13 +86,13 @@ function sendAnalysis() {
   analysis.inWorker = job;
   analysis.requests += 1;
   if (analysis.worker) {
-    analysis.worker.postMessage({ id: job.id, texts: job.texts, pins: job.pins });
+    analysis.worker.postMessage({ id: job.id, texts: job.texts, pins: job.pins, lengths: job.lengths });
     return;
   }
   setTimeout(() => {
     const began = performance.now();
     let report = null, error = "";
-    try { report = Engine.check(job.texts, job.pins); } catch (e) { error = String(e); }
+    try { report = Engine.check(job.texts, job.pins, job.lengths); } catch (e) { error = String(e); }
     analysisDone(job.id, report, error, performance.now() - began);
   }, 0);
 }
@@ -136,7 +142,7 @@ function workerMain() {
     ready.then(() => {
       const began = performance.now();
       let report = null, error = "";
-      try { report = Engine.check(message.texts, message.pins); } catch (e) { error = String(e); }
+      try { report = Engine.check(message.texts, message.pins, message.lengths); } catch (e) { error = String(e); }
       self.postMessage({ id: message.id, report, error, cost: performance.now() - began });
     });
   };

@@ -13,10 +13,14 @@ function drawBendPlots() {
   if (key === drawnBends) return;
   drawnBends = key;
   if (!bends || bends.length === 0) {
+    drawInSlices("bend-plots", []);
     container.replaceChildren(el("p", { className: "hint", text: "No rule sends Pitch Bend." }));
     return;
   }
-  container.replaceChildren(...bends.map(bendFigure));
+  // A figure a job, all put in place together.
+  const figures = [];
+  drawInSlices("bend-plots", bends.map((bend) => () => figures.push(bendFigure(bend)))
+    .concat([() => container.replaceChildren(...figures)]));
 }
 
 // The incoming axis: the 14-bit bend, or the 128 values of one data byte,

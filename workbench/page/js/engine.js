@@ -3,13 +3,17 @@
 // analysis worker has another (analysis.js).
 //
 // Texts go to the engine on its heap, not on its small stack, so that a long
-// pasted list or a long link cannot overrun it.
+// pasted list or a long link cannot overrun it. `engineGiven` counts the
+// calls and the bytes handed over (the tests hold what a keystroke costs).
+const engineGiven = { calls: 0, bytes: 0 };
 function call(name, types, args) {
   const held = [];
+  engineGiven.calls += 1;
   try {
     const passed = args.map((arg, i) => {
       if (types[i] !== "string") return arg;
       const size = engine.lengthBytesUTF8(arg) + 1;
+      engineGiven.bytes += size;
       const at = engine._malloc(size);
       held.push(at);
       engine.stringToUTF8(arg, at, size);
@@ -30,7 +34,7 @@ function hexOf(bytes) {
 }
 const Engine = {
   rows: (rules, pins) => JSON.parse(call("wb_rows", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
-  check: (rules, pins) => JSON.parse(call("wb_check", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
+  check: (rules, pins, lengths) => JSON.parse(call("wb_check", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), (lengths || []).join("\n")])),
   advice: (rules, pins, rule, warning) => JSON.parse(call("wb_advice", ["string", "string", "number", "number"], [rules.join("\n"), (pins || []).join("\n"), rule, warning])),
   withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
   map: (rules, pins, messages) => JSON.parse(call("wb_map", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), messages])),
@@ -52,6 +56,12 @@ function decodeBase64(text) {
   const bytes = new Uint8Array(raw.length);
   for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
   return bytes;
+}
+// The engine is embedded deflated (assemble.py); the browser inflates it as
+// a stream, off the page's thread, and from memory: nothing is fetched.
+function inflate(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate-raw"));
+  return new Response(stream).arrayBuffer();
 }
 
 // An engine instance on a compiled module, so that the page and the worker

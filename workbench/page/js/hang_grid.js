@@ -23,12 +23,18 @@ function drawHangGrid(report) {
     picture.append(svg("text", { x: left + n * cell, y: top - 5, "font-size": 10, "text-anchor": "middle" }, `C${n / 12 - 1}`));
   }
   picture.append(svg("text", { x: left + 64 * cell, y: H - 5, "font-size": 11, "text-anchor": "middle" }, "the note the module sends, 0 to 127 (C-1 to G9), on the channel it sends it; green: every note there ends"));
-  for (const h of hanging) {
+  // The cells a few hundred a job (every note of every channel can hang), off
+  // the page; the grid shows them once all are drawn.
+  const cellOf = (h) => {
     const rect = svg("rect", { x: left + h.note * cell, y: top + (h.channel - 1) * rowH + 1, width: cell - 1, height: rowH - 2,
       fill: TROUBLE_COLOURS[h.trouble] || "#b3261e", "data-channel": h.channel, "data-note": h.note, class: "hang" });
     rect.append(svg("title", {}, `channel ${h.channel}, note ${h.note}: ${h.trouble} (Rule ${h.rule}${h.field ? ", field " + h.field : ""}); ${h.example}` + (h.ending ? `; ${h.ending}` : "")));
     picture.append(rect);
-  }
+  };
+  drawInSlices("hang-grid", inChunks(hanging, 256, cellOf).concat([() => showHangGrid(box, picture, hanging, title)]));
+}
+
+function showHangGrid(box, picture, hanging, title) {
   const legend = el("p", { className: "legend" });
   for (const [name, colour] of Object.entries(TROUBLE_COLOURS)) {
     const swatch = el("span", { className: "swatch" });

@@ -5,7 +5,38 @@ function hex(n) { return n.toString(16).toUpperCase().padStart(2, "0"); }
 function appendMessageLine(line) {
   const area = $("messages");
   area.value = area.value.replace(/\n*$/, "") + (area.value.trim() ? "\n" : "") + line;
+  readMessageList();
+}
+
+// The list is read once, when it changes: the engine gets its first
+// MAP_MOST messages (at most MAP_READ_LIMIT characters of them) at that and
+// at every edit of the rules; the rest is only counted, in slices, for the
+// notice of what was left out.
+const MAP_MOST = 2000;  // as many as the engine maps
+const MAP_READ_LIMIT = 1 << 18;
+const messageList = { head: "", more: false, rest: null, stopCount: () => {} };
+function readMessageList() {
+  const text = $("messages").value;
+  const head = listHead(text, MAP_MOST, MAP_READ_LIMIT);
+  messageList.stopCount();
+  messageList.head = text.slice(0, head.end);
+  messageList.more = head.end < text.length;
+  messageList.rest = messageList.more ? null : 0;
+  if (messageList.more) {
+    messageList.stopCount = countItemLines(text, head.end, (count) => { messageList.rest = count; showMapBound(); });
+  }
   mapMessages();
+}
+
+// What the list holds past what is mapped.
+let mappedCount = 0;
+function showMapBound() {
+  const bound = $("map-bound");
+  const rest = messageList.rest;
+  bound.hidden = rest === 0;
+  bound.textContent = rest === 0 ? ""
+    : rest === null ? `The list holds more than ${mappedCount} messages (the rest are being counted); only the first ${mappedCount} are mapped and shown.`
+    : `The list holds ${mappedCount + rest} messages; only the first ${mappedCount} are mapped and shown.`;
 }
 
 function sentCell(sent) {
@@ -22,17 +53,35 @@ function sentCell(sent) {
   return cell;
 }
 
-function mapMessages() {
-  if (!engine) return;
-  const result = Engine.map(pinTexts(), state.pins, $("messages").value);
-  const bound = $("map-bound");
-  bound.hidden = result.shown === result.total;
-  bound.textContent = bound.hidden ? "" : `The list holds ${result.total} messages; only the first ${result.shown} are mapped and shown.`;
-  const body = $("map-table").tBodies[0];
-  body.replaceChildren(...result.messages.map((m) => el("tr", { "data-text": m.text },
+let mappedRows = [];  // { key, row } of each message drawn
+function messageRow(m) {
+  return el("tr", { "data-text": m.text },
     el("td", { text: String(m.time) }),
     el("td", {}, el("span", { className: "bytes", text: m.in }), el("span", { className: "words", text: m.inWords })),
-    sentCell(m.sent))));
+    sentCell(m.sent));
+}
+
+function mapMessages() {
+  if (!engine) return;
+  const result = Engine.map(pinTexts(), state.pins, messageList.head);
+  mappedCount = result.shown;
+  showMapBound();
+  // Up to 2,000 rows: a row is built again only where what it shows changed,
+  // a few hundred a job (slices.js), and all put in place at the end.
+  const body = $("map-table").tBodies[0];
+  const drawn = mappedRows;
+  const next = new Array(result.messages.length);
+  const jobs = inChunks(result.messages.map((m, i) => [m, i]), 250, ([m, i]) => {
+    const key = JSON.stringify(m);
+    next[i] = drawn[i] && drawn[i].key === key ? drawn[i] : { key, row: messageRow(m) };
+  });
+  jobs.push(() => {
+    mappedRows = next;
+    const rowsNow = next.map((r) => r.row);
+    const current = Array.from(body.rows);
+    if (current.length !== rowsNow.length || rowsNow.some((r, i) => current[i] !== r)) body.replaceChildren(...rowsNow);
+  });
+  drawInSlices("map-table", jobs);
   const error = $("map-error");
   error.textContent = result.error;
   error.hidden = !result.error;
@@ -40,8 +89,8 @@ function mapMessages() {
 
 const NOTE_NAMES = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"];
 function setupMessages() {
-  $("messages").addEventListener("input", mapMessages);
-  $("msg-clear").addEventListener("click", () => { $("messages").value = ""; mapMessages(); });
+  $("messages").addEventListener("input", readMessageList);
+  $("msg-clear").addEventListener("click", () => { $("messages").value = ""; readMessageList(); });
   $("msg-add").addEventListener("click", () => {
     const type = parseInt($("msg-type").value, 16);
     const channel = Math.min(16, Math.max(1, Number($("msg-channel").value) || 1));
@@ -78,4 +127,5 @@ function setupMessages() {
   };
   octave.addEventListener("change", drawKeys);
   drawKeys();
+  readMessageList();
 }

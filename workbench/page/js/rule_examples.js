@@ -3,9 +3,9 @@
 // into the pairs and the wider readings; and where it goes among the page's
 // rules, or why it cannot go anywhere.
 function setupRuleExamples() {
-  $("examples").addEventListener("input", showProposal);
+  $("examples").addEventListener("input", readExamples);
   $("examples-write").addEventListener("click", writeProposal);
-  showProposal();
+  readExamples();
 }
 
 // A played message is the incoming half of a pair, then the sent half.
@@ -18,11 +18,24 @@ function examplePlayed(line) {
   if (last.trim() !== "" && !last.includes("->")) lines[lines.length - 1] = `${last} -> ${line}`;
   else lines.push(line);
   area.value = lines.join("\n");
+  readExamples();
+}
+
+// The pairs are read once, when they change, and only as far as the engine
+// takes them: one pair past its most, which it refuses, naming that line.
+const EXAMPLES_MOST = 128;  // the pairs the engine takes
+const EXAMPLES_READ_LIMIT = 1 << 16;
+const examplePairs = { head: "", more: false };
+function readExamples() {
+  const text = $("examples").value;
+  const head = listHead(text, EXAMPLES_MOST + 1, EXAMPLES_READ_LIMIT);
+  examplePairs.head = text.slice(0, head.end);
+  examplePairs.more = head.end < text.length && head.items <= EXAMPLES_MOST;
   showProposal();
 }
 
 function proposal() {
-  return Engine.examples($("examples").value, pinTexts(), state.pins);
+  return Engine.examples(examplePairs.head, pinTexts(), state.pins);
 }
 
 function ruleNames(rows) {
@@ -62,7 +75,12 @@ function showProposal() {
   box.replaceChildren();
   write.disabled = true;
   write.textContent = "Write into free rule rows";
-  if ($("examples").value.trim() === "") return;
+  if (examplePairs.head.trim() === "") return;
+  if (examplePairs.more) {
+    // Pairs far longer than a message each: the engine would read a part of a line.
+    box.append(el("p", { className: "error", text: `Not understood: the pairs run past ${EXAMPLES_READ_LIMIT} characters before their ${EXAMPLES_MOST + 1}th line; give at most ${EXAMPLES_MOST} pairs, each on a line of its own.` }));
+    return;
+  }
   const p = proposal();
   if (p.error && p.rules.length === 0 && !p.why) {
     box.append(el("p", { className: "error", text: "Not understood: " + p.error }));
@@ -113,6 +131,7 @@ function writeProposal() {
   const p = proposal();
   if (p.error || p.why || p.set.length === 0) return;
   rows.forEach((row, k) => { state.rules[k] = p.set[k] || ""; row.text.value = state.rules[k]; });
+  rulesReplaced();
   setStatus(`The proposed rules were written into ${ruleNames(p.rows)}` + (p.movesYours ? ", yours moving down behind them." : "."));
   refresh().then(showProposal);
 }

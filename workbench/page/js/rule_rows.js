@@ -178,7 +178,8 @@ function renderFields(k) {
       }
     }
     if (shown.overLong) {
-      entry.pieces.append(el("span", { className: "missing over-long", text: ` ⟨over-long: ${shown.length} characters; the module reads at most 127 and clears the rule, so only the first ones are read here⟩` }));
+      const length = readText(k).length > RULE_READ_LIMIT ? readText(k).length : shown.length;
+      entry.pieces.append(el("span", { className: "missing over-long", text: ` ⟨over-long: ${length} characters; the module reads at most 127 and clears the rule, so only the first ones are read here⟩` }));
     }
     for (const w of warnings) {
       if (w.field > fieldCount) {
@@ -299,6 +300,7 @@ function applyAdvice(set) {
     state.rules[k] = wellFormed(k, text);
     rows[k].text.value = state.rules[k];
   }
+  rulesReplaced();
   const drawn = refresh();
   showProposal();
   return drawn;
@@ -325,18 +327,27 @@ function wellFormed(k, text) {
   return text.replace(LONE_SURROGATE, "\uFFFD");
 }
 
-// The text as the module's pin holds it: a C string, which ends at a NUL.
-function pinText(text) {
+// The text as the module's pin holds it: a C string, which ends at a NUL;
+// as the page reads it, at most its first RULE_READ_LIMIT characters. Worked
+// out once for each text: the other rows' keystrokes do not read it again.
+function readText(k) {
+  const text = state.rules[k];
+  const entry = rows[k];
+  if (entry.readFrom === text) return entry.read;
   const nul = text.indexOf("\u0000");
-  return nul < 0 ? text : text.slice(0, nul);
+  const held = nul < 0 ? text : text.slice(0, nul);
+  entry.readFrom = text;
+  entry.read = { nul, length: held.length, pin: held.length > RULE_READ_LIMIT ? held.slice(0, RULE_READ_LIMIT) : held };
+  return entry.read;
 }
 
 // What the page itself tells of a row's text, at once.
 function renderRowNote(k) {
   const text = state.rules[k];
   const notes = [];
-  const nul = text.indexOf("\u0000");
+  const { nul, length } = readText(k);
   if (nul >= 0) notes.push(`holds a NUL character at column ${nul + 1}: the module reads the text only up to it, and what follows it (${text.length - nul - 1} of ${text.length} characters) is left out, of the link and the saved file too`);
+  if (length > RULE_READ_LIMIT) notes.push(`is ${length} characters long: the page reads its first ${RULE_READ_LIMIT} (the module clears such a rule), and the other ${length - RULE_READ_LIMIT} are left out, of the link and the saved file too`);
   if (rows[k].replaced) notes.push("held a lone UTF-16 surrogate (half a character), which no file or link can carry: it is replaced by \uFFFD");
   const told = (notes.length ? `Rule ${k + 1} ${notes.join("; it ")}.` : "") + (rows[k].refusal ? " " + rows[k].refusal : "");
   rows[k].note.textContent = told.trim();
@@ -375,6 +386,7 @@ function setRule(k, text) {
 // each pin starts cleared and gets its one text.
 function setAllRules(texts) {
   editing.clear();
+  rulesReplaced();
   for (let k = 0; k < RULE_COUNT; ++k) {
     state.rules[k] = wellFormed(k, k < texts.length ? texts[k] : "");
     state.pins[k] = "";
@@ -397,7 +409,10 @@ function rowsWithHistory() {
 }
 
 // The texts as the module's pins hold them.
-function pinTexts() { return state.rules.map(pinText); }
+function pinTexts() { return state.rules.map((text, k) => readText(k).pin); }
+
+// The length of each text the page read only the first part of, 0 for the others.
+function cutLengths() { return state.rules.map((text, k) => (readText(k).length > RULE_READ_LIMIT ? readText(k).length : 0)); }
 
 // Redraws what follows the texts at once (the text as read, the form, the
 // messages, the rescaling plots, the link) and asks for the verdict, which
@@ -410,7 +425,7 @@ function refresh() {
   // so a pin given its text now shows what the row already showed.
   for (let k = 0; k < RULE_COUNT; ++k) if (!editing.has(k)) state.pins[k] = state.rows.rows[k].pin;
   // Asked for before the page draws, so that the worker works meanwhile.
-  const verdict = requestAnalysis(texts, state.pins.slice());
+  const verdict = requestAnalysis(texts, state.pins.slice(), cutLengths());
   for (let k = 0; k < RULE_COUNT; ++k) { renderFields(k); renderRowNote(k); renderHistory(k); }
   if (!state.report) $("verdict").textContent = "working out the verdict…";
   mapMessages();

@@ -6,24 +6,35 @@ function drawScalingPlots() {
   const container = $("scaling-plots");
   const plots = Engine.scaling(pinTexts()).plots;
   if (plots.length === 0) {
+    drawInSlices("scaling-plots", []);
     drawnPlots.clear();
     container.replaceChildren(el("p", { className: "hint", text: "No rule rescales a data byte: give a rule an output range of two numbers (fields 10 and 11, or 12 and 13)." }));
     return;
   }
-  const figures = plots.map((plot) => {
+  // A figure a job, drawn only where its plot changed; then all in place.
+  const figures = new Array(plots.length);
+  const jobs = [];
+  plots.forEach((plot, i) => {
     const place = `${plot.rule}/${plot.byte}`;
     const key = JSON.stringify(plot);
     const drawn = drawnPlots.get(place);
-    if (drawn && drawn.key === key) return drawn.figure;
-    const figure = scalingFigure(plot);
-    drawnPlots.set(place, { key, figure });
-    return figure;
+    if (drawn && drawn.key === key) {
+      figures[i] = drawn.figure;
+      return;
+    }
+    jobs.push(() => {
+      figures[i] = scalingFigure(plot);
+      drawnPlots.set(place, { key, figure: figures[i] });
+    });
   });
-  const places = new Set(plots.map((plot) => `${plot.rule}/${plot.byte}`));
-  for (const place of drawnPlots.keys()) if (!places.has(place)) drawnPlots.delete(place);
-  // Moved into place only where the order differs, so that unchanged figures stay put.
-  const current = Array.from(container.children);
-  if (current.length !== figures.length || figures.some((f, i) => current[i] !== f)) container.replaceChildren(...figures);
+  jobs.push(() => {
+    const places = new Set(plots.map((plot) => `${plot.rule}/${plot.byte}`));
+    for (const place of drawnPlots.keys()) if (!places.has(place)) drawnPlots.delete(place);
+    // Moved into place only where the order differs, so that unchanged figures stay put.
+    const current = Array.from(container.children);
+    if (current.length !== figures.length || figures.some((f, i) => current[i] !== f)) container.replaceChildren(...figures);
+  });
+  drawInSlices("scaling-plots", jobs);
 }
 
 function scalingFigure(plot) {

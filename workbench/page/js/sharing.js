@@ -11,6 +11,8 @@ function rulesForSharing() {
 function writeFragment() {
   // The texts are well formed (rule_rows.js), so encoding cannot throw; if a
   // browser refuses the address all the same, the rest of the page stays current.
+  // (A browser may save the state of every form box with the address: the
+  // long boxes are autocomplete="off", so that it does not copy them each time.)
   try {
     const texts = rulesForSharing();
     const fragment = texts.length ? "#rules=" + encodeURIComponent(texts.join("\n")) : "";

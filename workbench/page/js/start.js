@@ -3,7 +3,7 @@
 function start() {
   const script = document.currentScript.textContent;
   const begun = performance.now();
-  WebAssembly.compile(decodeBase64(WORKBENCH_WASM)).then((module) => {
+  inflate(decodeBase64(WORKBENCH_WASM)).then((bytes) => WebAssembly.compile(bytes)).then((module) => {
     startAnalysis(module, script);
     return instantiateEngine(module);
   }).then((instance) => {
