@@ -1,5 +1,7 @@
 // The scans of a block of note messages, worked out once a block, and the
 // senders in each that can leave a note event.
+#include <algorithm>
+
 #include "checker/note_search.h"
 
 namespace rulecheck::note_search {
@@ -16,13 +18,31 @@ const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel,
       for (int i = 0; i < cut.notes.count; ++i) {
         cut.sentChannel[i] = static_cast<int8_t>(SentChannel(cut.notes.sender[i], type, channel));
         scans.channelsSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
-        if (!IsKeyed(cut.notes.sender[i]))
-          scans.keyFreeSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
+        const int k = cut.notes.sender[i];
+        const int to = cut.sentChannel[i];
+        if (!IsKeyed(k)) {
+          scans.keyFreeSent |= static_cast<uint16_t>(1u << to);
+          continue;
+        }
+        auto& keyed = scans.keyedTo[to];
+        int8_t& count = scans.keyedToCount[to];
+        if (std::find(keyed.begin(), keyed.begin() + count, k) == keyed.begin() + count)
+          keyed[count++] = static_cast<int8_t>(k);
       }
     }
     m_scanKnown[slot] = true;
   }
   return m_scans[slot];
+}
+
+int TroubleFinder::KeyedPlace(int k, int32_t type, int channel, int note) {
+  int16_t& known = m_keyedPlace[(NoteTypeIndex(type) * mapper::kRuleCount + k) * kPlaces +
+                                PlaceOf(channel, note)];
+  if (known == kPlaceUnknown) {
+    const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(k, {type, channel, note, 0}));
+    known = static_cast<int16_t>(event ? event->place : -1);
+  }
+  return known;
 }
 
 // Whether rules k and j send every message of this type and channel to one

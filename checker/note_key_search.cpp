@@ -42,18 +42,11 @@ std::vector<int16_t>& TroubleFinder::PlacesOfKey(int channel, int note, int sent
   const int cut1 = m_cuts1.CutOf(note);
   for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
     const CutScans& scans = ScansOf(type, channel, cut1);
-    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
-      const CutScan& cut = scans.byCut2[c2];
-      for (int j = 0; j < cut.notes.count; ++j) {
-        const int k = cut.notes.sender[j];
-        if (cut.sentChannel[j] != sentTo || !IsKeyed(k)) continue;
-        // The note sent does not depend on the velocity: one message tells it.
-        NoteEvents events;
-        AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
-        if (events.count == 1 &&
-            std::find(places.begin(), places.end(), events.place[0]) == places.end())
-          places.push_back(events.place[0]);
-      }
+    for (int j = 0; j < scans.keyedToCount[sentTo]; ++j) {
+      // The note sent does not depend on the velocity: one place a sender.
+      const int place = KeyedPlace(scans.keyedTo[sentTo][j], type, channel, note);
+      if (place >= 0 && std::find(places.begin(), places.end(), place) == places.end())
+        places.push_back(static_cast<int16_t>(place));
     }
   }
   return places;
@@ -94,10 +87,9 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
       block.passes = cut.scan.passes;
       for (int j = 0; j < cut.notes.count; ++j) {
         const int k = cut.notes.sender[j];
-        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k)) continue;
-        NoteEvents events;
-        AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
-        if (events.count != 1 || events.place[0] != place) continue;
+        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k) ||
+            KeyedPlace(k, type, channel, note) != place)
+          continue;
         const RuleTable::Outgoing& out = m_table.OutgoingOf(k);
         const auto status = static_cast<uint32_t>(m_table.FullStatus(k, type, channel));
         block.landing[block.count++] = {

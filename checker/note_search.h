@@ -125,6 +125,10 @@ class TroubleFinder {
     std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
     uint16_t channelsSent = 0;                // the channels of the note statuses its senders send
     uint16_t keyFreeSent = 0;                 // the same, of its key-free senders
+    // Per channel sent to, its keyed senders in any of the blocks, in the
+    // order they are first met (by cut, then by rule): at most one each.
+    std::array<std::array<int8_t, mapper::kRuleCount>, kChannels> keyedTo{};
+    std::array<int8_t, kChannels> keyedToCount{};
   };
 
   static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
@@ -147,6 +151,10 @@ class TroubleFinder {
   enum class Kind { kKeyed, kKeyFree };
 
   bool IsKeyed(int k) const { return !m_table.OutgoingOf(k).data1FromSecond; }
+
+  // Where keyed sender k lands for a key: the velocity never moves it, so it
+  // is worked out once a rule, type, channel and key; -1 where it is no note.
+  int KeyedPlace(int k, int32_t type, int channel, int note);
 
   BlockSenders SendersTo(const CutScan& cut, int sentChannel, Kind kind) const;
 
@@ -266,6 +274,9 @@ class TroubleFinder {
   std::array<SharedSends, kChannels> m_shared;  // per channel sent to, the last class met
   std::unordered_map<int, std::vector<uint8_t>> m_decided;  // per class, its places decided
   std::vector<int16_t> m_keyPlaces;
+  static constexpr int16_t kPlaceUnknown = -2;
+  std::vector<int16_t> m_keyedPlace =
+      std::vector<int16_t>(2 * mapper::kRuleCount * kPlaces, kPlaceUnknown);
   Timeline m_timeline;
   int64_t m_timelineOf = -1;  // the key and place m_timeline is of
 };
