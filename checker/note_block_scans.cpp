@@ -28,6 +28,8 @@ const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel,
         int8_t& count = scans.keyedToCount[to];
         if (std::find(keyed.begin(), keyed.begin() + count, k) == keyed.begin() + count)
           keyed[count++] = static_cast<int8_t>(k);
+        if ((m_table.FullStatus(k, type, channel) & 0xF0) != 0x80)
+          scans.keyedMayStart[to] = static_cast<uint16_t>(scans.keyedMayStart[to] | 1u << k);
       }
     }
     m_scanKnown[slot] = true;

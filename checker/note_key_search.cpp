@@ -99,25 +99,47 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
     }
   }
   Timeline& timeline = m_timeline;
-  const bool touched = shared.touchedMask[place % kDataValues];
+  // What the key-free sends leave here, once a class of velocities.
+  std::array<Slot, kKeyMessages> sharedSlot{};
+  if (shared.touchedMask[place % kDataValues]) {
+    for (size_t e = 0; e < shared.entries.size(); ++e) sharedSlot[e] = SlotOf(shared.entries[e], place);
+  }
   for (int i = 0; i < kKeyMessages; ++i) {
-    const ChannelMessage m = KeyMessage(i, channel, note);
-    Slot slot = touched ? SlotOf(shared.entries[shared.entryOf[i]], place) : Slot{};
-    const BlockAtPlace& block = blocks[NoteTypeIndex(m.type)][m_cuts2.CutOf(m.data2)];
-    for (int j = 0; j < block.count; ++j) {
-      const Landing& l = block.landing[j];
+    Slot slot = sharedSlot[shared.entryOf[i]];
+    const int block = m_keyMessageBlock[i];
+    const BlockAtPlace& at = blocks[block / kMostCuts][block % kMostCuts];
+    const int velocity = i < 127 ? kVelocities[i] : kNoteOffForms[i - 127].velocity;
+    for (int j = 0; j < at.count; ++j) {
+      const Landing& l = at.landing[j];
       if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
-      const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? m.data2 : note]);
+      const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? velocity : note]);
       const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
       slot = {starts ? kStarts : kEnds, l.rule};
     }
-    if (own && block.passes) {
-      const bool starts = m.type == mapper::kTypeNoteOn && m.data2 != 0;
-      slot = {starts ? kStarts : kEnds, -1};
-    }
+    // Only the Note Ons start a note passed on: every Note Off form ends it.
+    if (own && at.passes) slot = {i < 127 ? kStarts : kEnds, -1};
     timeline[i] = slot;
   }
   return timeline;
+}
+
+// Whether any of the key's messages can start a note at one of its own
+// places: only there can a finding be, so a place that only Note Offs reach
+// needs no timeline.
+bool TroubleFinder::MayStartAt(int channel, int note, int place) {
+  if (place == PlaceOf(channel, note)) return true;
+  if (SharedSendsOf(channel, note, place / kDataValues).startsMask[place % kDataValues]) return true;
+  const int cut1 = m_cuts1.CutOf(note);
+  for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+    const CutScans& scans = ScansOf(type, channel, cut1);
+    const int to = place / kDataValues;
+    for (int j = 0; j < scans.keyedToCount[to]; ++j) {
+      const int k = scans.keyedTo[to][j];
+      if ((scans.keyedMayStart[to] & (1u << k)) && KeyedPlace(k, type, channel, note) == place)
+        return true;
+    }
+  }
+  return false;
 }
 
 // The finding of one key at one free place: a Note Off form that sounds a
@@ -157,7 +179,8 @@ void TroubleFinder::CheckKey(int channel, int note) {
 void TroubleFinder::CheckKeyOn(int channel, int note, int sentTo) {
   const std::vector<int16_t>& own = PlacesOfKey(channel, note, sentTo);
   for (const int place : own) {
-    if (Free(place)) Decide(channel, note, place, TimelineAt(channel, note, place));
+    if (Free(place) && MayStartAt(channel, note, place))
+      Decide(channel, note, place, TimelineAt(channel, note, place));
   }
   const SharedSends& shared = SharedSendsOf(channel, note, sentTo);
   std::vector<uint8_t>& decided = m_decided[shared.id];

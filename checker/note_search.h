@@ -90,6 +90,10 @@ class TroubleFinder {
   explicit TroubleFinder(const RuleTable& table)
       : m_table(table), m_cuts1(table, 1), m_cuts2(table, 2), m_found(kPlaces) {
     m_freeOnChannel.fill(kDataValues);
+    for (int i = 0; i < kKeyMessages; ++i) {
+      const ChannelMessage m = KeyMessage(i, 0, 0);
+      m_keyMessageBlock[i] = static_cast<int16_t>(NoteTypeIndex(m.type) * kMostCuts + m_cuts2.CutOf(m.data2));
+    }
     FindChannelClasses();
   }
 
@@ -129,6 +133,7 @@ class TroubleFinder {
     // order they are first met (by cut, then by rule): at most one each.
     std::array<std::array<int8_t, mapper::kRuleCount>, kChannels> keyedTo{};
     std::array<int8_t, kChannels> keyedToCount{};
+    std::array<uint16_t, kChannels> keyedMayStart{};  // of those, the rules whose status is no Note Off
   };
 
   static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
@@ -218,6 +223,7 @@ class TroubleFinder {
   std::vector<int16_t>& PlacesOfKey(int channel, int note, int sentTo);
   const Timeline& TimelineAt(int channel, int note, int place);
   const Timeline& SharedTimelineAt(const SharedSends& shared, int channel, int note, int place);
+  bool MayStartAt(int channel, int note, int place);
   void Decide(int channel, int note, int place, const Timeline& timeline);
   void CheckKey(int channel, int note);
   void CheckKeyOn(int channel, int note, int sentTo);
@@ -278,6 +284,7 @@ class TroubleFinder {
   std::vector<int16_t> m_keyedPlace =
       std::vector<int16_t>(2 * mapper::kRuleCount * kPlaces, kPlaceUnknown);
   Timeline m_timeline;
+  std::array<int16_t, kKeyMessages> m_keyMessageBlock{};  // each key message's note type and cut
   int64_t m_timelineOf = -1;  // the key and place m_timeline is of
 };
 
