@@ -8,8 +8,9 @@ namespace rulecheck::note_search {
 
 const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel, int cut1) {
   const int slot = BlockSlot(type, channel, cut1);
-  if (!m_scanKnown[slot]) {
-    CutScans& scans = m_scans[slot];
+  if (!m_scans[slot]) {
+    m_scans[slot] = std::make_unique<CutScans>();
+    CutScans& scans = *m_scans[slot];
     const int data1 = m_cuts1.Range(cut1).low;
     for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
       CutScan& cut = scans.byCut2[c2];
@@ -32,9 +33,8 @@ const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel,
           scans.keyedMayStart[to] = static_cast<uint16_t>(scans.keyedMayStart[to] | 1u << k);
       }
     }
-    m_scanKnown[slot] = true;
   }
-  return m_scans[slot];
+  return *m_scans[slot];
 }
 
 int TroubleFinder::KeyedPlace(int k, int32_t type, int channel, int note) {

@@ -134,6 +134,12 @@ class TroubleFinder {
     std::array<std::array<int8_t, mapper::kRuleCount>, kChannels> keyedTo{};
     std::array<int8_t, kChannels> keyedToCount{};
     std::array<uint16_t, kChannels> keyedMayStart{};  // of those, the rules whose status is no Note Off
+    // Per cut of the second byte and channel sent to, the index of its
+    // velocity classes in m_velocityClasses, -1 until first met.
+    std::array<std::array<int32_t, kChannels>, kMostCuts> velocityClassIndex;
+    CutScans() {
+      for (auto& byChannel : velocityClassIndex) byChannel.fill(-1);
+    }
   };
 
   static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
@@ -264,11 +270,9 @@ class TroubleFinder {
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::array<int, kChannels> m_channelClass{};
-  std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
-  std::vector<uint8_t> m_scanKnown = std::vector<uint8_t>(2 * kChannels * kMostCuts);
   // Worked out as blocks are first met: most rule sets meet few of them.
-  std::vector<int32_t> m_velocityClassIndex =
-      std::vector<int32_t>(2 * kChannels * kMostCuts * kMostCuts * kChannels, -1);
+  std::vector<std::unique_ptr<CutScans>> m_scans =
+      std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);
   std::deque<ValueClasses> m_velocityClasses;
   std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
   std::vector<int16_t> m_classEntry = std::vector<int16_t>(2 * kMostCuts * kDataValues);
