@@ -202,23 +202,29 @@ void TroubleFinder::CheckKeyOn(int channel, int note, int sentTo) {
 void TroubleFinder::CheckPlainKey(int channel, int note, int cut1) {
   const int own = PlaceOf(channel, note);
   if (!Free(own)) return;
-  const CutScans& ons = ScansOf(mapper::kTypeNoteOn, channel, cut1);
-  const CutScans& offs = ScansOf(mapper::kTypeNoteOff, channel, cut1);
-  int velocity = -1;
-  for (const int v : kVelocities) {
-    if (ons.byCut2[m_cuts2.CutOf(v)].scan.passes) {
-      velocity = v;
+  std::optional<PlainKey>& plain = m_plainKeys[channel * kMostCuts + cut1];
+  if (!plain) {
+    const CutScans& ons = ScansOf(mapper::kTypeNoteOn, channel, cut1);
+    const CutScans& offs = ScansOf(mapper::kTypeNoteOff, channel, cut1);
+    plain = PlainKey{-1, -1};
+    for (const int v : kVelocities) {
+      if (ons.byCut2[m_cuts2.CutOf(v)].scan.passes) {
+        plain->velocity = v;
+        break;
+      }
+    }
+    for (int f = 0; f < static_cast<int>(kNoteOffForms.size()) && plain->velocity >= 0; ++f) {
+      const NoteOffForm form = kNoteOffForms[f];
+      const CutScans& scans = form.type == mapper::kTypeNoteOn ? ons : offs;
+      if (scans.byCut2[m_cuts2.CutOf(form.velocity)].scan.passes) continue;
+      plain->form = f;
       break;
     }
   }
-  if (velocity < 0) return;
-  for (const NoteOffForm form : kNoteOffForms) {
-    const CutScans& scans = form.type == mapper::kTypeNoteOn ? ons : offs;
-    if (scans.byCut2[m_cuts2.CutOf(form.velocity)].scan.passes) continue;
-    const ChannelMessage off{form.type, channel, note, form.velocity};
-    RecordMissing(channel, note, {own, velocity}, off, m_table.Play(off));
-    return;
-  }
+  if (plain->velocity < 0 || plain->form < 0) return;
+  const NoteOffForm form = kNoteOffForms[plain->form];
+  const ChannelMessage off{form.type, channel, note, form.velocity};
+  RecordMissing(channel, note, {own, plain->velocity}, off, m_table.Play(off));
 }
 
 }  // namespace rulecheck::note_search

@@ -141,6 +141,13 @@ class TroubleFinder {
       for (auto& byChannel : velocityClassIndex) byChannel.fill(-1);
     }
   };
+  // For a key that no rule answers with a note on its own channel: the first
+  // velocity that passes and the first Note Off form that does not, the
+  // same for every key of a cut; -1 for none.
+  struct PlainKey {
+    int velocity;
+    int form;
+  };
 
   static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
 
@@ -273,6 +280,8 @@ class TroubleFinder {
   // Worked out as blocks are first met: most rule sets meet few of them.
   std::vector<std::unique_ptr<CutScans>> m_scans =
       std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);
+  std::vector<std::optional<PlainKey>> m_plainKeys =
+      std::vector<std::optional<PlainKey>>(kChannels * kMostCuts);
   std::deque<ValueClasses> m_velocityClasses;
   std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
   std::vector<int16_t> m_classEntry = std::vector<int16_t>(2 * kMostCuts * kDataValues);
