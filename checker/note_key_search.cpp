@@ -33,6 +33,21 @@ std::array<NoteOffForm, 129> NoteOffForms() {
 const std::array<int, 127> kVelocities = VelocityOrder();
 const std::array<NoteOffForm, 129> kNoteOffForms = NoteOffForms();
 
+namespace {
+
+std::array<uint8_t, 256> KeyMessageVelocities() {
+  std::array<uint8_t, 256> velocities{};
+  for (int i = 0; i < 256; ++i)
+    velocities[i] =
+        static_cast<uint8_t>(i < 127 ? kVelocities[i] : kNoteOffForms[i - 127].velocity);
+  return velocities;
+}
+
+// The second byte of each key message, in the order of TroubleFinder::KeyMessage.
+const std::array<uint8_t, 256> kKeyMessageVelocity = KeyMessageVelocities();
+
+}  // namespace
+
 // The places of a key on one channel that only it has: where its keyed
 // senders land, and its own place, where it is passed on.
 std::vector<int16_t>& TroubleFinder::PlacesOfKey(int channel, int note, int sentTo) {
@@ -78,12 +93,12 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
     int count = 0;
     std::array<Landing, mapper::kRuleCount> landing;
   };
-  std::array<std::array<BlockAtPlace, kMostCuts>, 2> blocks;
+  std::array<BlockAtPlace, 2 * kMostCuts> blocks;  // by note type, then cut
   for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
     const CutScans& scans = ScansOf(type, channel, cut1);
     for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
       const CutScan& cut = scans.byCut2[c2];
-      BlockAtPlace& block = blocks[NoteTypeIndex(type)][c2];
+      BlockAtPlace& block = blocks[NoteTypeIndex(type) * kMostCuts + c2];
       block.passes = cut.scan.passes;
       for (int j = 0; j < cut.notes.count; ++j) {
         const int k = cut.notes.sender[j];
@@ -102,13 +117,13 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
   // What the key-free sends leave here, once a class of velocities.
   std::array<Slot, kKeyMessages> sharedSlot{};
   if (shared.touchedMask[place % kDataValues]) {
-    for (size_t e = 0; e < shared.entries.size(); ++e) sharedSlot[e] = SlotOf(shared.entries[e], place);
+    for (size_t e = 0; e < shared.entries.size(); ++e)
+      sharedSlot[e] = SlotOf(shared.entries[e], place);
   }
   for (int i = 0; i < kKeyMessages; ++i) {
     Slot slot = sharedSlot[shared.entryOf[i]];
-    const int block = m_keyMessageBlock[i];
-    const BlockAtPlace& at = blocks[block / kMostCuts][block % kMostCuts];
-    const int velocity = i < 127 ? kVelocities[i] : kNoteOffForms[i - 127].velocity;
+    const BlockAtPlace& at = blocks[m_keyMessageBlock[i]];
+    const int velocity = kKeyMessageVelocity[i];
     for (int j = 0; j < at.count; ++j) {
       const Landing& l = at.landing[j];
       if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
@@ -128,7 +143,8 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
 // needs no timeline.
 bool TroubleFinder::MayStartAt(int channel, int note, int place) {
   if (place == PlaceOf(channel, note)) return true;
-  if (SharedSendsOf(channel, note, place / kDataValues).startsMask[place % kDataValues]) return true;
+  if (SharedSendsOf(channel, note, place / kDataValues).startsMask[place % kDataValues])
+    return true;
   const int cut1 = m_cuts1.CutOf(note);
   for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
     const CutScans& scans = ScansOf(type, channel, cut1);

@@ -92,7 +92,8 @@ class TroubleFinder {
     m_freeOnChannel.fill(kDataValues);
     for (int i = 0; i < kKeyMessages; ++i) {
       const ChannelMessage m = KeyMessage(i, 0, 0);
-      m_keyMessageBlock[i] = static_cast<int16_t>(NoteTypeIndex(m.type) * kMostCuts + m_cuts2.CutOf(m.data2));
+      m_keyMessageBlock[i] =
+          static_cast<int16_t>(NoteTypeIndex(m.type) * kMostCuts + m_cuts2.CutOf(m.data2));
     }
     FindChannelClasses();
   }
@@ -133,7 +134,8 @@ class TroubleFinder {
     // order they are first met (by cut, then by rule): at most one each.
     std::array<std::array<int8_t, mapper::kRuleCount>, kChannels> keyedTo{};
     std::array<int8_t, kChannels> keyedToCount{};
-    std::array<uint16_t, kChannels> keyedMayStart{};  // of those, the rules whose status is no Note Off
+    std::array<uint16_t, kChannels>
+        keyedMayStart{};  // of those, the rules whose status is no Note Off
     // Per cut of the second byte and channel sent to, the index of its
     // velocity classes in m_velocityClasses, -1 until first met.
     std::array<std::array<int32_t, kChannels>, kMostCuts> velocityClassIndex;
@@ -298,7 +300,7 @@ class TroubleFinder {
       std::vector<int16_t>(2 * mapper::kRuleCount * kPlaces, kPlaceUnknown);
   Timeline m_timeline;
   std::array<int16_t, kKeyMessages> m_keyMessageBlock{};  // each key message's note type and cut
-  int64_t m_timelineOf = -1;  // the key and place m_timeline is of
+  int64_t m_timelineOf = -1;                              // the key and place m_timeline is of
 };
 
 }  // namespace rulecheck::note_search
