@@ -94,6 +94,7 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
   }
   ++m_classStamp;
   ++m_touchStamp;
+  CheckSteps() += 3 * kKeyMessages;
   std::array<std::array<const ValueClasses*, kMostCuts>, 2> classes{};
   for (int i = 0; i < kKeyMessages; ++i) {
     const ChannelMessage m = KeyMessage(i, channel, note);
@@ -130,6 +131,7 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
 const TroubleFinder::Timeline& TroubleFinder::SharedTimelineAt(const SharedSends& shared,
                                                                int channel, int note, int place) {
   m_timelineOf = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+  CheckSteps() += kKeyMessages;
   for (int i = 0; i < kKeyMessages; ++i)
     m_timeline[i] = SlotOf(shared.entries[shared.entryOf[i]], place);
   return m_timeline;

@@ -76,6 +76,7 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
   const int64_t id = int64_t{PlaceOf(channel, note)} * kPlaces + place;
   if (m_timelineOf == id) return m_timeline;
   m_timelineOf = id;
+  CheckSteps() += kKeyMessages;
   const SharedSends& shared = SharedSendsOf(channel, note, place / kDataValues);
   const int cut1 = m_cuts1.CutOf(note);
   const bool own = place == PlaceOf(channel, note);

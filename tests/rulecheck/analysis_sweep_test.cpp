@@ -61,6 +61,13 @@ const SweptSet kSets[] = {
     {"every_type",
      {"*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>", "", "*,Ctrl,*,*,*,*,n,*,Discard",
       "2,*,10,*,*,90,n,*,NoteOff,127,0,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>"}},
+    // Every type split by overlapping velocities, each rule to a channel, Note
+    // On and Note Off rescaled apart; channel 3 has only Note Offs from keys but
+    // notes started by controllers, so the ends there still count.
+    {"velocity_splits",
+     {"*,*,*,*,0,90,y,2,NoteOn,10,100,*,*", "*,*,*,*,40,127,y,3,NoteOff,20,110,*,*",
+      "*,*,*,*,60,127,y,2,NoteOff,0,127,*,*", "1,Ctrl,*,*,*,*,y,3,NoteOn,*,*,*,*",
+      "*,*,*,*,20,70,y,4,NoteOff,5,120,*,*"}},
     // Field 7 neither y nor n on a fresh rule goes on, so the next rule fires.
     {"neither_y_nor_n", {"*,NoteOn,*,*,*,*,x,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}},
 };
