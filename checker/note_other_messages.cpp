@@ -79,6 +79,12 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
       // of its messages in the order they are played, and all leave the same.
       const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);
       const ValueClasses along2 = ClassesAlong(m_table, group.senders, 2, r2, r1, false);
+      // Senders keyed on different bytes make the pairs of classes many: then
+      // each sender is played on its own (note_other_senders.cpp).
+      if (along1.count * along2.count > 256) {
+        PlayBySender({group.senders, along1, along2, r1, r2, freeAt, started, ended, open});
+        continue;
+      }
       for (int a = 0; a < along1.count && open[group.channelSent] > 0; ++a) {
         const int data1 = along1.lowest[a];
         for (int b2 = 0; b2 < along2.count; ++b2) {

@@ -260,6 +260,27 @@ class TroubleFinder {
   std::vector<ChannelGroup> ByChannelSent(const BlockSenders& notes) const;
   void CheckTypeAndChannel(int32_t type, int channel);
 
+  // One group of a block, played sender by sender (note_other_senders.cpp).
+  struct GroupPlay {
+    const BlockSenders& senders;
+    const ValueClasses& along1;
+    const ValueClasses& along2;
+    ValueRange r1;
+    ValueRange r2;
+    const std::vector<uint8_t>& freeAt;
+    std::vector<FirstStart>& started;
+    std::vector<uint8_t>& ended;
+    std::array<int, kChannels>& open;
+  };
+  struct GroupFinding {
+    uint32_t stamp = 0;
+    int order = 0;
+    ChannelMessage first{};
+    int sender = -1;
+    bool ended = false;
+  };
+  void PlayBySender(const GroupPlay& play);
+
   // The findings and their advice (note_trouble_advice.cpp).
   NoteFinding& Take(int place);
   void RecordNeverEnded(const FirstStart& start, int place);
@@ -299,6 +320,9 @@ class TroubleFinder {
   std::vector<int16_t> m_keyedPlace =
       std::vector<int16_t>(2 * mapper::kRuleCount * kPlaces, kPlaceUnknown);
   Timeline m_timeline;
+  std::vector<GroupFinding> m_groupFindings = std::vector<GroupFinding>(kPlaces);
+  uint32_t m_groupStamp = 1;
+  std::vector<int16_t> m_groupTouched;
   std::array<int16_t, kKeyMessages> m_keyMessageBlock{};  // each key message's note type and cut
   int64_t m_timelineOf = -1;                              // the key and place m_timeline is of
 };
