@@ -1,6 +1,7 @@
 #include "checker/message_blocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <tuple>
 
 namespace rulecheck {
@@ -53,6 +54,7 @@ ValueRange DataCuts::Range(int cut) const {
 }
 
 std::vector<MessageBox> MergedBoxes(std::vector<MessageBox> boxes) {
+  CheckSteps() += boxes.size() * (1 + std::bit_width(boxes.size()));  // sorted twice
   const auto alongData2 = [](const MessageBox& b) {
     return std::tuple(b.type, b.channelLow, b.channelHigh, b.data1Low, b.data1High);
   };

@@ -1,13 +1,16 @@
 // The scans of a block of note messages, worked out once a block, and the
 // senders in each that can leave a note event.
+#include <algorithm>
+
 #include "checker/note_search.h"
 
 namespace rulecheck::note_search {
 
 const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel, int cut1) {
   const int slot = BlockSlot(type, channel, cut1);
-  if (!m_scanKnown[slot]) {
-    CutScans& scans = m_scans[slot];
+  if (!m_scans[slot]) {
+    m_scans[slot] = std::make_unique<CutScans>();
+    CutScans& scans = *m_scans[slot];
     const int data1 = m_cuts1.Range(cut1).low;
     for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
       CutScan& cut = scans.byCut2[c2];
@@ -16,13 +19,32 @@ const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel,
       for (int i = 0; i < cut.notes.count; ++i) {
         cut.sentChannel[i] = static_cast<int8_t>(SentChannel(cut.notes.sender[i], type, channel));
         scans.channelsSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
-        if (!IsKeyed(cut.notes.sender[i]))
-          scans.keyFreeSent |= static_cast<uint16_t>(1u << cut.sentChannel[i]);
+        const int k = cut.notes.sender[i];
+        const int to = cut.sentChannel[i];
+        if (!IsKeyed(k)) {
+          scans.keyFreeSent |= static_cast<uint16_t>(1u << to);
+          continue;
+        }
+        auto& keyed = scans.keyedTo[to];
+        int8_t& count = scans.keyedToCount[to];
+        if (std::find(keyed.begin(), keyed.begin() + count, k) == keyed.begin() + count)
+          keyed[count++] = static_cast<int8_t>(k);
+        if ((m_table.FullStatus(k, type, channel) & 0xF0) != 0x80)
+          scans.keyedMayStart[to] = static_cast<uint16_t>(scans.keyedMayStart[to] | 1u << k);
       }
     }
-    m_scanKnown[slot] = true;
   }
-  return m_scans[slot];
+  return *m_scans[slot];
+}
+
+int TroubleFinder::KeyedPlace(int k, int32_t type, int channel, int note) {
+  int16_t& known = m_keyedPlace[(NoteTypeIndex(type) * mapper::kRuleCount + k) * kPlaces +
+                                PlaceOf(channel, note)];
+  if (known == kPlaceUnknown) {
+    const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(k, {type, channel, note, 0}));
+    known = static_cast<int16_t>(event ? event->place : -1);
+  }
+  return known;
 }
 
 // Whether rules k and j send every message of this type and channel to one

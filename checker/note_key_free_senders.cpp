@@ -23,11 +23,11 @@ BlockSenders TroubleFinder::SendersTo(const CutScan& cut, int sentChannel, Kind 
 // senders to one channel leave the same events there.
 const ValueClasses& TroubleFinder::VelocityClasses(int32_t type, int channel, int cut1, int cut2,
                                                    int sentTo) {
-  int32_t& index =
-      m_velocityClassIndex[(BlockSlot(type, channel, cut1) * kMostCuts + cut2) * kChannels +
-                           sentTo];
+  ScansOf(type, channel, cut1);  // made here if first met
+  CutScans& scans = *m_scans[BlockSlot(type, channel, cut1)];
+  int32_t& index = scans.velocityClassIndex[cut2][sentTo];
   if (index < 0) {
-    const CutScan& cut = ScansOf(type, channel, cut1).byCut2[cut2];
+    const CutScan& cut = scans.byCut2[cut2];
     index = static_cast<int32_t>(m_velocityClasses.size());
     m_velocityClasses.push_back(ClassesAlong(m_table, SendersTo(cut, sentTo, Kind::kKeyFree), 2,
                                              m_cuts2.Range(cut2), m_cuts1.Range(cut1), false));
@@ -94,6 +94,7 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
   }
   ++m_classStamp;
   ++m_touchStamp;
+  CheckSteps() += 3 * kKeyMessages;
   std::array<std::array<const ValueClasses*, kMostCuts>, 2> classes{};
   for (int i = 0; i < kKeyMessages; ++i) {
     const ChannelMessage m = KeyMessage(i, channel, note);
@@ -130,6 +131,7 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
 const TroubleFinder::Timeline& TroubleFinder::SharedTimelineAt(const SharedSends& shared,
                                                                int channel, int note, int place) {
   m_timelineOf = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+  CheckSteps() += kKeyMessages;
   for (int i = 0; i < kKeyMessages; ++i)
     m_timeline[i] = SlotOf(shared.entries[shared.entryOf[i]], place);
   return m_timeline;

@@ -33,6 +33,21 @@ std::array<NoteOffForm, 129> NoteOffForms() {
 const std::array<int, 127> kVelocities = VelocityOrder();
 const std::array<NoteOffForm, 129> kNoteOffForms = NoteOffForms();
 
+namespace {
+
+std::array<uint8_t, 256> KeyMessageVelocities() {
+  std::array<uint8_t, 256> velocities{};
+  for (int i = 0; i < 256; ++i)
+    velocities[i] =
+        static_cast<uint8_t>(i < 127 ? kVelocities[i] : kNoteOffForms[i - 127].velocity);
+  return velocities;
+}
+
+// The second byte of each key message, in the order of TroubleFinder::KeyMessage.
+const std::array<uint8_t, 256> kKeyMessageVelocity = KeyMessageVelocities();
+
+}  // namespace
+
 // The places of a key on one channel that only it has: where its keyed
 // senders land, and its own place, where it is passed on.
 std::vector<int16_t>& TroubleFinder::PlacesOfKey(int channel, int note, int sentTo) {
@@ -42,18 +57,11 @@ std::vector<int16_t>& TroubleFinder::PlacesOfKey(int channel, int note, int sent
   const int cut1 = m_cuts1.CutOf(note);
   for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
     const CutScans& scans = ScansOf(type, channel, cut1);
-    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
-      const CutScan& cut = scans.byCut2[c2];
-      for (int j = 0; j < cut.notes.count; ++j) {
-        const int k = cut.notes.sender[j];
-        if (cut.sentChannel[j] != sentTo || !IsKeyed(k)) continue;
-        // The note sent does not depend on the velocity: one message tells it.
-        NoteEvents events;
-        AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
-        if (events.count == 1 &&
-            std::find(places.begin(), places.end(), events.place[0]) == places.end())
-          places.push_back(events.place[0]);
-      }
+    for (int j = 0; j < scans.keyedToCount[sentTo]; ++j) {
+      // The note sent does not depend on the velocity: one place a sender.
+      const int place = KeyedPlace(scans.keyedTo[sentTo][j], type, channel, note);
+      if (place >= 0 && std::find(places.begin(), places.end(), place) == places.end())
+        places.push_back(static_cast<int16_t>(place));
     }
   }
   return places;
@@ -68,6 +76,7 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
   const int64_t id = int64_t{PlaceOf(channel, note)} * kPlaces + place;
   if (m_timelineOf == id) return m_timeline;
   m_timelineOf = id;
+  CheckSteps() += kKeyMessages;
   const SharedSends& shared = SharedSendsOf(channel, note, place / kDataValues);
   const int cut1 = m_cuts1.CutOf(note);
   const bool own = place == PlaceOf(channel, note);
@@ -85,19 +94,18 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
     int count = 0;
     std::array<Landing, mapper::kRuleCount> landing;
   };
-  std::array<std::array<BlockAtPlace, kMostCuts>, 2> blocks;
+  std::array<BlockAtPlace, 2 * kMostCuts> blocks;  // by note type, then cut
   for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
     const CutScans& scans = ScansOf(type, channel, cut1);
     for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
       const CutScan& cut = scans.byCut2[c2];
-      BlockAtPlace& block = blocks[NoteTypeIndex(type)][c2];
+      BlockAtPlace& block = blocks[NoteTypeIndex(type) * kMostCuts + c2];
       block.passes = cut.scan.passes;
       for (int j = 0; j < cut.notes.count; ++j) {
         const int k = cut.notes.sender[j];
-        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k)) continue;
-        NoteEvents events;
-        AddNoteEvent(events, m_table.Rewrite(k, {type, channel, note, m_cuts2.Range(c2).low}), k);
-        if (events.count != 1 || events.place[0] != place) continue;
+        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k) ||
+            KeyedPlace(k, type, channel, note) != place)
+          continue;
         const RuleTable::Outgoing& out = m_table.OutgoingOf(k);
         const auto status = static_cast<uint32_t>(m_table.FullStatus(k, type, channel));
         block.landing[block.count++] = {
@@ -107,25 +115,48 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
     }
   }
   Timeline& timeline = m_timeline;
-  const bool touched = shared.touchedMask[place % kDataValues];
+  // What the key-free sends leave here, once a class of velocities.
+  std::array<Slot, kKeyMessages> sharedSlot{};
+  if (shared.touchedMask[place % kDataValues]) {
+    for (size_t e = 0; e < shared.entries.size(); ++e)
+      sharedSlot[e] = SlotOf(shared.entries[e], place);
+  }
   for (int i = 0; i < kKeyMessages; ++i) {
-    const ChannelMessage m = KeyMessage(i, channel, note);
-    Slot slot = touched ? SlotOf(shared.entries[shared.entryOf[i]], place) : Slot{};
-    const BlockAtPlace& block = blocks[NoteTypeIndex(m.type)][m_cuts2.CutOf(m.data2)];
-    for (int j = 0; j < block.count; ++j) {
-      const Landing& l = block.landing[j];
+    Slot slot = sharedSlot[shared.entryOf[i]];
+    const BlockAtPlace& at = blocks[m_keyMessageBlock[i]];
+    const int velocity = kKeyMessageVelocity[i];
+    for (int j = 0; j < at.count; ++j) {
+      const Landing& l = at.landing[j];
       if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
-      const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? m.data2 : note]);
+      const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? velocity : note]);
       const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
       slot = {starts ? kStarts : kEnds, l.rule};
     }
-    if (own && block.passes) {
-      const bool starts = m.type == mapper::kTypeNoteOn && m.data2 != 0;
-      slot = {starts ? kStarts : kEnds, -1};
-    }
+    // Only the Note Ons start a note passed on: every Note Off form ends it.
+    if (own && at.passes) slot = {i < 127 ? kStarts : kEnds, -1};
     timeline[i] = slot;
   }
   return timeline;
+}
+
+// Whether any of the key's messages can start a note at one of its own
+// places: only there can a finding be, so a place that only Note Offs reach
+// needs no timeline.
+bool TroubleFinder::MayStartAt(int channel, int note, int place) {
+  if (place == PlaceOf(channel, note)) return true;
+  if (SharedSendsOf(channel, note, place / kDataValues).startsMask[place % kDataValues])
+    return true;
+  const int cut1 = m_cuts1.CutOf(note);
+  for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+    const CutScans& scans = ScansOf(type, channel, cut1);
+    const int to = place / kDataValues;
+    for (int j = 0; j < scans.keyedToCount[to]; ++j) {
+      const int k = scans.keyedTo[to][j];
+      if ((scans.keyedMayStart[to] & (1u << k)) && KeyedPlace(k, type, channel, note) == place)
+        return true;
+    }
+  }
+  return false;
 }
 
 // The finding of one key at one free place: a Note Off form that sounds a
@@ -165,7 +196,8 @@ void TroubleFinder::CheckKey(int channel, int note) {
 void TroubleFinder::CheckKeyOn(int channel, int note, int sentTo) {
   const std::vector<int16_t>& own = PlacesOfKey(channel, note, sentTo);
   for (const int place : own) {
-    if (Free(place)) Decide(channel, note, place, TimelineAt(channel, note, place));
+    if (Free(place) && MayStartAt(channel, note, place))
+      Decide(channel, note, place, TimelineAt(channel, note, place));
   }
   const SharedSends& shared = SharedSendsOf(channel, note, sentTo);
   std::vector<uint8_t>& decided = m_decided[shared.id];
@@ -187,23 +219,29 @@ void TroubleFinder::CheckKeyOn(int channel, int note, int sentTo) {
 void TroubleFinder::CheckPlainKey(int channel, int note, int cut1) {
   const int own = PlaceOf(channel, note);
   if (!Free(own)) return;
-  const CutScans& ons = ScansOf(mapper::kTypeNoteOn, channel, cut1);
-  const CutScans& offs = ScansOf(mapper::kTypeNoteOff, channel, cut1);
-  int velocity = -1;
-  for (const int v : kVelocities) {
-    if (ons.byCut2[m_cuts2.CutOf(v)].scan.passes) {
-      velocity = v;
+  std::optional<PlainKey>& plain = m_plainKeys[channel * kMostCuts + cut1];
+  if (!plain) {
+    const CutScans& ons = ScansOf(mapper::kTypeNoteOn, channel, cut1);
+    const CutScans& offs = ScansOf(mapper::kTypeNoteOff, channel, cut1);
+    plain = PlainKey{-1, -1};
+    for (const int v : kVelocities) {
+      if (ons.byCut2[m_cuts2.CutOf(v)].scan.passes) {
+        plain->velocity = v;
+        break;
+      }
+    }
+    for (int f = 0; f < static_cast<int>(kNoteOffForms.size()) && plain->velocity >= 0; ++f) {
+      const NoteOffForm form = kNoteOffForms[f];
+      const CutScans& scans = form.type == mapper::kTypeNoteOn ? ons : offs;
+      if (scans.byCut2[m_cuts2.CutOf(form.velocity)].scan.passes) continue;
+      plain->form = f;
       break;
     }
   }
-  if (velocity < 0) return;
-  for (const NoteOffForm form : kNoteOffForms) {
-    const CutScans& scans = form.type == mapper::kTypeNoteOn ? ons : offs;
-    if (scans.byCut2[m_cuts2.CutOf(form.velocity)].scan.passes) continue;
-    const ChannelMessage off{form.type, channel, note, form.velocity};
-    RecordMissing(channel, note, {own, velocity}, off, m_table.Play(off));
-    return;
-  }
+  if (plain->velocity < 0 || plain->form < 0) return;
+  const NoteOffForm form = kNoteOffForms[plain->form];
+  const ChannelMessage off{form.type, channel, note, form.velocity};
+  RecordMissing(channel, note, {own, plain->velocity}, off, m_table.Play(off));
 }
 
 }  // namespace rulecheck::note_search

@@ -37,7 +37,9 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
   if (m_channelClass[channel] != channel) return;  // told by the lowest of its class
   std::vector<Scan> scans;
   std::vector<std::pair<ValueRange, ValueRange>> blocks;
-  bool mayStart = false;
+  // The channels some block starts a note on: a message that only ends
+  // notes elsewhere can leave nothing sounding.
+  uint16_t startsOn = 0;
   for (int c1 = 0; c1 < m_cuts1.Count(); ++c1) {
     for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
       const ValueRange r1 = m_cuts1.Range(c1);
@@ -47,14 +49,15 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
       for (int i = 0; i < scan.senders; ++i) {
         const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
         sendsNotes = sendsNotes || (status & 0xE0) == 0x80;  // 8n or 9n
-        mayStart = mayStart || ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0);
+        if ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0)
+          startsOn = static_cast<uint16_t>(startsOn | 1u << (status & 0x0F));
       }
       if (!sendsNotes) continue;
       scans.push_back(scan);
       blocks.push_back({r1, r2});
     }
   }
-  if (!mayStart) return;
+  if (startsOn == 0) return;
   std::vector<FirstStart> started(kPlaces);
   std::vector<uint8_t> ended(kPlaces);
   // No finding is taken while the blocks are played: whether a place is free is read once.
@@ -71,11 +74,17 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
     // Senders of different channels never meet at a place, so each
     // channel's senders are played on their own, with their own classes.
     for (const ChannelGroup& group : ByChannelSent(notes)) {
-      if (open[group.channelSent] == 0) continue;
+      if (open[group.channelSent] == 0 || !(startsOn & (1u << group.channelSent))) continue;
       // One message a class of each byte, the class's lowest value: the first
       // of its messages in the order they are played, and all leave the same.
       const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);
       const ValueClasses along2 = ClassesAlong(m_table, group.senders, 2, r2, r1, false);
+      // Senders keyed on different bytes make the pairs of classes many: then
+      // each sender is played on its own (note_other_senders.cpp).
+      if (along1.count * along2.count > 256) {
+        PlayBySender({group.senders, along1, along2, r1, r2, freeAt, started, ended, open});
+        continue;
+      }
       for (int a = 0; a < along1.count && open[group.channelSent] > 0; ++a) {
         const int data1 = along1.lowest[a];
         for (int b2 = 0; b2 < along2.count; ++b2) {

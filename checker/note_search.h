@@ -90,6 +90,11 @@ class TroubleFinder {
   explicit TroubleFinder(const RuleTable& table)
       : m_table(table), m_cuts1(table, 1), m_cuts2(table, 2), m_found(kPlaces) {
     m_freeOnChannel.fill(kDataValues);
+    for (int i = 0; i < kKeyMessages; ++i) {
+      const ChannelMessage m = KeyMessage(i, 0, 0);
+      m_keyMessageBlock[i] =
+          static_cast<int16_t>(NoteTypeIndex(m.type) * kMostCuts + m_cuts2.CutOf(m.data2));
+    }
     FindChannelClasses();
   }
 
@@ -125,6 +130,25 @@ class TroubleFinder {
     std::array<CutScan, kMostCuts> byCut2{};  // indexed by the second byte's cut
     uint16_t channelsSent = 0;                // the channels of the note statuses its senders send
     uint16_t keyFreeSent = 0;                 // the same, of its key-free senders
+    // Per channel sent to, its keyed senders in any of the blocks, in the
+    // order they are first met (by cut, then by rule): at most one each.
+    std::array<std::array<int8_t, mapper::kRuleCount>, kChannels> keyedTo{};
+    std::array<int8_t, kChannels> keyedToCount{};
+    std::array<uint16_t, kChannels>
+        keyedMayStart{};  // of those, the rules whose status is no Note Off
+    // Per cut of the second byte and channel sent to, the index of its
+    // velocity classes in m_velocityClasses, -1 until first met.
+    std::array<std::array<int32_t, kChannels>, kMostCuts> velocityClassIndex;
+    CutScans() {
+      for (auto& byChannel : velocityClassIndex) byChannel.fill(-1);
+    }
+  };
+  // For a key that no rule answers with a note on its own channel: the first
+  // velocity that passes and the first Note Off form that does not, the
+  // same for every key of a cut; -1 for none.
+  struct PlainKey {
+    int velocity;
+    int form;
   };
 
   static int NoteTypeIndex(int32_t type) { return type == mapper::kTypeNoteOn ? 1 : 0; }
@@ -147,6 +171,10 @@ class TroubleFinder {
   enum class Kind { kKeyed, kKeyFree };
 
   bool IsKeyed(int k) const { return !m_table.OutgoingOf(k).data1FromSecond; }
+
+  // Where keyed sender k lands for a key: the velocity never moves it, so it
+  // is worked out once a rule, type, channel and key; -1 where it is no note.
+  int KeyedPlace(int k, int32_t type, int channel, int note);
 
   BlockSenders SendersTo(const CutScan& cut, int sentChannel, Kind kind) const;
 
@@ -210,6 +238,7 @@ class TroubleFinder {
   std::vector<int16_t>& PlacesOfKey(int channel, int note, int sentTo);
   const Timeline& TimelineAt(int channel, int note, int place);
   const Timeline& SharedTimelineAt(const SharedSends& shared, int channel, int note, int place);
+  bool MayStartAt(int channel, int note, int place);
   void Decide(int channel, int note, int place, const Timeline& timeline);
   void CheckKey(int channel, int note);
   void CheckKeyOn(int channel, int note, int sentTo);
@@ -231,6 +260,27 @@ class TroubleFinder {
   std::vector<ChannelGroup> ByChannelSent(const BlockSenders& notes) const;
   void CheckTypeAndChannel(int32_t type, int channel);
 
+  // One group of a block, played sender by sender (note_other_senders.cpp).
+  struct GroupPlay {
+    const BlockSenders& senders;
+    const ValueClasses& along1;
+    const ValueClasses& along2;
+    ValueRange r1;
+    ValueRange r2;
+    const std::vector<uint8_t>& freeAt;
+    std::vector<FirstStart>& started;
+    std::vector<uint8_t>& ended;
+    std::array<int, kChannels>& open;
+  };
+  struct GroupFinding {
+    uint32_t stamp = 0;
+    int order = 0;
+    ChannelMessage first{};
+    int sender = -1;
+    bool ended = false;
+  };
+  void PlayBySender(const GroupPlay& play);
+
   // The findings and their advice (note_trouble_advice.cpp).
   NoteFinding& Take(int place);
   void RecordNeverEnded(const FirstStart& start, int place);
@@ -250,11 +300,11 @@ class TroubleFinder {
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::array<int, kChannels> m_channelClass{};
-  std::vector<CutScans> m_scans = std::vector<CutScans>(2 * kChannels * kMostCuts);
-  std::vector<uint8_t> m_scanKnown = std::vector<uint8_t>(2 * kChannels * kMostCuts);
   // Worked out as blocks are first met: most rule sets meet few of them.
-  std::vector<int32_t> m_velocityClassIndex =
-      std::vector<int32_t>(2 * kChannels * kMostCuts * kMostCuts * kChannels, -1);
+  std::vector<std::unique_ptr<CutScans>> m_scans =
+      std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);
+  std::vector<std::optional<PlainKey>> m_plainKeys =
+      std::vector<std::optional<PlainKey>>(kChannels * kMostCuts);
   std::deque<ValueClasses> m_velocityClasses;
   std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
   std::vector<int16_t> m_classEntry = std::vector<int16_t>(2 * kMostCuts * kDataValues);
@@ -266,8 +316,15 @@ class TroubleFinder {
   std::array<SharedSends, kChannels> m_shared;  // per channel sent to, the last class met
   std::unordered_map<int, std::vector<uint8_t>> m_decided;  // per class, its places decided
   std::vector<int16_t> m_keyPlaces;
+  static constexpr int16_t kPlaceUnknown = -2;
+  std::vector<int16_t> m_keyedPlace =
+      std::vector<int16_t>(2 * mapper::kRuleCount * kPlaces, kPlaceUnknown);
   Timeline m_timeline;
-  int64_t m_timelineOf = -1;  // the key and place m_timeline is of
+  std::vector<GroupFinding> m_groupFindings = std::vector<GroupFinding>(kPlaces);
+  uint32_t m_groupStamp = 1;
+  std::vector<int16_t> m_groupTouched;
+  std::array<int16_t, kKeyMessages> m_keyMessageBlock{};  // each key message's note type and cut
+  int64_t m_timelineOf = -1;                              // the key and place m_timeline is of
 };
 
 }  // namespace rulecheck::note_search

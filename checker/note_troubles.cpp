@@ -43,6 +43,7 @@ void TroubleFinder::TellTheRestOfEachClass() {
       if (!told.Hangs()) continue;
       NoteFinding& f = Take(PlaceOf(channel, note));
       f = told;
+      CheckSteps() += 64;  // a finding and its sends copied
       f.example = moved(f.example);
       f.ending = moved(f.ending);
       f.other = moved(f.other);

@@ -21,20 +21,43 @@ std::vector<RuleReach> FindReach(const RuleTable& table, size_t ruleCount) {
   std::vector<std::map<int, std::vector<MessageBox>>> taken(ruleCount);
   // outside[j] bit k: rule j catches a message that rule k does not.
   std::vector<uint16_t> outside(ruleCount);
+  // Channels that no rule catches by name are caught and fired on alike: the
+  // lowest of them is tested, the others read its answers.
+  uint16_t named = 0;
+  for (int k = 0; k < table.Tried(); ++k) {
+    const int32_t channel = table.Rule(k).inChannel;
+    if (channel >= 0 && channel < kChannels) named = static_cast<uint16_t>(named | 1u << channel);
+  }
+  struct Answer {
+    uint16_t fired;
+    uint16_t caught;
+  };
+  std::vector<Answer> unnamed(static_cast<size_t>(cuts1.Count() * cuts2.Count()));
   for (int t = 0; t < kChannelTypes; ++t) {
+    bool unnamedKnown = false;
     for (int channel = 0; channel < kChannels; ++channel) {
+      const bool alike = !(named & (1u << channel));
       for (int c1 = 0; c1 < cuts1.Count(); ++c1) {
         for (int c2 = 0; c2 < cuts2.Count(); ++c2) {
           const ValueRange r1 = cuts1.Range(c1);
           const ValueRange r2 = cuts2.Range(c2);
           const ChannelMessage m{ChannelType(t), channel, r1.low, r2.low};
-          const uint16_t fired = table.Fired(m);
+          Answer& known = unnamed[static_cast<size_t>(c1 * cuts2.Count() + c2)];
+          Answer answer{};
+          if (alike && unnamedKnown) {
+            answer = known;
+          } else {
+            answer.fired = table.Fired(m);
+            for (int k = 0; k < table.Tried(); ++k) {
+              if (table.Catches(k, m))
+                answer.caught = static_cast<uint16_t>(answer.caught | 1u << k);
+            }
+            if (alike) known = answer;
+          }
+          const uint16_t fired = answer.fired;
+          const uint16_t caught = answer.caught;
           const int stopper = fired == 0 ? -1 : 15 - std::countl_zero(fired) + 0;
           const MessageBox box{m.type, channel, channel, r1.low, r1.high, r2.low, r2.high};
-          uint16_t caught = 0;
-          for (int k = 0; k < table.Tried(); ++k) {
-            if (table.Catches(k, m)) caught = static_cast<uint16_t>(caught | 1u << k);
-          }
           for (int k = 0; k < table.Tried(); ++k) {
             if (caught & (1u << k)) outside[k] = static_cast<uint16_t>(outside[k] | ~caught);
           }
@@ -49,6 +72,7 @@ std::vector<RuleReach> FindReach(const RuleTable& table, size_t ruleCount) {
           }
         }
       }
+      unnamedKnown = unnamedKnown || alike;
     }
   }
   for (size_t k = 0; k < ruleCount; ++k) {

@@ -42,6 +42,7 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
 }
 
 bool RuleTable::Catches(int k, const ChannelMessage& m) const {
+  ++CheckSteps();
   const mapper::MappingRule& r = m_rules[k];
   return mapper::TypeFits(r, m.type) && mapper::CatchesOnItsType(r, m.channel, m.data1, m.data2);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "checker/check_steps.h"
 #include "mapper/mapping_rule.h"
 #include "se_sdk/se_abi.h"
 #include "se_sdk/se_midi.h"
@@ -84,6 +85,7 @@ class RuleTable {
   PackedMidi Rewrite(int k, const ChannelMessage& m) const {
     const mapper::MappingRule& r = m_rules[k];
     const Outgoing& out = m_outgoing[k];
+    ++CheckSteps();
     const int32_t type = mapper::SentType(r, m.type);
     const int32_t channel = r.outChannel == mapper::kWildcard ? m.channel : r.outChannel;
     const int32_t data1 = out.data1[(out.data1FromSecond ? m.data2 : m.data1) & 0xFF];

@@ -59,6 +59,7 @@ ValueClasses ClassesAlong(const RuleTable& table, const BlockSenders& senders, i
   ValueClasses classes;
   std::array<uint64_t, kDataValues> answers;  // per class, which tests give 0
   for (int x = range.low; x <= range.high; ++x) {
+    CheckSteps() += 1 + static_cast<uint64_t>(testCount + classes.count);
     uint64_t answer = 0;
     for (int t = 0; t < testCount; ++t) {
       const uint32_t velocity =

@@ -61,8 +61,26 @@ RuleSet RuleSetGenerator::Set(int rules) {
   return set;
 }
 
+RuleSet RuleSetGenerator::VelocitySplits(int rules) {
+  RuleSet set;
+  for (int k = 0; k < rules; ++k) {
+    const int low = Below(64);
+    const int high = low + 32 + Below(128 - low - 32);
+    const int noteLow = Below(48);
+    const int noteHigh = 80 + Below(48);
+    set.push_back("*,*,*,*," + std::to_string(low) + "," + std::to_string(high) + ",y," +
+                  std::to_string(1 + k % 16) + (k % 2 == 0 ? ",NoteOn," : ",NoteOff,") +
+                  std::to_string(noteLow) + "," + std::to_string(noteHigh) + ",*,*");
+  }
+  return set;
+}
+
 RuleSet RuleSetGenerator::Mutated(const RuleSet& set) {
   RuleSet changed = set;
+  if (changed.size() < 10 && Chance(20)) {
+    changed.push_back(Rule());
+    return changed;
+  }
   std::string& rule = changed[Below(changed.size())];
   if (Chance(10)) {
     rule = Rule();

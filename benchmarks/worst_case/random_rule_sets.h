@@ -19,7 +19,12 @@ class RuleSetGenerator {
 
   std::string Rule();
   RuleSet Set(int rules);
-  // The set with one field of one rule typed anew.
+  // Rules of type * split by overlapping velocity ranges, each sending to a
+  // channel of its own, Note On and Note Off by turns, with the note range
+  // rescaled: the shape that makes the note search meet the most places.
+  RuleSet VelocitySplits(int rules);
+  // The set with one field of one rule typed anew, or, below ten rules, now
+  // and then a rule more.
   RuleSet Mutated(const RuleSet& set);
 
  private:

@@ -1,47 +1,72 @@
-// worst_case_hunter [--seed N] [--starts N] [--steps N] [--out FILE]
+// worst_case_hunter [--seed N] [--starts N] [--steps N] [--cookbook FILE] [--out FILE]
+// worst_case_hunter --count FILE...
 //
-// Looks for the ten-rule set that costs the checker most: from random sets
-// (random_rule_sets.h) it climbs, one field at a time, keeping each change
-// that makes the check slower. A benchmark tool, not a test: what it finds is
-// measured again in instructions (scripts/instruction-budget), since a time
-// measured here depends on the machine's load; it only guides the search.
-#include <algorithm>
-#include <chrono>
+// Looks for the ten-rule set that costs the checker most. It climbs, one
+// field at a time, keeping each change that makes the check dearer, from
+// every cookbook recipe (with --cookbook), from sets of the velocity-split
+// shape (random_rule_sets.h) and from random sets. The cost is the checker's
+// step count (checker/check_steps.h): the same on every run, whatever else
+// the machine does, and held to the instructions of a check by
+// scripts/instruction-budget. --count prints the steps of each rules file.
+// A benchmark tool, not a test: what it finds is measured again in
+// instructions and, when it is the worst yet, replaces
+// benchmarks/rule_sets/hunter_worst.rules.
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "benchmarks/worst_case/random_rule_sets.h"
+#include "checker/check_steps.h"
+#include "checker/cookbook.h"
+#include "checker/rule_file.h"
 #include "checker/rule_report.h"
 
 namespace {
 
-// The fastest of a few runs of the check rulecheck makes, in microseconds:
-// the least disturbed by whatever else the machine does.
-double CostOf(const hunter::RuleSet& set) {
-  double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
-    const auto start = std::chrono::steady_clock::now();
-    const rulecheck::Report report = rulecheck::CheckRules(set);
-    const auto end = std::chrono::steady_clock::now();
-    if (report.rules.empty()) return 0;
-    best = std::min(best, std::chrono::duration<double, std::micro>(end - start).count());
-  }
-  return best;
+uint64_t CostOf(const hunter::RuleSet& set) {
+  rulecheck::CheckSteps() = 0;
+  const rulecheck::Report report = rulecheck::CheckRules(set);
+  return report.rules.empty() ? 0 : rulecheck::CheckSteps();
 }
 
 void Print(const hunter::RuleSet& set, std::ostream& out) {
   for (const std::string& rule : set) out << rule << "\n";
 }
 
+hunter::RuleSet ReadSet(const std::string& path) {
+  std::ifstream in(path);
+  return rulecheck::ReadRuleLines(in);
+}
+
+std::vector<hunter::RuleSet> Recipes(const std::string& path) {
+  std::vector<hunter::RuleSet> sets;
+  if (path.empty()) return sets;
+  std::ifstream file(path);
+  const rulecheck::Cookbook cookbook = rulecheck::ReadCookbook(file);
+  if (!cookbook.error.empty()) {
+    std::cerr << "worst_case_hunter: cannot read " << path << ": " << cookbook.error << "\n";
+    std::exit(2);
+  }
+  for (const rulecheck::Recipe& recipe : cookbook.recipes) {
+    const rulecheck::FilledRecipe filled = rulecheck::FillRecipe(recipe);
+    if (filled.error.empty()) sets.push_back(filled.rules);
+  }
+  return sets;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--count") {
+    for (int i = 2; i < argc; ++i) std::cout << argv[i] << " " << CostOf(ReadSet(argv[i])) << "\n";
+    return 0;
+  }
   uint32_t seed = 1;
   int starts = 30;
   int steps = 60;
   std::string outPath;
+  std::string cookbookPath;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--seed") {
@@ -52,36 +77,46 @@ int main(int argc, char** argv) {
       steps = std::atoi(argv[i + 1]);
     } else if (arg == "--out") {
       outPath = argv[i + 1];
+    } else if (arg == "--cookbook") {
+      cookbookPath = argv[i + 1];
     } else {
-      std::cerr << "usage: worst_case_hunter [--seed N] [--starts N] [--steps N] [--out FILE]\n";
+      std::cerr << "usage: worst_case_hunter [--seed N] [--starts N] [--steps N] [--cookbook FILE] "
+                   "[--out FILE]\n       worst_case_hunter --count FILE...\n";
       return 2;
     }
   }
   hunter::RuleSetGenerator generator(seed);
-  hunter::RuleSet worst;
-  double worstCost = -1;
+  std::vector<hunter::RuleSet> firsts = Recipes(cookbookPath);
   for (int s = 0; s < starts; ++s) {
-    hunter::RuleSet set = generator.Set(10);
-    double cost = CostOf(set);
+    // Every other start has the velocity-split shape, the rest are random.
+    firsts.push_back(s % 2 == 0 ? generator.VelocitySplits(10) : generator.Set(10));
+  }
+  hunter::RuleSet worst;
+  uint64_t worstCost = 0;
+  for (size_t s = 0; s < firsts.size(); ++s) {
+    hunter::RuleSet set = firsts[s];
+    uint64_t cost = CostOf(set);
     for (int step = 0; step < steps; ++step) {
       const hunter::RuleSet next = generator.Mutated(set);
-      const double nextCost = CostOf(next);
+      const uint64_t nextCost = CostOf(next);
       if (nextCost > cost) {
         set = next;
         cost = nextCost;
       }
     }
-    std::cout << "start " << s + 1 << ": " << cost / 1000 << " ms\n" << std::flush;
+    std::cout << "start " << s + 1 << ": " << cost << " steps\n" << std::flush;
     if (cost > worstCost) {
       worst = set;
       worstCost = cost;
     }
   }
-  std::cout << "worst set found (seed " << seed << "), " << worstCost / 1000 << " ms:\n";
+  std::cout << "worst set found (seed " << seed << "), " << worstCost << " steps:\n";
   Print(worst, std::cout);
   if (!outPath.empty()) {
     std::ofstream out(outPath);
-    out << "# Found by benchmarks/worst_case/worst_case_hunter --seed " << seed << "\n";
+    out << "# The worst the hunter found: benchmarks/worst_case/worst_case_hunter --seed " << seed
+        << " --starts " << starts << " --steps " << steps
+        << (cookbookPath.empty() ? "" : " --cookbook " + cookbookPath) << "\n";
     Print(worst, out);
   }
   return 0;

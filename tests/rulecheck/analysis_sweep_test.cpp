@@ -61,6 +61,27 @@ const SweptSet kSets[] = {
     {"every_type",
      {"*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>", "", "*,Ctrl,*,*,*,*,n,*,Discard",
       "2,*,10,*,*,90,n,*,NoteOff,127,0,*,*", "*,PitchB,*,*,*,*,n,*,*,*,*,*,*,<,>"}},
+    // Every type split by overlapping velocities, each rule to a channel, Note
+    // On and Note Off rescaled apart; channel 3 has only Note Offs from keys but
+    // notes started by controllers, so the ends there still count.
+    {"velocity_splits",
+     {"*,*,*,*,0,90,y,2,NoteOn,10,100,*,*", "*,*,*,*,40,127,y,3,NoteOff,20,110,*,*",
+      "*,*,*,*,60,127,y,2,NoteOff,0,127,*,*", "1,Ctrl,*,*,*,*,y,3,NoteOn,*,*,*,*",
+      "*,*,*,*,20,70,y,4,NoteOff,5,120,*,*"}},
+    // Senders to the incoming channel whose notes come from different bytes,
+    // one of them swapped: they land on one another's keys for some messages.
+    {"senders_keyed_on_both_bytes",
+     {"*,*,*,*,26,90,y,*,NoteOn,26,100,*,*", "*,*,*,*,8,122,y,*,NoteOff,9,117,*,*,>,<",
+      "*,Ctrl,*,*,40,*,y,*,NoteOn,0,127,1,127,<", "*,PitchB,*,*,*,*,y,*,NoteOff,60,60,*,*"}},
+    // Controller 60 ends note 60 only where the later rule, keyed on the
+    // value, starts it again: the note hangs.
+    {"later_sender_takes_the_key",
+     {"*,Ctrl,*,*,*,*,y,*,NoteOff,*,*,*,*", "*,Ctrl,*,*,*,*,y,*,NoteOn,60,60,100,100,<"}},
+    // Controller 0 ends note 0 only where the later rule, keyed on the same
+    // byte, starts it again; the first rule keys on the value.
+    {"later_sender_on_the_same_key",
+     {"*,Ctrl,*,*,*,*,y,*,NoteOff,120,127,*,*,<", "*,Ctrl,*,*,*,*,y,*,NoteOff,*,*,*,*",
+      "*,Ctrl,*,*,*,*,y,*,NoteOn,0,63,100,100"}},
     // Field 7 neither y nor n on a fresh rule goes on, so the next rule fires.
     {"neither_y_nor_n", {"*,NoteOn,*,*,*,*,x,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}},
 };
