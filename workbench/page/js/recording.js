@@ -1,0 +1,170 @@
+// A MIDI file through the rules: opened with the button or dropped on the
+// page, read as bytes and mapped in the analysis worker (a song's worth of
+// notes never holds the page's thread), then drawn as two piano rolls on one
+// time axis, what comes in above what goes out, a slice at a time.
+const recording = { latest: 0, bytes: null, name: "", mapped: null };
+const ROLL_WIDTH = 960;
+const ROLL_HEIGHT = 220;
+const NOTES_A_JOB = 4000;
+// One hue a channel, far apart for neighbouring channels.
+function channelColour(channel) { return `hsl(${((channel - 1) * 137) % 360}, 70%, 42%)`; }
+
+function setupRecording() {
+  $("recording-file").addEventListener("change", (event) => {
+    const file = event.target.files[0];
+    event.target.value = "";
+    if (file) openMidiFile(file);
+  });
+  $("recording-again").addEventListener("click", () => { if (recording.bytes) mapRecording(); });
+  $("recording-download").addEventListener("click", downloadMapped);
+  const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
+  document.addEventListener("dragover", (event) => { if (carriesFiles(event)) event.preventDefault(); });
+  document.addEventListener("drop", (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    const file = event.dataTransfer.files[0];
+    if (!file) return;
+    if (!/\.(mid|midi|smf)$/i.test(file.name)) {
+      showRecordingError(`${file.name}: only a MIDI file (.mid) can be dropped here.`);
+      return;
+    }
+    $("tab-messages").click();
+    openMidiFile(file);
+  });
+}
+
+function openMidiFile(file) {
+  file.arrayBuffer().then((buffer) => {
+    recording.bytes = new Uint8Array(buffer);
+    recording.name = file.name;
+    mapRecording();
+  });
+}
+
+// Only the newest file's answer is drawn.
+function mapRecording() {
+  const id = ++recording.latest;
+  const texts = pinTexts();
+  document.body.dataset.recording = "mapping";
+  $("recording-status").textContent = `Mapping ${recording.name} through the rules…`;
+  if (analysis.worker) {
+    analysis.worker.postMessage({ recording: id, texts, bytes: recording.bytes.slice() });
+    return;
+  }
+  setTimeout(() => recordingDone(id, recordingAnswer(texts, recording.bytes)), 0);
+}
+
+// The engine's answer with each roll's notes as one Float64Array of
+// [start, end, channel, key] quadruples: sent from the worker without copying.
+function recordingAnswer(texts, bytes) {
+  let answer;
+  try { answer = Engine.recording(texts, bytes); } catch (e) { return { error: String(e) }; }
+  if (answer.error) return answer;
+  answer.in = Float64Array.from(answer.in.flat());
+  answer.out = Float64Array.from(answer.out.flat());
+  return answer;
+}
+
+function recordingDone(id, answer) {
+  if (id !== recording.latest) return;
+  document.body.dataset.recording = "drawn";
+  if (answer.error) {
+    showRecordingError(`${recording.name} is refused: ${answer.error}`);
+    return;
+  }
+  $("recording-error").hidden = true;
+  $("recording-status").textContent = `${recording.name}: ${answer.in.length / 4} notes in, ${answer.out.length / 4} out, ${answer.seconds.toFixed(1)} s.`;
+  $("recording-notes").textContent = answer.notes.join("\n");
+  $("recording-notes").hidden = answer.notes.length === 0;
+  $("recording-summary").textContent = answer.summary;
+  recording.mapped = answer.mapped;
+  $("recording-result").hidden = false;
+  drawRolls(answer);
+}
+
+function showRecordingError(text) {
+  document.body.dataset.recording = "drawn";
+  $("recording-status").textContent = "";
+  $("recording-error").textContent = text;
+  $("recording-error").hidden = false;
+  $("recording-result").hidden = true;
+  recording.mapped = null;
+}
+
+// Both rolls share the time axis and the span of keys, so that a note moved
+// shows where it went.
+function drawRolls(answer) {
+  let low = 127, high = 0;
+  for (const notes of [answer.in, answer.out]) {
+    for (let at = 3; at < notes.length; at += 4) { low = Math.min(low, notes[at]); high = Math.max(high, notes[at]); }
+  }
+  if (low > high) { low = 60; high = 72; }
+  const seconds = answer.seconds > 0 ? answer.seconds : 1;
+  const jobs = [];
+  for (const [id, notes] of [["roll-in", answer.in], ["roll-out", answer.out]]) {
+    const canvas = $(id);
+    const context = canvas.getContext("2d");
+    const x = (time) => (time / seconds) * (ROLL_WIDTH - 1);
+    const rowHeight = ROLL_HEIGHT / (high - low + 1);
+    const y = (key) => (high - key) * rowHeight;
+    jobs.push(() => {
+      context.clearRect(0, 0, canvas.width, canvas.height);
+      context.fillStyle = "#f7f7f7";
+      context.fillRect(0, 0, canvas.width, canvas.height);
+      canvas.dataset.notes = String(notes.length / 4);
+      canvas.dataset.hanging = "0";
+    });
+    for (let first = 0; first < notes.length; first += NOTES_A_JOB * 4) {
+      jobs.push(() => {
+        let hanging = 0;
+        for (let at = first; at < Math.min(notes.length, first + NOTES_A_JOB * 4); at += 4) {
+          const [start, end, channel, key] = [notes[at], notes[at + 1], notes[at + 2], notes[at + 3]];
+          context.fillStyle = channelColour(channel);
+          const left = x(start);
+          if (end < 0) {
+            // A note that never ends: it sounds to the end, and a red mark
+            // where it starts.
+            hanging += 1;
+            context.globalAlpha = 0.35;
+            context.fillRect(left, y(key), ROLL_WIDTH - left, Math.max(rowHeight, 1));
+            context.globalAlpha = 1;
+            context.fillStyle = "#c00000";
+            context.beginPath();
+            context.moveTo(left, y(key) - 4);
+            context.lineTo(left + 7, y(key) + rowHeight / 2);
+            context.lineTo(left, y(key) + rowHeight + 4);
+            context.fill();
+          } else {
+            context.fillRect(left, y(key), Math.max(x(end) - left, 1), Math.max(rowHeight, 1));
+          }
+        }
+        canvas.dataset.hanging = String(Number(canvas.dataset.hanging) + hanging);
+      });
+    }
+  }
+  drawInSlices("recording", jobs);
+  drawLegend(answer);
+}
+
+function drawLegend(answer) {
+  const used = new Set();
+  for (const notes of [answer.in, answer.out]) for (let at = 2; at < notes.length; at += 4) used.add(notes[at]);
+  const legend = $("roll-legend");
+  legend.replaceChildren(...Array.from(used).sort((a, b) => a - b).map((channel) => {
+    // Set through the style object: the page's policy allows no style attribute.
+    const key = el("span", { className: "channel-key", text: `■ channel ${channel}` });
+    key.style.color = channelColour(channel);
+    return key;
+  }));
+}
+
+function downloadMapped() {
+  if (!recording.mapped) return;
+  const blob = new Blob([decodeBase64(recording.mapped)], { type: "audio/midi" });
+  const link = el("a", { download: "mapped.mid" });
+  link.href = URL.createObjectURL(blob);
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
