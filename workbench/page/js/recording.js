@@ -6,8 +6,12 @@ const recording = { latest: 0, bytes: null, name: "", mapped: null };
 const ROLL_WIDTH = 960;
 const ROLL_HEIGHT = 220;
 const NOTES_A_JOB = 4000;
-// One hue a channel, far apart for neighbouring channels.
-function channelColour(channel) { return `hsl(${((channel - 1) * 137) % 360}, 70%, 42%)`; }
+// One hue a channel, far apart for neighbouring channels; channel 1 blue,
+// and no channel the red that marks a note that never ends.
+function channelColour(channel) {
+  const hue = (215 + (channel - 1) * 137) % 360;
+  return `hsl(${hue < 20 || hue > 340 ? (hue + 40) % 360 : hue}, 70%, 42%)`;
+}
 
 function setupRecording() {
   $("recording-file").addEventListener("change", (event) => {
@@ -111,6 +115,7 @@ function drawRolls(answer) {
       context.clearRect(0, 0, canvas.width, canvas.height);
       context.fillStyle = "#f7f7f7";
       context.fillRect(0, 0, canvas.width, canvas.height);
+      drawTimeAxis(context, seconds, false);
       canvas.dataset.notes = String(notes.length / 4);
       canvas.dataset.hanging = "0";
     });
@@ -128,11 +133,12 @@ function drawRolls(answer) {
             context.globalAlpha = 0.35;
             context.fillRect(left, y(key), ROLL_WIDTH - left, Math.max(rowHeight, 1));
             context.globalAlpha = 1;
-            context.fillStyle = "#c00000";
+            context.fillStyle = "#d00000";
+            const top = Math.max(0, y(key) - 5), bottom = Math.min(ROLL_HEIGHT, y(key) + rowHeight + 5);
             context.beginPath();
-            context.moveTo(left, y(key) - 4);
-            context.lineTo(left + 7, y(key) + rowHeight / 2);
-            context.lineTo(left, y(key) + rowHeight + 4);
+            context.moveTo(left, top);
+            context.lineTo(left + 9, (top + bottom) / 2);
+            context.lineTo(left, bottom);
             context.fill();
           } else {
             context.fillRect(left, y(key), Math.max(x(end) - left, 1), Math.max(rowHeight, 1));
@@ -142,8 +148,26 @@ function drawRolls(answer) {
       });
     }
   }
+  // The times last, over the notes.
+  for (const id of ["roll-in", "roll-out"]) jobs.push(() => drawTimeAxis($(id).getContext("2d"), seconds, true));
   drawInSlices("recording", jobs);
   drawLegend(answer);
+}
+
+// A line (or its time in seconds) at steps of 1, 2 or 5 times a power of ten,
+// some eight across the roll.
+function drawTimeAxis(context, seconds, labels) {
+  const rough = seconds / 8;
+  const power = Math.pow(10, Math.floor(Math.log10(rough)));
+  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= rough);
+  if (!labels) {
+    context.fillStyle = "#ddd";
+    for (let time = 0; time <= seconds; time += step) context.fillRect((time / seconds) * (ROLL_WIDTH - 1), 0, 1, ROLL_HEIGHT);
+    return;
+  }
+  context.fillStyle = "#333";
+  context.font = "11px sans-serif";
+  for (let time = 0; time <= seconds; time += step) context.fillText(`${Number(time.toPrecision(6))} s`, (time / seconds) * (ROLL_WIDTH - 1) + 2, ROLL_HEIGHT - 3);
 }
 
 function drawLegend(answer) {
