@@ -1110,6 +1110,19 @@ class WorkbenchPage(unittest.TestCase):
                 time.sleep(0.05)
             time.sleep(0.1)
             self.assertEqual((downloads / "mapped.mid").read_bytes(), (folder / "expected.mid").read_bytes())
+            # Played to the output: the module's messages, in the file's order.
+            self.by_id("midi-connect").click()
+            Select(self.by_id("midi-output")).select_by_value("out-1")
+            self.by_id("recording-play").click()
+            played = ["90 3C 64", "90 3C 00", "90 40 64", "80 40 00", "92 30 50", "B2 07 64", "E2 00 40", "82 30 00"]
+            for _ in range(100):
+                if self.driver.execute_script("return document.body.dataset.played") == str(len(played)):
+                    break
+                time.sleep(0.05)
+            sent = self.driver.execute_script("return window.__standInMidi.output.sent")
+            expected = [m for line in rulecheck_map(rules, "".join(p + "\n" for p in played))
+                        for m in line.split(" -> ")[1].split(", ")]
+            self.assertEqual([" ".join(f"{b:02X}" for b in m) for m in sent], expected)
             # A file that is no MIDI file: refused with the reader's byte offset and why,
             # as rulecheck tells it.
             bad = folder / "sound.mid"

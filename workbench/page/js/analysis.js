@@ -143,7 +143,7 @@ function workerMain() {
     if (message.recording) {
       ready.then(() => {
         const answer = recordingAnswer(message.texts, message.bytes);
-        self.postMessage({ recording: message.recording, answer }, answer.in ? [answer.in.buffer, answer.out.buffer] : []);
+        self.postMessage({ recording: message.recording, answer }, answer.in ? [answer.in.buffer, answer.out.buffer, answer.play.buffer] : []);
       });
       return;
     }

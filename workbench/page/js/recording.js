@@ -2,7 +2,7 @@
 // page, read as bytes and mapped in the analysis worker (a song's worth of
 // notes never holds the page's thread), then drawn as two piano rolls on one
 // time axis, what comes in above what goes out, a slice at a time.
-const recording = { latest: 0, bytes: null, name: "", mapped: null };
+const recording = { latest: 0, bytes: null, name: "", mapped: null, play: new Float64Array(0), player: null };
 const ROLL_WIDTH = 960;
 const ROLL_HEIGHT = 220;
 const NOTES_A_JOB = 4000;
@@ -21,6 +21,7 @@ function setupRecording() {
   });
   $("recording-again").addEventListener("click", () => { if (recording.bytes) mapRecording(); });
   $("recording-download").addEventListener("click", downloadMapped);
+  $("recording-play").addEventListener("click", () => (recording.player ? stopPlaying() : playMapped()));
   const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
   document.addEventListener("dragover", (event) => { if (carriesFiles(event)) event.preventDefault(); });
   document.addEventListener("drop", (event) => {
@@ -59,13 +60,16 @@ function mapRecording() {
 }
 
 // The engine's answer with each roll's notes as one Float64Array of
-// [start, end, channel, key] quadruples: sent from the worker without copying.
+// [start, end, channel, key] quadruples, and what an output plays as another:
+// sent from the worker without copying.
 function recordingAnswer(texts, bytes) {
   let answer;
   try { answer = Engine.recording(texts, bytes); } catch (e) { return { error: String(e) }; }
   if (answer.error) return answer;
   answer.in = Float64Array.from(answer.in.flat());
   answer.out = Float64Array.from(answer.out.flat());
+  // [seconds, status, data 1, data 2 or -1 for a message of two bytes]
+  answer.play = Float64Array.from(answer.play.flatMap((m) => (m.length === 3 ? [...m, -1] : m)));
   return answer;
 }
 
@@ -82,6 +86,8 @@ function recordingDone(id, answer) {
   $("recording-notes").hidden = answer.notes.length === 0;
   $("recording-summary").textContent = answer.summary;
   recording.mapped = answer.mapped;
+  stopPlaying();
+  recording.play = answer.play;
   $("recording-result").hidden = false;
   drawRolls(answer);
 }
@@ -93,6 +99,8 @@ function showRecordingError(text) {
   $("recording-error").hidden = false;
   $("recording-result").hidden = true;
   recording.mapped = null;
+  stopPlaying();
+  recording.play = new Float64Array(0);
 }
 
 // Both rolls share the time axis and the span of keys, so that a note moved
@@ -191,4 +199,56 @@ function downloadMapped() {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
+}
+
+// Play-through to the Web MIDI output chosen above, at the file's tempo: the
+// output is handed each message with its time a little ahead (the port keeps
+// the time), a slice every PLAY_TICK_MS, so that no task holds the page and
+// stopping sends nothing more than what is already handed over.
+const PLAY_AHEAD_MS = 400;
+const PLAY_TICK_MS = 100;
+function playMapped() {
+  if (!live.output) {
+    $("recording-play-status").textContent = "Choose an output port first (Use MIDI ports, above).";
+    return;
+  }
+  const output = live.output;
+  const play = recording.play;
+  const began = performance.now() + 50;
+  let next = 0;
+  const tick = () => {
+    const until = performance.now() - began + PLAY_AHEAD_MS;
+    try {
+      for (; next < play.length && play[next] * 1000 <= until; next += 4) {
+        const message = play[next + 3] < 0 ? [play[next + 1], play[next + 2]] : [play[next + 1], play[next + 2], play[next + 3]];
+        output.send(message, began + play[next] * 1000);
+      }
+    } catch (e) {
+      $("recording-play-status").textContent = "The output refused a message: " + e.message;
+      stopPlaying();
+      return;
+    }
+    document.body.dataset.played = String(next / 4);
+    if (next >= play.length) { recording.player = null; $("recording-play").textContent = "Play to the MIDI output"; return; }
+    recording.player = setTimeout(tick, PLAY_TICK_MS);
+  };
+  recording.output = output;
+  $("recording-play").textContent = "Stop";
+  $("recording-play-status").textContent = `Playing to ${output.name || output.id}.`;
+  tick();
+}
+
+// Stopped: what is waiting in the port is dropped where the browser can, and
+// every channel is told All Notes Off, so that nothing is left sounding.
+function stopPlaying() {
+  if (!recording.player) return;
+  clearTimeout(recording.player);
+  recording.player = null;
+  $("recording-play").textContent = "Play to the MIDI output";
+  const output = recording.output;
+  try {
+    if (output.clear) output.clear();
+    for (let channel = 0; channel < 16; ++channel) output.send([0xB0 | channel, 123, 0]);
+  } catch (e) { /* a port that went away has nothing left to sound */ }
+  $("recording-play-status").textContent = "Stopped.";
 }
