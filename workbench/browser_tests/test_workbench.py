@@ -1123,6 +1123,15 @@ class WorkbenchPage(unittest.TestCase):
             expected = [m for line in rulecheck_map(rules, "".join(p + "\n" for p in played))
                         for m in line.split(" -> ")[1].split(", ")]
             self.assertEqual([" ".join(f"{b:02X}" for b in m) for m in sent], expected)
+            # Dropped on the page: a .mid file is mapped as one opened, any other is turned away.
+            drop = ("const data = new DataTransfer(); data.items.add(new File([new Uint8Array(arguments[0])], arguments[1]));"
+                    "document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }))")
+            self.driver.execute_script(drop, list(song), "dropped.mid")
+            self.wait_for_recording()
+            self.assertTrue(self.by_id("recording-status").text.startswith("dropped.mid: 3 notes in, 3 out"))
+            self.driver.execute_script(drop, list(song), "notes.txt")
+            self.wait_for_recording()
+            self.assertEqual(self.by_id("recording-error").text, "notes.txt: only a MIDI file (.mid) can be dropped here.")
             # A file that is no MIDI file: refused with the reader's byte offset and why,
             # as rulecheck tells it.
             bad = folder / "sound.mid"
