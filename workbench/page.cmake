@@ -1,7 +1,7 @@
 # The page: the engine compiled to WebAssembly, embedded in its script, and
 # the script, the styles and the markup assembled into one file,
 # ${CMAKE_BINARY_DIR}/workbench/index.html, that works when opened from disk.
-set(exports _malloc _free _wb_rows _wb_check _wb_advice _wb_with_field _wb_map _wb_scaling _wb_bends _wb_read_rules _wb_read_link _wb_pelwick _wb_recipes _wb_fill_recipe _wb_learn _wb_examples)
+set(exports _malloc _free _wb_rows _wb_check _wb_advice _wb_with_field _wb_map _wb_scaling _wb_bends _wb_read_rules _wb_read_link _wb_pelwick _wb_recipes _wb_fill_recipe _wb_learn _wb_examples _wb_recording)
 list(JOIN exports "," export_list)
 
 add_executable(workbench_engine_js wasm/engine_exports.cpp)
@@ -20,7 +20,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(page_dir ${CMAKE_BINARY_DIR}/workbench)
 set(page ${page_dir}/index.html)
 # The page's scripts, one job each, joined in this order into its one script.
-set(page_scripts state engine analysis dom bounds slices views rule_rows learn rule_examples sharing messages live_midi
+set(page_scripts state engine analysis dom bounds slices views rule_rows learn rule_examples sharing messages live_midi recording
                  pictures scaling_plots bend_plots hang_grid rule_map pelwick recipes start)
 list(TRANSFORM page_scripts PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/page/js/)
 list(TRANSFORM page_scripts APPEND .js)

@@ -29,6 +29,11 @@ TEST(EngineApi, EveryExportThatTakesRulesRefusesMoreThanTen) {
       {"wb_bends", wb_bends},
       {"wb_examples",
        [](const char* rules) { return wb_examples("90 3C 64 -> 91 3C 64", rules, ""); }},
+      // A header and one empty track: a file the reader takes.
+      {"wb_recording",
+       [](const char* rules) {
+         return wb_recording(rules, "4d546864000000060000000101e04d54726b0000000400ff2f00");
+       }},
   };
   const struct {
     int count;

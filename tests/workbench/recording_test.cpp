@@ -28,11 +28,17 @@ TEST(RecordingTest, Base64OfEveryLengthOfTheLastGroup) {
 TEST(RecordingTest, NotesInAndOutOnOneTimeAxisAndTheMappedFile) {
   const std::string bytes =
       Header(1, 2, 480) + Track(Tempo(0, 1000000) + kEnd) +
-      Track(Hex("00 90 3C 64 00 91 40 64 83 60 80 3C 00 83 60 81 40 00") + kEnd);
+      Track(Hex("00 C0 05 00 90 3C 64 00 91 40 64 83 60 80 3C 00 83 60 81 40 00") + kEnd);
   const std::vector<std::string> rules = {"2,NoteOff,*,*,*,*,n,*,Discard,*,*,*,*"};
   const std::string json = workbench::RecordingJson(rules, bytes);
-  EXPECT_NE(json.find(R"("in":[[0,1,1,60],[0,2,2,64]],"out":[[0,1,1,60],[0,-1,2,64]],"hanging":1)"),
+  EXPECT_NE(json.find(R"("in":[[0,1,1,60],[0,2,2,64]],"out":[[0,1,1,60],[0,-1,2,64]],)"),
             std::string::npos)
+      << json;
+  // What an output is sent: the mapped file's messages at their seconds, a
+  // program change of two bytes; the dropped Note Off is not among them.
+  EXPECT_NE(
+      json.find(R"("play":[[0,192,5],[0,144,60,100],[0,145,64,100],[1,128,60,0]],"hanging":1)"),
+      std::string::npos)
       << json;
   EXPECT_NE(json.find(R"("seconds":2)"), std::string::npos) << json;
   EXPECT_NE(json.find(R"("notes":[])"), std::string::npos) << json;

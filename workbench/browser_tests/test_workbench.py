@@ -1064,6 +1064,97 @@ class WorkbenchPage(unittest.TestCase):
                              ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*", "<b>x</b>", "", "",
                               "*,Ctrl,1,1,*,*,n,*,Discard,*,*,*,*", ""])
 
+    # --- a recording ---
+    def test_a_midi_file_maps_draws_and_downloads_as_rulecheck_writes_it_and_a_bad_one_is_refused(self):
+        def track(events):
+            return b"MTrk" + len(events).to_bytes(4, "big") + events
+        # Format 1: a tempo track, then notes on channels 1 and 3 with running status,
+        # a controller and a bend. The rule moves channel 1's Note Ons to channel 2:
+        # the first note ends with a Note On of velocity 0, which moves with it; the
+        # second's Note Off stays behind, and that note hangs in the mapped file.
+        tempo = track(b"\x00\xff\x51\x03\x07\xa1\x20" + b"\x00\xff\x2f\x00")
+        notes = track(b"\x00\x90\x3c\x64" + b"\x60\x3c\x00" + b"\x00\x40\x64" + b"\x60\x80\x40\x00"
+                      + b"\x00\x92\x30\x50" + b"\x00\xb2\x07\x64" + b"\x60\xe2\x00\x40"
+                      + b"\x30\x82\x30\x00" + b"\x00\xff\x2f\x00")
+        song = b"MThd" + (6).to_bytes(4, "big") + b"\x00\x01\x00\x02\x00\x60" + tempo + notes
+        rules = ["1,NoteOn,*,*,*,*,n,2,NoteOn,*,*,*,*"]
+        self.open(rules_link(rules))
+        self.view("messages")
+        with tempfile.TemporaryDirectory() as folder:
+            folder = pathlib.Path(folder)
+            (folder / "song.mid").write_bytes(song)
+            (folder / "rules.txt").write_text(rules[0] + "\n")
+            check = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(folder / "rules.txt"), "--map",
+                                    str(folder / "song.mid"), "--out", str(folder / "expected.mid")],
+                                   capture_output=True, text=True, check=False)
+            self.assertIn(check.returncode, (0, 1), check.stderr)
+            self.by_id("recording-file").send_keys(str(folder / "song.mid"))
+            self.wait_for_recording()
+            self.assertTrue(self.by_id("recording-error").get_attribute("hidden"))
+            # The rolls: three notes each, the second moved one hanging where it starts.
+            self.assertEqual([self.by_id(r).get_attribute("data-notes") for r in ("roll-in", "roll-out")], ["3", "3"])
+            self.assertEqual([self.by_id(r).get_attribute("data-hanging") for r in ("roll-in", "roll-out")], ["0", "1"])
+            # The summary is rulecheck's, line for line.
+            told = check.stdout.splitlines()
+            told = told[told.index(f"mapping {folder / 'song.mid'}:") + 1:-1]
+            self.assertIn("notes that never end: 1; the first: Note On, channel 2, note 64", "\n".join(told))
+            self.assertEqual(self.by_id("recording-summary").text.splitlines(), told)
+            self.assertIn("channel 2", self.by_id("roll-legend").text)
+            self.shot("recording")
+            downloads = folder / "downloads"
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(downloads)})
+            self.by_id("recording-download").click()
+            for _ in range(100):
+                if (downloads / "mapped.mid").exists() and (downloads / "mapped.mid").stat().st_size:
+                    break
+                time.sleep(0.05)
+            time.sleep(0.1)
+            self.assertEqual((downloads / "mapped.mid").read_bytes(), (folder / "expected.mid").read_bytes())
+            # Played to the output: the module's messages, in the file's order.
+            self.by_id("midi-connect").click()
+            Select(self.by_id("midi-output")).select_by_value("out-1")
+            self.by_id("recording-play").click()
+            played = ["90 3C 64", "90 3C 00", "90 40 64", "80 40 00", "92 30 50", "B2 07 64", "E2 00 40", "82 30 00"]
+            for _ in range(100):
+                if self.driver.execute_script("return document.body.dataset.played") == str(len(played)):
+                    break
+                time.sleep(0.05)
+            sent = self.driver.execute_script("return window.__standInMidi.output.sent")
+            expected = [m for line in rulecheck_map(rules, "".join(p + "\n" for p in played))
+                        for m in line.split(" -> ")[1].split(", ")]
+            self.assertEqual([" ".join(f"{b:02X}" for b in m) for m in sent], expected)
+            # Dropped on the page: a .mid file is mapped as one opened, any other is turned away.
+            drop = ("const data = new DataTransfer(); data.items.add(new File([new Uint8Array(arguments[0])], arguments[1]));"
+                    "document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true }))")
+            self.driver.execute_script(drop, list(song), "dropped.mid")
+            self.wait_for_recording()
+            self.assertTrue(self.by_id("recording-status").text.startswith("dropped.mid: 3 notes in, 3 out"))
+            self.driver.execute_script(drop, list(song), "notes.txt")
+            self.wait_for_recording()
+            self.assertEqual(self.by_id("recording-error").text, "notes.txt: only a MIDI file (.mid) can be dropped here.")
+            # A file that is no MIDI file: refused with the reader's byte offset and why,
+            # as rulecheck tells it.
+            bad = folder / "sound.mid"
+            bad.write_bytes(b"RIFF\x04\x00\x00\x00WAVE")
+            refusal = subprocess.run([str(TOOLS / "rulecheck"), "--file", str(folder / "rules.txt"), "--map", str(bad),
+                                      "--out", str(folder / "never.mid")], capture_output=True, text=True, check=False)
+            self.assertNotEqual(refusal.returncode, 0)
+            cause = refusal.stderr.strip().split(f"{bad}: ", 1)[-1]
+            self.by_id("recording-file").send_keys(str(bad))
+            self.wait_for_recording()
+            self.assertIn(cause, self.by_id("recording-error").text)
+            self.assertIn("byte", self.by_id("recording-error").text)
+            self.assertFalse(self.by_id("recording-result").is_displayed())
+
+    def wait_for_recording(self):
+        for _ in range(200):
+            if self.driver.execute_script("return document.body.dataset.recording") == "drawn":
+                self.settle()
+                self.driver.execute_script("document.body.dataset.recording = ''")
+                return
+            time.sleep(0.05)
+        self.fail("the recording was never drawn: " + self.by_id("recording-status").text)
+
     def test_the_policy_lets_no_other_script_run(self):
         self.open(rules_link(["*,Ctrl,1,1,0,127,n,*,*,*,*,127,0"]))
         # Every view drawn under the policy, with nothing blocked or failing since the page opened.

@@ -19,14 +19,14 @@ struct Note {
   int key;
 };
 
-// The notes of every track together, in the order the mapping plays them:
-// by tick, an earlier track first at a tick they share. A Note Off ends the
-// oldest note sounding on its key.
-std::vector<Note> NotesOf(const sehost::MidiFile& file) {
-  struct Timed {
-    uint64_t tick;
-    PackedMidi message;
-  };
+struct Timed {
+  uint64_t tick;
+  PackedMidi message;
+};
+
+// The channel messages of every track together, in the order the mapping
+// plays them: by tick, an earlier track first at a tick they share.
+std::vector<Timed> ChannelMessagesOf(const sehost::MidiFile& file) {
   std::vector<Timed> messages;
   for (const sehost::MidiTrack& track : file.tracks) {
     for (const sehost::MidiEvent& e : track.events)
@@ -34,6 +34,12 @@ std::vector<Note> NotesOf(const sehost::MidiFile& file) {
   }
   std::stable_sort(messages.begin(), messages.end(),
                    [](const Timed& a, const Timed& b) { return a.tick < b.tick; });
+  return messages;
+}
+
+// A Note Off ends the oldest note sounding on its key.
+std::vector<Note> NotesOf(const sehost::MidiFile& file) {
+  const std::vector<Timed> messages = ChannelMessagesOf(file);
   const sehost::TempoMap tempo(file);
   std::vector<Note> notes;
   std::map<int, std::deque<size_t>> sounding;
@@ -61,6 +67,27 @@ void WriteNotes(JsonWriter& json, const std::vector<Note>& notes) {
   for (const Note& n : notes) {
     json.BeginArray().Number(n.start).Number(n.end).Number(int64_t{n.channel});
     json.Number(int64_t{n.key}).EndArray();
+  }
+  json.EndArray();
+}
+
+// What a MIDI output is sent to play the file: [seconds, status, data...] of
+// each channel message, in playing order. One that no port can carry (a
+// status the module built that is no channel status, a data byte over 127)
+// is left out.
+void WritePlayList(JsonWriter& json, const sehost::MidiFile& file) {
+  const sehost::TempoMap tempo(file);
+  json.BeginArray();
+  for (const Timed& m : ChannelMessagesOf(file)) {
+    const auto bytes = static_cast<uint32_t>(m.message);
+    const int status = SeMidiByte(m.message, 0);
+    const int length = (status & 0xE0) == 0xC0 ? 2 : 3;
+    bool carried = status >= 0x80 && status < 0xF0 && (bytes >> 24) == 0;
+    for (int k = 1; k < length; ++k) carried = carried && SeMidiByte(m.message, k) <= 127;
+    if (!carried) continue;
+    json.BeginArray().Number(tempo.Seconds(m.tick));
+    for (int k = 0; k < length; ++k) json.Number(int64_t{SeMidiByte(m.message, k)});
+    json.EndArray();
   }
   json.EndArray();
 }
@@ -109,6 +136,8 @@ std::string RecordingJson(const std::vector<std::string>& texts, const std::stri
   WriteNotes(json, in);
   json.Key("out");
   WriteNotes(json, out);
+  json.Key("play");
+  WritePlayList(json, mapping.mapped);
   json.Member("hanging", mapping.hanging.count);
   json.Member("mapped", Base64(sehost::WriteMidiFile(mapping.mapped)));
   return json.EndObject().Text();

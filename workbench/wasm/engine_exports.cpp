@@ -22,6 +22,7 @@
 #include "workbench/engine/pelwick_run.h"
 #include "workbench/engine/pin_rules.h"
 #include "workbench/engine/recipes.h"
+#include "workbench/engine/recording.h"
 #include "workbench/engine/rule_examples.h"
 #include "workbench/engine/rule_rows.h"
 #include "workbench/engine/scaling_plots.h"
@@ -145,6 +146,12 @@ EMSCRIPTEN_KEEPALIVE const char* wb_examples(const char* pairs, const char* rule
   return RulesAnswer(rules, [&](const auto& texts) {
     return workbench::ExamplesJson(list, texts, workbench::PinRules(Text(pins), texts.size()));
   });
+}
+
+EMSCRIPTEN_KEEPALIVE const char* wb_recording(const char* rules, const char* fileHex) {
+  const std::string bytes = BytesFromHex(Text(fileHex));
+  return RulesAnswer(rules,
+                     [&](const auto& texts) { return workbench::RecordingJson(texts, bytes); });
 }
 
 }  // extern "C"

@@ -25,5 +25,8 @@ const char* wb_recipes();
 const char* wb_fill_recipe(const char* name, const char* values);
 const char* wb_learn(const char* text, const char* learnt, const char* message);
 const char* wb_examples(const char* pairs, const char* rules, const char* pins);
+// A MIDI file (its bytes as hexadecimal digits) through the rules: the notes in
+// and out, the summary and the mapped file (recording.h).
+const char* wb_recording(const char* rules, const char* fileHex);
 
 }  // extern "C"

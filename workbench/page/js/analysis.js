@@ -26,6 +26,7 @@ function startAnalysis(module, script) {
     const worker = new Worker(url);
     worker.onmessage = (event) => {
       if (event.data.up) { URL.revokeObjectURL(url); return; }
+      if (event.data.recording) { recordingDone(event.data.recording, event.data.answer); return; }
       analysisDone(event.data.id, event.data.report, event.data.error, event.data.cost);
     };
     // A worker that cannot start (a browser that refuses blob: workers on a
@@ -129,7 +130,7 @@ function showAnalysisUpdating(updating) {
 }
 
 // The worker's side: the module compiled by the page, an instance of its own,
-// and one verdict at a time.
+// and one verdict at a time; a MIDI file mapped there too (recording.js).
 function workerMain() {
   let ready = null;
   self.onmessage = (event) => {
@@ -137,6 +138,13 @@ function workerMain() {
     if (message.module) {
       ready = instantiateEngine(message.module).then((instance) => { engine = instance; });
       self.postMessage({ up: true });
+      return;
+    }
+    if (message.recording) {
+      ready.then(() => {
+        const answer = recordingAnswer(message.texts, message.bytes);
+        self.postMessage({ recording: message.recording, answer }, answer.in ? [answer.in.buffer, answer.out.buffer, answer.play.buffer] : []);
+      });
       return;
     }
     ready.then(() => {

@@ -46,6 +46,7 @@ const Engine = {
   recipes: () => JSON.parse(call("wb_recipes", [], [])),
   learn: (text, learnt, message) => JSON.parse(call("wb_learn", ["string", "string", "string"], [text, learnt, message])),
   examples: (pairs, rules, pins) => JSON.parse(call("wb_examples", ["string", "string", "string"], [pairs, rules.join("\n"), pins.join("\n")])),
+  recording: (rules, bytes) => JSON.parse(call("wb_recording", ["string", "string"], [rules.join("\n"), hexOf(bytes)])),
   fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
 };
 

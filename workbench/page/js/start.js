@@ -14,6 +14,7 @@ function start() {
     setupSharing();
     setupMessages();
     setupLiveMidi();
+    setupRecording();
     setupPelwick();
     setupRecipes();
     setupRuleExamples();
