@@ -3,7 +3,8 @@
 // repeated (so that short inputs reach tens of thousands of rules), four for
 // the field number (any int, little-endian), then texts cut at zero bytes:
 // rules, messages, a rule text and a field value, Pelwick's settings, a
-// recipe's name and its values, the pins' lines. A text not given is null.
+// recipe's name and its values, the pins' lines, a MIDI file's bytes. A text
+// not given is null.
 //
 // Checked: every answer is a JSON object (wb_with_field's a text), no export
 // writes to the texts it is given, and more than ten rules are refused by
@@ -80,6 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(IsObject(answer), "a rules export answers a JSON object");
     FUZZ_CHECK(IsRefusal(answer) == tooMany, "more than ten rules, and only they, are refused");
   };
+  // Exports that refuse other inputs too (an advice of no warning, a file that
+  // is no MIDI file): more than ten rules are still refused.
+  const auto checkRefusesTooMany = [tooMany](const char* answer) {
+    FUZZ_CHECK(IsObject(answer), "a rules export answers a JSON object");
+    FUZZ_CHECK(!tooMany || IsRefusal(answer), "more than ten rules are refused");
+  };
   // Pin lines come from the engine, but a hostile page could hand any text back.
   checkRulesAnswer(wb_rows(rules.Get(), texts[7]));
   checkRulesAnswer(wb_check(rules.Get(), texts[7], nullptr));
@@ -94,6 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(IsObject(wb_fill_recipe(texts[5], texts[6])), "a recipe answers a JSON object");
   FUZZ_CHECK(IsObject(wb_learn(texts[2], texts[3], texts[1])), "learning answers a JSON object");
   checkRulesAnswer(wb_examples(texts[1], rules.Get(), texts[7]));
-  FUZZ_CHECK(rules.Unchanged() && texts.Unchanged(), "no export writes to its texts");
+  checkRefusesTooMany(wb_advice(rules.Get(), texts[7], field % 11, field / 11 % 8));
+  // The page hands a file over as hexadecimal digits: any bytes can arrive.
+  std::string fileHex;
+  for (const char* at = texts[8]; at && *at; ++at) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    fileHex.push_back(kDigits[static_cast<uint8_t>(*at) >> 4]);
+    fileHex.push_back(kDigits[static_cast<uint8_t>(*at) & 15]);
+  }
+  const GuardedText file(fileHex.data(), fileHex.size());
+  checkRefusesTooMany(wb_recording(rules.Get(), file.Get()));
+  FUZZ_CHECK(rules.Unchanged() && texts.Unchanged() && file.Unchanged(),
+             "no export writes to its texts");
   return 0;
 }
