@@ -29,7 +29,6 @@ std::vector<int> ChannelsToTry(const std::vector<mapper::MappingRule>& rules) {
     const bool named = std::any_of(rules.begin(), rules.end(), names);
     if (named || ChannelsAlike(rules, channel).front() == channel) channels.push_back(channel);
   }
-  channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
   return channels;
 }
 

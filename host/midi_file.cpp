@@ -13,6 +13,7 @@ constexpr uint8_t kEndOfTrack = 0x2F;
 constexpr uint8_t kTempo = 0x51;
 constexpr uint32_t kLongestDelta = 0x0FFFFFFF;  // four bytes of seven bits
 constexpr size_t kChunkHeader = 8;
+constexpr size_t kMostTracks = 65535;
 constexpr double kDefaultTempo = 500000.0;  // microseconds a quarter note: 120 beats a minute
 
 uint32_t BigEndian(std::string_view bytes, size_t at, int count) {
@@ -341,6 +342,14 @@ MidiFileReading ReadMidiFile(std::string_view bytes) {
     const size_t begin = pos + kChunkHeader;
     const bool whole = length <= bytes.size() - begin;
     const size_t end = whole ? begin + length : bytes.size();
+    if (bytes.substr(pos, 4) == "MTrk" && file.tracks.size() == kMostTracks) {
+      // The header counts tracks in two bytes: a file written again could
+      // name no more.
+      file.notes.push_back(At(pos) +
+                           "the tracks from here on are left out: a MIDI file holds at most " +
+                           std::to_string(kMostTracks));
+      break;
+    }
     if (bytes.substr(pos, 4) == "MTrk") {
       MidiTrack& track = file.tracks.emplace_back();
       TrackReader(bytes, begin, end, file, track).Read();

@@ -25,6 +25,10 @@
 namespace sehost {
 namespace {
 
+// The most blocks a `midifile` line processes: 2^24, hours of music at any
+// usual block size, and a few seconds of the module's work.
+constexpr uint64_t kMostMidiFileBlocks = uint64_t{1} << 24;
+
 // The rest of the line after the words already read, without the one space before it.
 std::string Rest(std::istringstream& words) {
   std::string rest;
@@ -245,20 +249,11 @@ class Player {
       m_error = "a message starts with its status byte, 80 to FF, not " + HexByte(status);
       return false;
     }
-    const int length = MessageLength(status);
+    const int length = ShortMessageLength(status);
     if (given == length) return true;
     m_error = "a message with status " + HexByte(status) + " is " + std::to_string(length) +
               (length == 1 ? " byte" : " bytes") + ", not " + std::to_string(given);
     return false;
-  }
-
-  // Status and data bytes of a message by its status: Program Change and
-  // Channel Pressure two; the other channel messages three; F1 and F3 two, F2
-  // three, every other system message one.
-  static int MessageLength(uint32_t status) {
-    if (status < 0xF0) return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
-    if (status == 0xF1 || status == 0xF3) return 2;
-    return status == 0xF2 ? 3 : 1;
   }
 
   bool Properties() {
@@ -409,6 +404,16 @@ class Player {
     if (!messages.empty() && messages.back().offset > INT32_MAX) {
       m_error = path + " lasts " + std::to_string(messages.back().offset) +
                 " samples, more than the 2147483647 a host's clock can look ahead";
+      return false;
+    }
+    // Every block up to the last message is processed, as a host would: a few
+    // bytes of file can ask for billions of them at a small block size.
+    if (!messages.empty() &&
+        messages.back().offset / static_cast<uint32_t>(m_blockSize) >= kMostMidiFileBlocks) {
+      m_error = path + " lasts " + std::to_string(messages.back().offset) + " samples, " +
+                std::to_string(messages.back().offset / static_cast<uint32_t>(m_blockSize) + 1) +
+                " blocks of " + std::to_string(m_blockSize) + ": more than the " +
+                std::to_string(kMostMidiFileBlocks) + " a midifile line plays";
       return false;
     }
     const std::string shownPath = ShownName(path);

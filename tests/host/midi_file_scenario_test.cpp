@@ -70,6 +70,17 @@ TEST(MidiFileScenarioTest, AFileThatIsNoneStopsTheScenarioAndADamagedTrackIsName
             "scenario line 2: " + bad +
                 ": byte 0: not a MIDI file: it does not start with MThd: midifile " + bad + "\n");
 
+  // Tick 400,000 is 18.4 million samples: one block each at blocksize 1 is
+  // more than a line plays.
+  const std::string far =
+      Written("scenario-far.mid", Header(0, 1, 480) + Track(Hex("98 B5 00 90 3C 64") + kEnd));
+  const Played tooLong = Play("open\nblocksize 1\nmidifile " + far + "\n");
+  EXPECT_EQ(tooLong.status, 2);
+  EXPECT_NE(tooLong.errors.find("blocks of 1: more than the 16777216 a midifile line plays"),
+            std::string::npos)
+      << tooLong.errors;
+  EXPECT_EQ(Play("open\nblocksize 4096\nmidifile " + far + "\n").status, 0);
+
   const std::string damaged =
       Written("scenario-damaged.mid", Header(0, 1, 480) + Track(Hex("00 90 3C 64 00 F4")));
   const Played played = Play("pins 12\nopen\nmidifile " + damaged + "\n");

@@ -255,6 +255,16 @@ TEST(MidiFileTest, SixtyFiveThousandTracksAreReadAndAHeaderThatNamesMoreIsNamed)
   EXPECT_TRUE(reading.file.notes.empty());
   EXPECT_EQ(WriteMidiFile(reading.file), many);
 
+  // One more than a header can count is left out, so that the file written
+  // again names its tracks truly.
+  const MidiFileReading more = ReadMidiFile(many + track);
+  ASSERT_EQ(more.error, "");
+  EXPECT_EQ(more.file.tracks.size(), 65535u);
+  EXPECT_EQ(more.file.notes, std::vector<std::string>{"byte " + std::to_string(many.size()) +
+                                                      ": the tracks from here on are left out: a "
+                                                      "MIDI file holds at most 65535"});
+  EXPECT_EQ(WriteMidiFile(more.file), many);
+
   const MidiFileReading fewer = ReadMidiFile(Header(1, 65535, 480) + track);
   ASSERT_EQ(fewer.error, "");
   EXPECT_EQ(fewer.file.notes, std::vector<std::string>{"byte 10: the header names 65535 tracks, "

@@ -62,4 +62,12 @@ TEST(RecordingTest, ARefusedFileIsItsErrorAndADamagedTrackANote) {
   EXPECT_NE(json.find(R"("in":[[0,-1,1,60]])"), std::string::npos) << json;
 }
 
+TEST(RecordingTest, AFileOfMoreMessagesThanThePageMapsIsRefused) {
+  std::string events = Hex("00 90 3C 64");
+  for (int i = 1; i < 1'000'001; ++i) events += Hex("00 3C 64");  // running status
+  EXPECT_EQ(workbench::RecordingJson({}, Header(0, 1, 480) + Track(events + kEnd)),
+            R"({"error":"the file holds 1000001 channel messages, more than the 1000000 the )"
+            R"(page maps: rulecheck --map maps it whole"})");
+}
+
 }  // namespace

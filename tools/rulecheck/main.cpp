@@ -98,10 +98,12 @@ int MapFile(const std::vector<std::string>& texts, const std::string& path,
     return kBadInput;
   }
   const sehost::MidiFile& file = reading.file;
-  for (const std::string& note : file.notes) std::cout << "note: " << note << "\n";
+  for (const std::string& note : file.notes)
+    std::cout << "note: " << sehost::ShownText(note) << "\n";
   for (size_t t = 0; t < file.tracks.size(); ++t) {
     if (!file.tracks[t].damage.empty())
-      std::cout << "track " << t + 1 << " damaged, played up to it: " << file.tracks[t].damage
+      std::cout << "track " << t + 1
+                << " damaged, played up to it: " << sehost::ShownText(file.tracks[t].damage)
                 << "\n";
   }
   const rulecheck::FileMapping mapping = rulecheck::MapMidiFile(texts, file);

@@ -12,6 +12,11 @@
 namespace workbench {
 namespace {
 
+// The page's memory is 32-bit: a 16 MB file of running status holds millions
+// of messages, each mapped, drawn and listed several times over. rulecheck
+// --map takes any file the reader takes.
+constexpr size_t kMostRecordingMessages = 1'000'000;
+
 struct Note {
   double start;
   double end;  // -1 for a note that never ends
@@ -81,7 +86,7 @@ void WritePlayList(JsonWriter& json, const sehost::MidiFile& file) {
   for (const Timed& m : ChannelMessagesOf(file)) {
     const auto bytes = static_cast<uint32_t>(m.message);
     const int status = SeMidiByte(m.message, 0);
-    const int length = (status & 0xE0) == 0xC0 ? 2 : 3;
+    const int length = sehost::ShortMessageLength(static_cast<uint32_t>(status));
     bool carried = status >= 0x80 && status < 0xF0 && (bytes >> 24) == 0;
     for (int k = 1; k < length; ++k) carried = carried && SeMidiByte(m.message, k) <= 127;
     if (!carried) continue;
@@ -113,6 +118,20 @@ std::string RecordingJson(const std::vector<std::string>& texts, const std::stri
   json.BeginObject();
   const sehost::MidiFileReading reading = sehost::ReadMidiFile(bytes);
   if (!reading.error.empty()) return json.Member("error", reading.error).EndObject().Text();
+  size_t messages = 0;
+  for (const sehost::MidiTrack& track : reading.file.tracks) {
+    for (const sehost::MidiEvent& e : track.events)
+      messages += e.kind == sehost::MidiEventKind::kChannel ? 1 : 0;
+  }
+  if (messages > kMostRecordingMessages) {
+    return json
+        .Member("error", "the file holds " + std::to_string(messages) +
+                             " channel messages, more than the " +
+                             std::to_string(kMostRecordingMessages) +
+                             " the page maps: rulecheck --map maps it whole")
+        .EndObject()
+        .Text();
+  }
   const rulecheck::FileMapping mapping = rulecheck::MapMidiFile(texts, reading.file);
   if (!mapping.error.empty()) return json.Member("error", mapping.error).EndObject().Text();
 
