@@ -34,18 +34,6 @@ void Count(MessageCounts& counts, PackedMidi message) {
   if (type < kCountedTypes - 1) counts.channels |= static_cast<uint16_t>(1u << (message & 0x0F));
 }
 
-bool IsNoteStart(PackedMidi message) {
-  return (message & 0xF0) == 0x90 && SeMidiByte(message, 2) != 0 && (message >> 24) == 0;
-}
-
-bool IsNoteEnd(PackedMidi message) {
-  return ((message & 0xF0) == 0x80 || ((message & 0xF0) == 0x90 && SeMidiByte(message, 2) == 0)) &&
-         (message >> 24) == 0;
-}
-
-// The key a note message sounds: channel and note.
-int KeyOf(PackedMidi message) { return (message & 0x0F) << 7 | (SeMidiByte(message, 1) & 0x7F); }
-
 std::string Tick(uint64_t tick) { return "tick " + std::to_string(tick); }
 
 // The words for who sent message `n` of what the module sent for `played`:
@@ -153,15 +141,13 @@ std::string Channels(uint16_t channels) {
 }
 
 std::string CountsLine(const char* what, const MessageCounts& counts) {
-  static const char* const kNames[kCountedTypes] = {
-      "Note Off",       "Note On",          "Poly Pressure", "Control Change",
-      "Program Change", "Channel Pressure", "Pitch Bend",    "other"};
   std::string line = std::string(what) + std::to_string(counts.Total());
   std::string types;
   for (int t = 0; t < kCountedTypes; ++t) {
     if (counts.byType[static_cast<size_t>(t)] == 0) continue;
-    types += (types.empty() ? "" : ", ") + std::string(kNames[t]) + " " +
-             std::to_string(counts.byType[static_cast<size_t>(t)]);
+    types += (types.empty() ? "" : ", ") +
+             std::string(t < kCountedTypes - 1 ? sehost::ChannelTypeName(0x80 + 16 * t) : "other") +
+             " " + std::to_string(counts.byType[static_cast<size_t>(t)]);
   }
   return line + (types.empty() ? "" : " (" + types + ")") + "\n";
 }
@@ -175,6 +161,17 @@ std::string TroubleLine(const char* what, const RecordedNotes& trouble) {
 }
 
 }  // namespace
+
+bool IsNoteStart(PackedMidi message) {
+  return (message & 0xF0) == 0x90 && SeMidiByte(message, 2) != 0 && (message >> 24) == 0;
+}
+
+bool IsNoteEnd(PackedMidi message) {
+  return ((message & 0xF0) == 0x80 || ((message & 0xF0) == 0x90 && SeMidiByte(message, 2) == 0)) &&
+         (message >> 24) == 0;
+}
+
+int KeyOf(PackedMidi message) { return (message & 0x0F) << 7 | (SeMidiByte(message, 1) & 0x7F); }
 
 int64_t MessageCounts::Total() const {
   int64_t total = 0;

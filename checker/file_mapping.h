@@ -42,6 +42,13 @@ struct FileMapping {
 // The sample rate at which the file's ticks become the module's sample times.
 inline constexpr double kMappingRate = 48000.0;
 
+// What counts as a note in a file, for the summary and the page's piano roll
+// alike: a Note On that sounds, a Note Off or a Note On of velocity 0 that
+// ends one, and the key (channel and note) it sounds on.
+bool IsNoteStart(PackedMidi message);
+bool IsNoteEnd(PackedMidi message);
+int KeyOf(PackedMidi message);
+
 FileMapping MapMidiFile(const std::vector<std::string>& texts, const sehost::MidiFile& file);
 
 // The summary, a line each: messages in and out by type, the channels, the

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host/midi_hex.h"
+#include "host/midi_words.h"
 
 namespace sehost {
 namespace {
@@ -23,13 +24,6 @@ uint32_t BigEndian(std::string_view bytes, size_t at, int count) {
 }
 
 std::string At(size_t offset) { return "byte " + std::to_string(offset) + ": "; }
-
-const char* ChannelTypeName(uint32_t status) {
-  static const char* const kNames[] = {"Note Off",       "Note On",        "Poly Pressure",
-                                       "Control Change", "Program Change", "Channel Pressure",
-                                       "Pitch Bend"};
-  return kNames[(status >> 4) - 8];
-}
 
 // Reads one track's events from bytes [begin, end) of the file.
 class TrackReader {
@@ -103,12 +97,14 @@ class TrackReader {
     uint32_t data[2] = {0, 0};
     for (int i = 0; i < dataBytes; ++i) {
       if (m_pos >= m_end) {
-        Damage(start, std::string("the track ends inside a ") + ChannelTypeName(status));
+        Damage(start, std::string("the track ends inside a ") +
+                          ChannelTypeName(static_cast<int32_t>(status)));
         return false;
       }
       data[i] = Byte();
       if (data[i] >= 0x80) {
-        Damage(m_pos - 1, "byte " + HexByte(data[i]) + " where a " + ChannelTypeName(status) +
+        Damage(m_pos - 1, "byte " + HexByte(data[i]) + " where a " +
+                              ChannelTypeName(static_cast<int32_t>(status)) +
                               " has a data byte (under 80)");
         return false;
       }

@@ -77,6 +77,14 @@ std::string NoteName(int note) {
   return name;
 }
 
+const char* ChannelTypeName(int32_t status) {
+  static const char* const kTypes[7] = {
+      "Note Off",       "Note On",        "Polyphonic Key Pressure",
+      "Control Change", "Program Change", "Channel Pressure",
+      "Pitch Bend"};
+  return kTypes[((status & 0xF0) >> 4) - 8];
+}
+
 std::string MidiWords(PackedMidi message) {
   const int32_t status = SeMidiByte(message, 0);
   const int32_t data1 = SeMidiByte(message, 1);
@@ -84,12 +92,8 @@ std::string MidiWords(PackedMidi message) {
   std::string words;
   if (status < 0x80) return words += "no status byte: not a message";
   if (status >= 0xF0) return words += SystemMessage(status);
-  static const char* const kTypes[7] = {
-      "Note Off",       "Note On",        "Polyphonic Key Pressure",
-      "Control Change", "Program Change", "Channel Pressure",
-      "Pitch Bend"};
   const int32_t type = status & 0xF0;
-  words += kTypes[(type >> 4) - 8];
+  words += ChannelTypeName(status);
   words += ", channel ";
   words += std::to_string((status & 0x0F) + 1);
   words += ", ";

@@ -14,6 +14,10 @@ namespace sehost {
 
 std::string MidiWords(PackedMidi message);
 
+// "Note Off" to "Pitch Bend" for a channel status byte (0x80 to 0xEF): the
+// one table of the seven channel types' names.
+const char* ChannelTypeName(int32_t status);
+
 // "C4" for 60, "C#-1" for 1, "G9" for 127; sharps, never flats.
 std::string NoteName(int note);
 

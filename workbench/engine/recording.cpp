@@ -49,16 +49,13 @@ std::vector<Note> NotesOf(const sehost::MidiFile& file) {
   std::vector<Note> notes;
   std::map<int, std::deque<size_t>> sounding;
   for (const Timed& m : messages) {
-    const auto bytes = static_cast<uint32_t>(m.message);
-    const uint32_t type = bytes & 0xF0;
-    if ((type != 0x80 && type != 0x90) || (bytes >> 24) != 0 || SeMidiByte(m.message, 1) > 127)
-      continue;
-    const int channel = static_cast<int>(bytes & 0x0F);
-    const int key = SeMidiByte(m.message, 1);
-    std::deque<size_t>& open = sounding[channel << 7 | key];
-    if (type == 0x90 && SeMidiByte(m.message, 2) != 0) {
+    const bool starts = rulecheck::IsNoteStart(m.message);
+    if (!starts && !rulecheck::IsNoteEnd(m.message)) continue;
+    const int key = rulecheck::KeyOf(m.message);
+    std::deque<size_t>& open = sounding[key];
+    if (starts) {
       open.push_back(notes.size());
-      notes.push_back({tempo.Seconds(m.tick), -1.0, channel + 1, key});
+      notes.push_back({tempo.Seconds(m.tick), -1.0, (key >> 7) + 1, key & 0x7F});
     } else if (!open.empty()) {
       notes[open.front()].end = tempo.Seconds(m.tick);
       open.pop_front();
