@@ -12,6 +12,8 @@ namespace sehost {
 namespace {
 
 // The callback names the module only by its descriptor; this finds its host.
+// It is the one such table: an observer of a host's requests is found through
+// its host.
 std::mutex g_registryLock;
 std::unordered_map<const SEModDescriptor*, Host*>& Registry() {
   static std::unordered_map<const SEModDescriptor*, Host*> registry;
@@ -57,6 +59,11 @@ Host* FindHost(const SEModDescriptor* descriptor) {
 Host::Host(SeModuleMain entry, bool withCallback) {
   m_descriptor = entry(withCallback ? &Host::Callback : nullptr);
   if (m_descriptor) Register(m_descriptor, this);
+}
+
+Host::Host(SeModuleMain entry, RequestObserver* observer) : Host(entry) {
+  // Requests made inside `main` itself find no host yet, observed or not.
+  m_observer = observer;
 }
 
 Host::~Host() { Close(); }
@@ -187,7 +194,10 @@ int Host::SleepRequests() const {
 int32_t SE_CALL Host::Callback(SEModDescriptor* descriptor, int32_t opcode, int32_t index,
                                int32_t value, void* ptr, float option) {
   Host* host = FindHost(descriptor);
-  return host ? host->Answer(opcode, index, value, ptr, option) : 0;
+  if (!host) return 0;
+  if (host->m_observer && host->m_observer->OnRequest(descriptor, opcode, index, value, ptr))
+    return 0;
+  return host->Answer(opcode, index, value, ptr, option);
 }
 
 int32_t Host::Answer(int32_t opcode, int32_t index, int32_t value, void* ptr, float option) {

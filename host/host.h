@@ -3,6 +3,9 @@
 //
 // It answers request 2 (text refresh), 3 (sample clock), 4 (send MIDI), 10
 // (sleep) and 14 (pin count); every other request is recorded and answered 0.
+// An observer, if given, sees each request first, on the module's own thread
+// while the module is still inside the call: the validator checks there what
+// only that moment shows, and a fuzzer hands the module a text of its own.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +37,22 @@ struct SentMidi {
 // SentMidi with it too, so that a failed comparison shows the bytes.
 std::ostream& operator<<(std::ostream& out, const SentMidi& sent);
 
+class RequestObserver {
+ public:
+  virtual ~RequestObserver() = default;
+  // True when the observer has answered the request itself (with 0); the host
+  // then neither answers nor records it.
+  virtual bool OnRequest(SEModDescriptor* descriptor, int32_t opcode, int32_t index, int32_t value,
+                         void* ptr) = 0;
+};
+
 class Host {
  public:
   // Calls the module's `main`; Created() tells whether it gave a descriptor.
   explicit Host(SeModuleMain entry, bool withCallback = true);
+  // The same, with every request the module makes shown to `observer` first,
+  // until the module is closed.
+  Host(SeModuleMain entry, RequestObserver* observer);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
   ~Host();  // closes the module if it is still alive
@@ -98,6 +113,7 @@ class Host {
   void* VariableOf(int32_t pin) const;
 
   SEModDescriptor* m_descriptor = nullptr;
+  RequestObserver* m_observer = nullptr;
   uint32_t m_clock = 0;
   int32_t m_pinCount = 0;
   int32_t m_maxFrames = 4096;

@@ -39,6 +39,7 @@ Replayed Replay(const ModuleKind& kind, int count, const std::vector<HostCall>& 
 std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding,
                              const std::function<Replayed(const std::vector<HostCall>&)>& replay) {
   int budget = 3000;  // replays; a finding is shown even if not minimal
+  const std::string wanted = finding.Kind();
   for (size_t chunk = calls.size() / 2; chunk >= 1 && budget > 0;) {
     bool removed = false;
     for (size_t at = 0; at < calls.size() && budget > 0;) {
@@ -48,7 +49,7 @@ std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding
                        calls.end());
       --budget;
       const Replayed r = replay(candidate);
-      if (r.finding.check == finding.check && r.finding.detail == finding.detail) {
+      if (r.finding && r.finding.Kind() == wanted) {
         candidate.resize(std::min(candidate.size(), r.failingCall + 1));
         calls = std::move(candidate);
         removed = true;

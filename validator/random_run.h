@@ -26,9 +26,10 @@ Replayed Replay(const ModuleKind& kind, int instances, const std::vector<HostCal
                 Figures& figures);
 
 // The shortest sequence found (by removing ever smaller runs of calls) that
-// still gives the same finding, the same check with the same detail, when
-// played by `replay`. Keeping only the check would let the sequence drift to
-// another fault that fails the same check.
+// still gives a finding of the same kind (Finding::Kind: the same check, its
+// detail the same but for its numbers) when played by `replay`. Keeping only
+// the check would let the sequence drift to another fault that fails the same
+// check; keeping the numbers too would keep every call that moves the clock.
 std::vector<HostCall> Shrink(std::vector<HostCall> calls, const Finding& finding,
                              const std::function<Replayed(const std::vector<HostCall>&)>& replay);
 

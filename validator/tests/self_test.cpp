@@ -26,6 +26,17 @@ class LateSender : public probe::ProbeModule {
   }
 };
 
+// Echoes every MIDI message far beyond its block: the finding names the clock,
+// which every earlier block moved.
+class LateEcho : public probe::ProbeModule {
+ public:
+  using ProbeModule::ProbeModule;
+  void OnMidiMessage(uint32_t clock, PackedMidi message, int16_t value) noexcept override {
+    GetPin(probe::kMidiOut)->SendMidi(clock + 1000000, message);
+    ProbeModule::OnMidiMessage(clock, message, value);
+  }
+};
+
 // Asks to sleep after every pin update, whatever is still queued.
 class EagerSleeper : public probe::ProbeModule {
  public:
@@ -94,6 +105,9 @@ TEST(Validator, FindsAndShrinksEachMutantsFault) {
   // Open, what it takes to show the fault, and the call that shows it.
   const Case cases[] = {
       {"late sender", &MutantMain<LateSender>, "send time: ", 5, nullptr},
+      // Open, the message and the block it is in, whatever the blocks before
+      // did to the clock.
+      {"late echo", &MutantMain<LateEcho>, "send time: ", 3, "process "},
       {"eager sleeper", &MutantMain<EagerSleeper>, "sleep: ", 5, nullptr},
       {"call dropper", &MutantMain<CallDropper>, "deferred: ", 5, nullptr},
       // Before Open nothing else is needed: the MIDI event alone shows it.
@@ -116,6 +130,46 @@ TEST(Validator, FindsAndShrinksEachMutantsFault) {
       const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
       EXPECT_NE(last.find(c.lastCall), std::string::npos) << report;
     }
+  }
+}
+
+// A planted fault: the call marked by opcode 99 fails, with a detail that
+// names how many calls came before it, as a clock value would.
+struct PlantedCase {
+  const char* name;
+  std::string (*detail)(size_t before);
+  size_t shortest;
+};
+
+TEST(Validator, ShrinkingKeepsTheFaultsKindAndDropsWhatOnlyMovesItsNumbers) {
+  const PlantedCase cases[] = {
+      {"a number that changes", [](size_t before) { return "sent at " + std::to_string(before); },
+       1},
+      {"a negative number and a hexadecimal word",
+       [](size_t before) {
+         return "moved by -" + std::to_string(before) + ", word 0x" + std::to_string(before) + "F";
+       },
+       1},
+      // Other words are another fault failing the same check: never drifted to.
+      {"other words below 20 calls before",
+       [](size_t before) {
+         return (before < 20 ? "early at " : "late at ") + std::to_string(before);
+       },
+       21},
+  };
+  for (const PlantedCase& c : cases) {
+    std::vector<validator::HostCall> calls(60);
+    for (size_t i = 0; i < calls.size(); ++i) calls[i].a = static_cast<int32_t>(i);
+    calls[45].a = 99;
+    auto replay = [&](const std::vector<validator::HostCall>& candidate) -> validator::Replayed {
+      for (size_t i = 0; i < candidate.size(); ++i) {
+        if (candidate[i].a == 99) return {{"planted", c.detail(i)}, i};
+      }
+      return {};
+    };
+    const auto shortest = validator::Shrink(calls, replay(calls).finding, replay);
+    EXPECT_EQ(shortest.size(), c.shortest) << c.name;
+    EXPECT_EQ(shortest.back().a, 99) << c.name;
   }
 }
 
