@@ -1,9 +1,7 @@
 #include "validator/call_generator.h"
 
-#include <cmath>
-#include <limits>
-
-#include "se_sdk/se_midi.h"
+#include "validator/call_draws.h"
+#include "validator/host_faults.h"
 #include "validator/rule_texts.h"
 
 namespace validator {
@@ -12,133 +10,6 @@ namespace {
 // Runs from low clocks recreate their instances long before the 32-bit clock
 // wraps; the wrap is tried by runs that start near it (ClockStart::kNearWrap).
 constexpr uint32_t kClockCeiling = 0xF0000000u;
-
-int64_t EventDelta(Choices& choices) {
-  switch (choices.Below(20)) {
-    case 0:
-    case 1:
-      return 0;
-    case 2:
-      return choices.Between(0, 10000000);  // far ahead: still queued when the instance closes
-    default:
-      return choices.OneIn(2) ? choices.Between(0, 63) : choices.Between(0, 8191);
-  }
-}
-
-int32_t Frames(Choices& choices) {
-  switch (choices.Below(5)) {
-    case 0:
-    case 1:
-      return static_cast<int32_t>(choices.Between(1, 64));
-    case 4:
-      return static_cast<int32_t>(choices.Between(1, 4096));
-    default:
-      return static_cast<int32_t>(choices.Between(1, 512));
-  }
-}
-
-int32_t PinValue(Choices& choices, int32_t dataType) {
-  if (choices.OneIn(8)) return static_cast<int32_t>(choices.Any32());
-  switch (dataType) {
-    case kListValue:
-      return static_cast<int32_t>(choices.Between(0, 20));
-    case kBool:
-      return static_cast<int32_t>(choices.Between(0, 2));
-    default:
-      return static_cast<int32_t>(choices.Between(-200, 200));
-  }
-}
-
-int32_t Midi(Choices& choices) {
-  if (choices.OneIn(10)) return static_cast<int32_t>(choices.Any32());
-  // Any status, system messages and stray data bytes included; data bytes up to 255.
-  const uint32_t status = choices.OneIn(3) ? 0x80 + choices.Below(0x80) : choices.Below(256);
-  return SePackMidi(status, static_cast<int32_t>(choices.Below(256)),
-                    static_cast<int32_t>(choices.Below(256)));
-}
-
-// The opcodes whose pointer is a record, from the opcode table.
-const std::vector<int32_t>& RecordOpcodes() {
-  static const std::vector<int32_t> opcodes = [] {
-    std::vector<int32_t> records;
-    for (int32_t opcode = 0; opcode < kOpcodeCount; ++opcode) {
-      if (SeOpcodeTakesRecord(static_cast<SeOpcode>(opcode))) records.push_back(opcode);
-    }
-    return records;
-  }();
-  return opcodes;
-}
-
-// The x87 control words of hosts that unmask exceptions: the denormal one,
-// every one, and invalid, zero-divide and overflow with extended precision.
-uint16_t HostControlWord(Choices& choices) {
-  static const uint16_t kWords[] = {0x027D, 0x0240, 0x1332};
-  return choices.OneIn(8) ? kWords[choices.Below(3)] : 0;
-}
-
-HostCall Broken(Choices& choices, const CheckedInstance& instance) {
-  HostCall call;
-  // Before Open: the calls that need an open module. Once open: bad frame
-  // counts, bad pins, events in the past and events of unknown kinds. Either
-  // way: bad opcodes and record opcodes without their record.
-  const uint32_t pick = choices.Below(7);
-  if (!instance.IsOpen() && pick >= 3) {
-    call.kind = pick == 3 ? CallKind::kMidi : pick == 4 ? CallKind::kDeferred : CallKind::kResume;
-    if (call.kind == CallKind::kMidi) call.a = Midi(choices);
-    call.delta = call.kind == CallKind::kResume ? choices.Between(0, 100000) : EventDelta(choices);
-    return call;
-  }
-  switch (pick) {
-    case 0:
-      call.kind = CallKind::kProcess;  // before Open, or without frames
-      call.a = instance.IsOpen() ? static_cast<int32_t>(-choices.Below(5000)) : Frames(choices);
-      if (choices.OneIn(8)) call.a = std::numeric_limits<int32_t>::min();
-      break;
-    case 1:
-      call.kind = CallKind::kBadOpcode;
-      call.a = choices.OneIn(2) ? kOpcodeCount + static_cast<int32_t>(choices.Below(100))
-                                : static_cast<int32_t>(choices.Any32() | 0x80000000u);
-      if (choices.OneIn(5)) call.a = std::numeric_limits<int32_t>::max();
-      break;
-    case 2:
-      call.kind = CallKind::kPinUpdate;  // before Open, or beyond the pin array
-      call.a = choices.OneIn(3) ? -1 - static_cast<int32_t>(choices.Below(3))
-                                : instance.PinCount() + static_cast<int32_t>(choices.Below(4));
-      call.b = static_cast<int32_t>(choices.Below(3));
-      call.delta = EventDelta(choices);
-      break;
-    case 3:
-    case 4: {
-      const uint32_t kind = choices.Below(3);
-      call.kind = kind == 0   ? CallKind::kMidi
-                  : kind == 1 ? CallKind::kDeferred
-                              : CallKind::kPinUpdate;
-      call.a =
-          kind == 0
-              ? Midi(choices)
-              : static_cast<int32_t>(choices.Below(static_cast<uint32_t>(instance.PinCount())));
-      call.delta = -1 - static_cast<int64_t>(choices.Below(
-                            std::max<uint32_t>(1, std::min(instance.ModuleClock(), 5000u))));
-      break;
-    }
-    case 6: {
-      call.kind = CallKind::kNullRecord;
-      const auto& opcodes = RecordOpcodes();
-      call.a = opcodes[choices.Below(static_cast<uint32_t>(opcodes.size()))];
-      call.b = static_cast<int32_t>(choices.Between(-1, 8));
-      break;
-    }
-    default: {
-      static const int32_t kKinds[] = {1, 4, 5, -1, 100, std::numeric_limits<int32_t>::max()};
-      call.kind = CallKind::kUnknownKind;
-      call.a = kKinds[choices.Below(6)];
-      call.b = static_cast<int32_t>(choices.Any32());
-      call.delta = EventDelta(choices);
-      break;
-    }
-  }
-  return call;
-}
 
 // The dispatcher requests that have no call kind of their own: queries with a
 // record. Taken from the opcode table, so that a new request is queried too.
@@ -191,8 +62,8 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
     } else {
       call.delta = choices.OneIn(3) ? 0 : choices.Between(0, 0x7FFFFFFF);
     }
-  } else if (roll < 40) {
-    call = Broken(choices, instance);
+  } else if (roll < 60) {
+    call = BrokenCall(choices, instance);
   } else if (!instance.IsOpen()) {
     const uint32_t pick = choices.Below(10);
     if (pick < 6) {
@@ -235,7 +106,6 @@ HostCall NextCall(Choices& choices, std::vector<std::unique_ptr<CheckedInstance>
     call.a = Frames(choices);
     call.b = choices.OneIn(2) ? 0 : static_cast<int32_t>(choices.Below(4097));
     call.c = static_cast<int32_t>(choices.Below(1u << 30));
-    call.controlWord = HostControlWord(choices);
   } else if (roll < 890) {
     call.kind = CallKind::kResume;
     call.delta = choices.OneIn(4) ? 0 : choices.Between(1, 100000);

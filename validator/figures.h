@@ -8,22 +8,22 @@ namespace validator {
 
 struct Figures {
   uint64_t runs = 0;
-  uint64_t hostCalls = 0;       // dispatcher and process calls into the instances under test
-  uint64_t brokenCalls = 0;     // of those, calls that broke the host contract on purpose
-  uint64_t faultsInjected = 0;  // allocations made to fail
+  uint64_t hostCalls = 0;          // dispatcher and process calls into the instances under test
+  uint64_t brokenCalls = 0;        // of those, calls that broke the host contract on purpose
+  uint64_t allocationsFailed = 0;  // allocations made to fail
   uint64_t findings = 0;
 
   void Add(const Figures& other) {
     runs += other.runs;
     hostCalls += other.hostCalls;
     brokenCalls += other.brokenCalls;
-    faultsInjected += other.faultsInjected;
+    allocationsFailed += other.allocationsFailed;
     findings += other.findings;
   }
   std::string Line() const {
     return "runs " + std::to_string(runs) + ", host calls " + std::to_string(hostCalls) +
-           ", broken-contract calls " + std::to_string(brokenCalls) + ", faults injected " +
-           std::to_string(faultsInjected) + ", findings " + std::to_string(findings);
+           ", broken-contract calls " + std::to_string(brokenCalls) + ", allocations failed " +
+           std::to_string(allocationsFailed) + ", findings " + std::to_string(findings);
   }
 };
 

@@ -4,20 +4,17 @@
 //   validator MODE [--module NAME] [--seed S] [--runs N] [--calls N]
 //                  [--host-calls N] [--seconds T]
 //
-// MODE is random, wrap (random runs whose clocks start just before the 32-bit
-// clock wraps around), split, faults or threads. Run i uses seed S + i, so a finding's
-// seed replays it alone with --runs 1. --host-calls and --seconds keep starting
-// runs until that many host calls were made or that much time has passed.
+// MODE is one of the kinds of run in run_modes.cpp; the usage lists them. Run
+// i uses seed S + i, so a finding's seed replays it alone with --runs 1.
+// --host-calls and --seconds keep starting runs until that many host calls
+// were made or that much time has passed.
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
-#include "validator/fault_run.h"
 #include "validator/module_kinds.h"
-#include "validator/random_run.h"
-#include "validator/split_run.h"
-#include "validator/thread_run.h"
+#include "validator/run_modes.h"
 
 namespace {
 
@@ -32,22 +29,14 @@ struct Options {
 };
 
 int Usage() {
-  std::cerr
-      << "usage: validator random|wrap|split|faults|threads [--module NAME] [--seed S] [--runs N] "
-         "[--calls N] [--host-calls N] [--seconds T]\nmodules:";
+  std::cerr << "usage: validator MODE [--module NAME] [--seed S] [--runs N] [--calls N] "
+               "[--host-calls N] [--seconds T]\nmodes:\n";
+  for (const auto& mode : validator::RunModes())
+    std::cerr << "  " << mode.name << ": " << mode.summary << "\n";
+  std::cerr << "modules:";
   for (const auto& kind : validator::ModuleKinds()) std::cerr << " " << kind.name;
   std::cerr << "\n";
   return 2;
-}
-
-validator::Figures OneRun(const Options& o, const validator::ModuleKind* kind, uint64_t seed) {
-  if (o.mode == "random") return validator::RandomRun(*kind, seed, o.calls, std::cout);
-  if (o.mode == "wrap") {
-    return validator::RandomRun(*kind, seed, o.calls, std::cout, validator::ClockStart::kNearWrap);
-  }
-  if (o.mode == "split") return validator::SplitRun(*kind, seed, std::cout);
-  if (o.mode == "faults") return validator::FaultRun(*kind, seed, o.calls, std::cout);
-  return validator::ThreadRun(seed, o.calls, std::cout);
 }
 
 }  // namespace
@@ -74,15 +63,14 @@ int main(int argc, char** argv) {
     else
       return Usage();
   }
-  if (o.mode != "random" && o.mode != "wrap" && o.mode != "split" && o.mode != "faults" &&
-      o.mode != "threads")
-    return Usage();
+  const validator::RunMode* mode = validator::FindRunMode(o.mode);
+  if (!mode) return Usage();
   const validator::ModuleKind* kind = nullptr;
-  if (o.mode != "threads") {
+  if (mode->takesModule) {
     kind = validator::FindModuleKind(o.module);
     if (!kind) return Usage();
-    if (o.mode == "split" && !validator::SplitRunsFor(*kind)) {
-      std::cerr << "validator: split runs are for the mapper and the converter\n";
+    if (mode->drives && !mode->drives(*kind)) {
+      std::cerr << "validator: " << mode->refusal << "\n";
       return 2;
     }
   }
@@ -100,7 +88,7 @@ int main(int argc, char** argv) {
   };
   validator::Figures total;
   for (uint64_t run = 0; more(run, total) && total.findings == 0; ++run) {
-    total.Add(OneRun(o, kind, o.seed + run));
+    total.Add(mode->run({kind, o.seed + run, o.calls}, std::cout));
   }
   std::cout << "validator " << what << ": seed " << o.seed << ": " << total.Line() << std::endl;
   return total.findings == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "se_sdk/se_contract.h"
+#include "tests/cvcontroller/x87_state.h"
 #include "tests/se_sdk/probe_module.h"
 #include "validator/random_run.h"
 
@@ -35,6 +36,16 @@ class LateEcho : public probe::ProbeModule {
     GetPin(probe::kMidiOut)->SendMidi(clock + 1000000, message);
     ProbeModule::OnMidiMessage(clock, message, value);
   }
+};
+
+// Loads the usual x87 control word for its float work and leaves it there,
+// whatever word the host's thread had.
+class WordResetter : public probe::ProbeModule {
+ public:
+  explicit WordResetter(HostCallback callback) : ProbeModule(callback) {
+    SetProcessRoutine(static_cast<ProcessRoutine>(&WordResetter::Reset));
+  }
+  void Reset(int32_t, int32_t) noexcept { x87::LoadControlWord(0x037F); }
 };
 
 // Asks to sleep after every pin update, whatever is still queued.
@@ -108,6 +119,7 @@ TEST(Validator, FindsAndShrinksEachMutantsFault) {
       // Open, the message and the block it is in, whatever the blocks before
       // did to the clock.
       {"late echo", &MutantMain<LateEcho>, "send time: ", 3, "process "},
+      {"word resetter", &MutantMain<WordResetter>, "x87 state: ", 2, "under x87 control word"},
       {"eager sleeper", &MutantMain<EagerSleeper>, "sleep: ", 5, nullptr},
       {"call dropper", &MutantMain<CallDropper>, "deferred: ", 5, nullptr},
       // Before Open nothing else is needed: the MIDI event alone shows it.

@@ -1,4 +1,4 @@
-#include "validator/fault_run.h"
+#include "validator/allocation_fault_run.h"
 
 #include <algorithm>
 #include <functional>
@@ -101,7 +101,8 @@ Replayed Isolated(const std::function<Replayed(Figures&)>& play, Figures& figure
 
 }  // namespace
 
-Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostream& out) {
+Figures AllocationFaultRun(const ModuleKind& kind, uint64_t seed, int callCount,
+                           std::ostream& out) {
   Figures figures;
   // The scenario is a random run, generated once and then replayed unchanged.
   SeededChoices choices(seed);
@@ -157,7 +158,7 @@ Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostr
     Figures one;
     const Replayed played = Isolated(playWithFault(scenario), one, false);
     ++figures.runs;
-    ++figures.faultsInjected;
+    ++figures.allocationsFailed;
     figures.hostCalls += one.hostCalls;
     figures.brokenCalls += one.brokenCalls;
     if (played.finding) {
@@ -168,8 +169,8 @@ Figures FaultRun(const ModuleKind& kind, uint64_t seed, int callCount, std::ostr
             return Isolated(playWithFault(candidate), ignored, true);
           });
       PrintFinding(out,
-                   kind.name + " fault run, allocation " + std::to_string(point) + " of " +
-                       std::to_string(points) + " failing (" + std::to_string(count) +
+                   kind.name + " allocation fault run, allocation " + std::to_string(point) +
+                       " of " + std::to_string(points) + " failing (" + std::to_string(count) +
                        " instances" + (failAtStart >= 0 ? ", while they are made" : "") + ")",
                    seed, played.finding, shown, calls.size());
       break;  // one finding is enough to act on; later points would mostly repeat it

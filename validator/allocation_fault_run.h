@@ -1,4 +1,4 @@
-// Fault injection: one scenario, played once for each allocation the modules
+// Allocation faults: one scenario, played once for each allocation the modules
 // make in it, with exactly that allocation failing. Every play must end
 // without a crash and without a leak, and every instance must still answer
 // and process afterwards.
@@ -12,6 +12,6 @@
 
 namespace validator {
 
-Figures FaultRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out);
+Figures AllocationFaultRun(const ModuleKind& kind, uint64_t seed, int calls, std::ostream& out);
 
 }  // namespace validator
