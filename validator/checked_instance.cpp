@@ -11,6 +11,7 @@
 #include "se_sdk/se_time.h"
 #include "tests/cvcontroller/x87_state.h"
 #include "validator/choices.h"
+#include "validator/host_faults.h"
 #include "validator/host_floats.h"
 #include "validator/report_tap.h"
 
@@ -100,10 +101,10 @@ std::optional<Finding> CheckedInstance::Carry(const HostCall& call) {
       return Resume(call);
     case CallKind::kProcess:
       return Process(call);
-    case CallKind::kBadOpcode:
-      return BadOpcode(call);
-    case CallKind::kNullRecord:
-      return NullRecord(call);
+    case CallKind::kFault: {
+      FaultCall carried(*this);
+      return HostFaults()[call.fault].carry(carried, call);
+    }
   }
   return std::nullopt;
 }
@@ -299,19 +300,6 @@ std::optional<Finding> CheckedInstance::Process(const HostCall& call) {
   return std::nullopt;
 }
 
-std::optional<Finding> CheckedInstance::BadOpcode(const HostCall& call) {
-  if (call.a >= 0 && call.a < kOpcodeCount)
-    return Finding{};  // a known opcode: not this call's business
-  m_call.expectedReports.push_back(kUnknownOpcodeReport);
-  m_call.answer = m_main.Host().Dispatch(call.a, 0, 0, nullptr);
-  TakeMainReports();
-  if (m_call.answer != 0) {
-    return Finding{"answer", "opcode " + std::to_string(call.a) + " answered " +
-                                 std::to_string(m_call.answer)};
-  }
-  return std::nullopt;
-}
-
 std::optional<Finding> CheckedInstance::ProcessMain(const HostCall& call) {
   if (call.controlWord == 0) {
     m_main.Process(call.a, call.b);
@@ -333,17 +321,24 @@ std::optional<Finding> CheckedInstance::ProcessMain(const HostCall& call) {
                                   " where the host had " + std::to_string(hostWord) + " and none"};
 }
 
-// A record opcode without its record: reported, answered 0, and nothing else
-// happens, so the twin gets no call at all.
-std::optional<Finding> CheckedInstance::NullRecord(const HostCall& call) {
-  m_call.expectedReports.push_back("ptr != 0");
-  m_call.answer = m_main.Host().Dispatch(call.a, call.b, 0, nullptr);
-  TakeMainReports();
-  if (m_call.answer != 0) {
-    return Finding{"answer", "opcode " + std::to_string(call.a) + " without a record answered " +
-                                 std::to_string(m_call.answer)};
-  }
-  return std::nullopt;
+void FaultCall::Expect(std::string report) {
+  m_instance.m_call.expectedReports.push_back(std::move(report));
+}
+
+void FaultCall::ExpectOfTwin(std::string report) {
+  m_instance.m_call.twinExpectedReports.push_back(std::move(report));
+}
+
+int32_t FaultCall::DispatchMain(int32_t opcode, int32_t index, int32_t value, void* ptr) {
+  m_instance.m_call.answer = m_instance.m_main.Host().Dispatch(opcode, index, value, ptr);
+  m_instance.TakeMainReports();
+  return m_instance.m_call.answer;
+}
+
+void FaultCall::DispatchTwin(int32_t opcode, int32_t index, int32_t value, void* ptr) {
+  m_instance.OnTwin([&](Side& s) {
+    m_instance.m_call.twinAnswer = s.Host().Dispatch(opcode, index, value, ptr);
+  });
 }
 
 void CheckedInstance::FillAudio(Side& side, int32_t frames, int32_t offset, int32_t pattern) {

@@ -97,6 +97,8 @@ class CheckedInstance {
     bool queueEmpty = false;       // opcode 10's answer after the call
   };
 
+  friend class FaultCall;
+
   // One handler per call kind. Each makes the call on the main instance, takes
   // its reports, then gives the twin its contract-keeping equivalent. A handler
   // returns a result when the call ends there: a finding, or an empty one when
@@ -110,8 +112,6 @@ class CheckedInstance {
   std::optional<Finding> Event(const HostCall& call);
   std::optional<Finding> Resume(const HostCall& call);
   std::optional<Finding> Process(const HostCall& call);
-  std::optional<Finding> BadOpcode(const HostCall& call);
-  std::optional<Finding> NullRecord(const HostCall& call);
   // The main instance's process call under the call's control word, if any:
   // afterwards the word and the exception flags must be as the host left them.
   std::optional<Finding> ProcessMain(const HostCall& call);
@@ -141,6 +141,28 @@ class CheckedInstance {
   int32_t m_pinCount = 0;  // entries of the module's pin array, as the framework must make it
   intptr_t m_nextDeferredId = 1;
   CallRecord m_call;
+};
+
+// What a host fault that carries itself (host_faults.h) does with its instance:
+// the call on the main instance, what the framework must report for it, and
+// the twin's contract-keeping equivalent, if any. A fault that calls nothing
+// on the twin has it get no call at all.
+class FaultCall {
+ public:
+  explicit FaultCall(CheckedInstance& instance) : m_instance(instance) {}
+  // Reports the framework must make, in order: for the main instance, and
+  // for the twin (a call it carries out all the same).
+  void Expect(std::string report);
+  void ExpectOfTwin(std::string report);
+  // A dispatcher call on the main instance; its reports are taken here, and
+  // its answer is compared with the twin's after the call.
+  int32_t DispatchMain(int32_t opcode, int32_t index, int32_t value, void* ptr);
+  // The same call on the twin, in exact runs.
+  void DispatchTwin(int32_t opcode, int32_t index, int32_t value, void* ptr);
+  bool IsOpen() const { return m_instance.IsOpen(); }
+
+ private:
+  CheckedInstance& m_instance;
 };
 
 // A deferred call given to the twin in place of an event of unknown kind.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/midi_hex.h"
+#include "validator/host_faults.h"
 
 namespace validator {
 namespace {
@@ -57,11 +58,8 @@ std::string Describe(const HostCall& call) {
              std::to_string(call.b) + " (audio pattern " + std::to_string(call.c) + ")" +
              (call.controlWord ? " under x87 control word " + ControlWordText(call.controlWord)
                                : "");
-    case CallKind::kBadOpcode:
-      return line + "opcode " + std::to_string(call.a);
-    case CallKind::kNullRecord:
-      return line + "opcode " + std::to_string(call.a) + " index " + std::to_string(call.b) +
-             " with a null record";
+    case CallKind::kFault:
+      return line + HostFaults()[call.fault].describe(call);
   }
   return line + "?";
 }

@@ -20,8 +20,7 @@ enum class CallKind : uint8_t {
   kUnknownKind,  // event kind a at clock + delta
   kResume,       // the host's clock jumps by delta first
   kProcess,      // frames a, buffer offset b, audio pattern c, under controlWord
-  kBadOpcode,    // dispatcher opcode a
-  kNullRecord,   // record opcode a, index b, with a null record pointer
+  kFault,        // a host fault that carries itself: row `fault` of HostFaults(), with a, b, c
 };
 
 struct HostCall {
@@ -37,7 +36,8 @@ struct HostCall {
   // (0x027D unmasks the denormal exception, 0x0240 every one); 0 for the run's own.
   uint16_t controlWord = 0;
   int32_t failAllocation =
-      0;  // fault runs: the n-th allocation during this call fails (1-based; 0: none)
+      0;              // fault runs: the n-th allocation during this call fails (1-based; 0: none)
+  uint8_t fault = 0;  // kFault: its row in the table of host faults
 };
 
 // One line, e.g. "#1 midi at clock+12: 90 3C 64 00 (value 0)".

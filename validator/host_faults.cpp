@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "se_sdk/se_contract.h"
 #include "validator/call_draws.h"
 
 namespace validator {
@@ -41,11 +42,25 @@ HostCall ProcessWithoutFrames(Choices& choices, const CheckedInstance&) {
 }
 
 HostCall UnknownOpcode(Choices& choices, const CheckedInstance&) {
-  HostCall call = Call(CallKind::kBadOpcode);
+  HostCall call = Call(CallKind::kFault);
   call.a = choices.OneIn(2) ? kOpcodeCount + static_cast<int32_t>(choices.Below(100))
                             : static_cast<int32_t>(choices.Any32() | 0x80000000u);
   if (choices.OneIn(5)) call.a = std::numeric_limits<int32_t>::max();
   return call;
+}
+
+std::string DescribeUnknownOpcode(const HostCall& call) {
+  return "opcode " + std::to_string(call.a);
+}
+
+// Reported, answered 0, and nothing else happens: the twin gets no call at all.
+std::optional<Finding> CarryUnknownOpcode(FaultCall& instance, const HostCall& call) {
+  if (call.a >= 0 && call.a < kOpcodeCount) return Finding{};  // a known opcode: not this fault
+  instance.Expect(kUnknownOpcodeReport);
+  const int32_t answer = instance.DispatchMain(call.a, 0, 0, nullptr);
+  if (answer == 0) return std::nullopt;
+  return Finding{"answer",
+                 "opcode " + std::to_string(call.a) + " answered " + std::to_string(answer)};
 }
 
 // Before Open every pin is one the module has not made yet.
@@ -81,11 +96,26 @@ HostCall EventOfUnknownKind(Choices& choices, const CheckedInstance&) {
 }
 
 HostCall NullRecord(Choices& choices, const CheckedInstance&) {
-  HostCall call = Call(CallKind::kNullRecord);
+  HostCall call = Call(CallKind::kFault);
   const auto& opcodes = RecordOpcodes();
   call.a = opcodes[choices.Below(static_cast<uint32_t>(opcodes.size()))];
   call.b = static_cast<int32_t>(choices.Between(-1, 8));
   return call;
+}
+
+std::string DescribeNullRecord(const HostCall& call) {
+  return "opcode " + std::to_string(call.a) + " index " + std::to_string(call.b) +
+         " with a null record";
+}
+
+// A record opcode without its record: reported, answered 0, and nothing else
+// happens, so the twin gets no call at all.
+std::optional<Finding> CarryNullRecord(FaultCall& instance, const HostCall& call) {
+  instance.Expect("ptr != 0");
+  const int32_t answer = instance.DispatchMain(call.a, call.b, 0, nullptr);
+  if (answer == 0) return std::nullopt;
+  return Finding{"answer", "opcode " + std::to_string(call.a) + " without a record answered " +
+                               std::to_string(answer)};
 }
 
 // Carried out all the same, and reported: the module is open soon enough.
@@ -132,11 +162,13 @@ const std::vector<HostFault>& HostFaults() {
   static const std::vector<HostFault> faults = {
       {"process before open", FaultWhen::kBeforeOpen, 1, true, &ProcessBeforeOpen},
       {"process without frames", FaultWhen::kOnceOpen, 1, true, &ProcessWithoutFrames},
-      {"unknown opcode", FaultWhen::kEither, 1, true, &UnknownOpcode},
+      {"unknown opcode", FaultWhen::kEither, 1, true, &UnknownOpcode, &DescribeUnknownOpcode,
+       &CarryUnknownOpcode},
       {"pin update before open or beyond the pins", FaultWhen::kEither, 1, true, &PinBeyondThePins},
       {"event in the past", FaultWhen::kOnceOpen, 2, true, &EventInThePast},
       {"event of unknown kind", FaultWhen::kOnceOpen, 1, true, &EventOfUnknownKind},
-      {"record opcode with a null record", FaultWhen::kEither, 1, true, &NullRecord},
+      {"record opcode with a null record", FaultWhen::kEither, 1, true, &NullRecord,
+       &DescribeNullRecord, &CarryNullRecord},
       {"MIDI event before open", FaultWhen::kBeforeOpen, 1, true, &MidiBeforeOpen},
       {"deferred call before open", FaultWhen::kBeforeOpen, 1, true, &DeferredBeforeOpen},
       {"resume before open", FaultWhen::kBeforeOpen, 2, true, &ResumeBeforeOpen},
@@ -151,10 +183,15 @@ HostCall BrokenCall(Choices& choices, const CheckedInstance& instance) {
   int total = 0;
   for (const HostFault& fault : HostFaults()) total += MadeIn(fault.when, open) ? fault.weight : 0;
   int pick = static_cast<int>(choices.Below(static_cast<uint32_t>(total)));
-  for (const HostFault& fault : HostFaults()) {
-    if (!MadeIn(fault.when, open)) continue;
-    if (pick < fault.weight) return fault.make(choices, instance);
-    pick -= fault.weight;
+  const auto& faults = HostFaults();
+  for (size_t row = 0; row < faults.size(); ++row) {
+    if (!MadeIn(faults[row].when, open)) continue;
+    if (pick < faults[row].weight) {
+      HostCall call = faults[row].make(choices, instance);
+      if (call.kind == CallKind::kFault) call.fault = static_cast<uint8_t>(row);
+      return call;
+    }
+    pick -= faults[row].weight;
   }
   return HostFaults().front().make(choices, instance);  // not reached: the weights add up
 }

@@ -19,7 +19,9 @@ validator::Finding ClearRecords(SEModule_base& module, const validator::CallView
 TEST(HostFaults, EachRowsCallsAreCarriedOutAndReportedInItsStates) {
   const validator::ModuleKind probe{"probe", &probe::ProbeMain, &ClearRecords};
   validator::TakeReports();  // installs the report hook
-  for (const validator::HostFault& fault : validator::HostFaults()) {
+  const auto& faults = validator::HostFaults();
+  for (size_t row = 0; row < faults.size(); ++row) {
+    const validator::HostFault& fault = faults[row];
     for (bool open : {false, true}) {
       if (fault.when != validator::FaultWhen::kEither &&
           (fault.when == validator::FaultWhen::kOnceOpen) != open)
@@ -38,7 +40,11 @@ TEST(HostFaults, EachRowsCallsAreCarriedOutAndReportedInItsStates) {
       validator::SeededChoices choices(7);
       constexpr int kCalls = 40;
       for (int i = 0; i < kCalls; ++i) {
-        const validator::HostCall call = fault.make(choices, instance);
+        validator::HostCall call = fault.make(choices, instance);
+        if (call.kind == validator::CallKind::kFault) {
+          ASSERT_TRUE(fault.describe && fault.carry) << fault.name;
+          call.fault = static_cast<uint8_t>(row);
+        }
         const validator::Finding finding = instance.Apply(call, figures);
         ASSERT_FALSE(finding) << fault.name << ": " << validator::Describe(call) << ": "
                               << finding.check << ": " << finding.detail;
