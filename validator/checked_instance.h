@@ -14,16 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "host/host.h"
 #include "validator/figures.h"
 #include "validator/host_call.h"
 #include "validator/module_kinds.h"
 #include "validator/queue_model.h"
-#include "validator/request_tap.h"
 
 namespace validator {
 
 // One host and its module, with what the module did during the current call.
-class Side : public RequestObserver {
+class Side : public sehost::RequestObserver {
  public:
   explicit Side(SeModuleMain entry) : m_entry(entry) {}
   ~Side() override { Close(); }

@@ -12,7 +12,7 @@ thread_local Side* t_processing = nullptr;
 
 void Side::Create(int32_t hostPins, uint32_t hostClock) {
   Close();
-  m_host = MakeTappedHost(m_entry, this);
+  m_host = std::make_unique<sehost::Host>(m_entry, this);
   if (!m_host->Created()) return;
   m_host->SetMaxFrames(8192);  // offsets up to 4096 plus blocks up to 4096
   m_host->SetPinCount(hostPins);
@@ -21,7 +21,7 @@ void Side::Create(int32_t hostPins, uint32_t hostClock) {
 
 int32_t Side::Close() {
   if (!m_host) return 1;
-  const int32_t answer = m_host->Created() ? CloseTappedHost(*m_host) : 1;
+  const int32_t answer = m_host->Created() ? m_host->Close() : 1;
   m_host.reset();
   return answer;
 }

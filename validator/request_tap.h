@@ -1,5 +1,5 @@
 // A host whose module's requests pass an observer first (sehost::Host with an
-// observer), under the names the fuzzers know it by.
+// observer), under the names the rule parser's fuzzer knows it by.
 #pragma once
 
 #include <memory>
