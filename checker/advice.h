@@ -18,9 +18,11 @@ namespace rulecheck {
 // A warning tries at most this many remedies, each one check of a whole set.
 inline constexpr size_t kMostRemedies = 3;
 // FixRules follows at most this many advices, one after another, and checks
-// at most kMostFixChecks sets in all.
+// at most kMostFixChecks sets beside the one it is given: a set is checked
+// once however often it is reached, so that `--fix` costs at most ten checks
+// of a whole set, whatever the rules.
 inline constexpr int kMostRounds = 20;
-inline constexpr int kMostFixChecks = 40;
+inline constexpr int kMostFixChecks = 9;
 
 // The pins after `remedy` (texts[k] is "Rule k+1", "" an empty pin). A removed
 // rule leaves its pin empty, and a rule inserted pushes the rules after it down
@@ -79,6 +81,7 @@ struct FixedSet {
   std::vector<std::string> set;
   bool clean = false;
   std::vector<std::string> left;  // what the set still warns of, "Rule k: ..."
+  int checks = 0;                 // sets checked, the one given included
 };
 FixedSet FixRules(const std::vector<std::string>& texts);
 

@@ -229,6 +229,9 @@ TEST(Advice, FixFollowsEveryWarningUntilTheSetIsClean) {
   EXPECT_TRUE(twoSteps.clean);
   EXPECT_EQ(twoSteps.set, (Texts{"*,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100",
                                  "*,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"}));
+  // Each set checked once: the one given, two ways to write the velocity, then the
+  // Note Off added; the set a round moves to is not checked again.
+  EXPECT_EQ(twoSteps.checks, 4);
   // A set no advice can mend stays as it is, with what it still warns of.
   const rulecheck::FixedSet kept = rulecheck::FixRules({"1,Ctrl,7,7,*,*,n,*,*,*,*,*,*,x,y,z"});
   EXPECT_TRUE(kept.clean);  // fields past 15 cut, "x" ended with field 13
@@ -238,6 +241,27 @@ TEST(Advice, FixFollowsEveryWarningUntilTheSetIsClean) {
   EXPECT_EQ(stuck.set, Texts{tooLong});
   ASSERT_FALSE(stuck.left.empty());
   EXPECT_NE(stuck.left[0].find("Rule 1: "), std::string::npos);
+}
+
+TEST(Advice, FixStopsAtTenChecksWithTheNearestSetChecked) {
+  // Ten rules alike whose first changes together leave a note hanging: each
+  // round mends one rule, so ten rounds would be needed, and the checks run
+  // out first.
+  const Texts alike(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>");
+  const rulecheck::FixedSet fixed = rulecheck::FixRules(alike);
+  EXPECT_EQ(fixed.checks, 1 + rulecheck::kMostFixChecks);
+  EXPECT_FALSE(fixed.clean);
+  EXPECT_NE(fixed.set, alike);
+  // What is offered was checked: its warnings are the ones told, and fewer than before.
+  const rulecheck::Report report = rulecheck::CheckRules(fixed.set);
+  size_t warned = 0;
+  for (const rulecheck::RuleReport& r : report.rules)
+    warned += r.warnings.size() + (r.inert ? 1 : 0);
+  EXPECT_EQ(fixed.left.size(), warned);
+  size_t warnedBefore = 0;
+  for (const rulecheck::RuleReport& r : rulecheck::CheckRules(alike).rules)
+    warnedBefore += r.warnings.size() + (r.inert ? 1 : 0);
+  EXPECT_LT(warned, warnedBefore);
 }
 
 }  // namespace
