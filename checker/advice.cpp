@@ -264,6 +264,35 @@ size_t WarnedCount(const Report& report) {
   return KeysOf(report, SameRules(static_cast<size_t>(mapper::kRuleCount))).size();
 }
 
+// A clean advice that rewrites one rule, followed wherever the set holds that
+// rule's text: rules written alike need the same change, and one check then
+// does what would take a round each. Taken only where it leaves fewer
+// warnings than the advice alone and none that the advice does not leave.
+void FollowInRulesAlike(const std::vector<std::string>& set, Judged& best, Trials& trials,
+                        const CheckedSets& checked,
+                        const std::set<std::vector<std::string>>& seen) {
+  const std::vector<ChangedPin> changed = ChangedPins(set, best.advice.set);
+  if (changed.size() != 1 || changed[0].from.empty() || changed[0].to.empty()) return;
+  Remedy alike;
+  for (size_t k = 0; k < set.size(); ++k) {
+    if (set[k] == changed[0].from) alike.push_back({static_cast<int>(k), {changed[0].to}});
+  }
+  if (alike.size() < 2) return;
+  const Report* advised = checked.Find(best.advice.set);
+  const std::optional<Trials::Trial> trial = trials.Try(alike);
+  if (!advised || !trial || seen.count(trial->applied.texts) > 0) return;
+  // Rewrites alone: every rule keeps its pin.
+  const std::vector<int> same = SameRules(static_cast<size_t>(mapper::kRuleCount));
+  const std::multiset<WarningKey> left = KeysOf(*trial->report, same);
+  const std::multiset<WarningKey> advisedLeft = KeysOf(*advised, same);
+  if (left.size() >= advisedLeft.size() ||
+      !std::includes(advisedLeft.begin(), advisedLeft.end(), left.begin(), left.end()) ||
+      !NewHangs(*advised, *trial->report).empty())
+    return;
+  best.advice.set = trial->applied.texts;
+  best.warned = left.size();
+}
+
 }  // namespace
 
 std::optional<std::vector<std::string>> ApplyRemedy(const std::vector<std::string>& texts,
@@ -413,6 +442,7 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
       }
     }
     if (!best || (!best->advice.clean && best->warned > warned)) break;
+    if (best->advice.clean) FollowInRulesAlike(set, *best, trials, checked, seen);
     set = best->advice.set;
     seen.insert(set);
     report = checked.Find(set);

@@ -243,25 +243,37 @@ TEST(Advice, FixFollowsEveryWarningUntilTheSetIsClean) {
   EXPECT_NE(stuck.left[0].find("Rule 1: "), std::string::npos);
 }
 
-TEST(Advice, FixStopsAtTenChecksWithTheNearestSetChecked) {
-  // Ten rules alike whose first changes together leave a note hanging: each
-  // round mends one rule, so ten rounds would be needed, and the checks run
-  // out first.
-  const Texts alike(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>");
-  const rulecheck::FixedSet fixed = rulecheck::FixRules(alike);
-  EXPECT_EQ(fixed.checks, 1 + rulecheck::kMostFixChecks);
-  EXPECT_FALSE(fixed.clean);
-  EXPECT_NE(fixed.set, alike);
-  // What is offered was checked: its warnings are the ones told, and fewer than before.
-  const rulecheck::Report report = rulecheck::CheckRules(fixed.set);
+size_t WarnedCount(const rulecheck::Report& report) {
   size_t warned = 0;
   for (const rulecheck::RuleReport& r : report.rules)
     warned += r.warnings.size() + (r.inert ? 1 : 0);
-  EXPECT_EQ(fixed.left.size(), warned);
-  size_t warnedBefore = 0;
-  for (const rulecheck::RuleReport& r : rulecheck::CheckRules(alike).rules)
-    warnedBefore += r.warnings.size() + (r.inert ? 1 : 0);
-  EXPECT_LT(warned, warnedBefore);
+  return warned;
+}
+
+TEST(Advice, FixStopsAtTenChecksWithTheNearestSetChecked) {
+  // Nine rules with a slip each and a tenth whose first change leaves its
+  // notes hanging: every first change at once is no clean set, so each round
+  // mends one rule, and the checks run out before the rounds do.
+  Texts slips;
+  for (int channel = 1; channel <= 9; ++channel)
+    slips.push_back(std::to_string(channel) + ",Ctrl,7,7,*,*,yes,*,*,*,*,*,*");
+  slips.push_back("*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*");
+  const rulecheck::FixedSet fixed = rulecheck::FixRules(slips);
+  EXPECT_EQ(fixed.checks, 1 + rulecheck::kMostFixChecks);
+  EXPECT_FALSE(fixed.clean);
+  // What is offered was checked: its warnings are the ones told, and fewer than before.
+  const rulecheck::Report report = rulecheck::CheckRules(fixed.set);
+  EXPECT_EQ(fixed.left.size(), WarnedCount(report));
+  EXPECT_LT(WarnedCount(report), WarnedCount(rulecheck::CheckRules(slips)));
+}
+
+TEST(Advice, FixMendsRulesWrittenAlikeInOneCheck) {
+  // Ten copies of one rule: the change that mends the first mends them all,
+  // where a round each would run out of checks.
+  const rulecheck::FixedSet fixed =
+      rulecheck::FixRules(Texts(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"));
+  EXPECT_EQ(fixed.set, Texts(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,>,>"));
+  EXPECT_LT(fixed.checks, 1 + rulecheck::kMostFixChecks);
 }
 
 }  // namespace
