@@ -264,33 +264,16 @@ size_t WarnedCount(const Report& report) {
   return KeysOf(report, SameRules(static_cast<size_t>(mapper::kRuleCount))).size();
 }
 
-// A clean advice that rewrites one rule, followed wherever the set holds that
-// rule's text: rules written alike need the same change, and one check then
-// does what would take a round each. Taken only where it leaves fewer
-// warnings than the advice alone and none that the advice does not leave.
-void FollowInRulesAlike(const std::vector<std::string>& set, Judged& best, Trials& trials,
-                        const CheckedSets& checked,
-                        const std::set<std::vector<std::string>>& seen) {
-  const std::vector<ChangedPin> changed = ChangedPins(set, best.advice.set);
-  if (changed.size() != 1 || changed[0].from.empty() || changed[0].to.empty()) return;
-  Remedy alike;
-  for (size_t k = 0; k < set.size(); ++k) {
-    if (set[k] == changed[0].from) alike.push_back({static_cast<int>(k), {changed[0].to}});
-  }
-  if (alike.size() < 2) return;
-  const Report* advised = checked.Find(best.advice.set);
-  const std::optional<Trials::Trial> trial = trials.Try(alike);
-  if (!advised || !trial || seen.count(trial->applied.texts) > 0) return;
-  // Rewrites alone: every rule keeps its pin.
+// Whether rules rewritten in their pins only mend: fewer warnings than
+// `before`, none that it did not have at the same rule, and no note hanging
+// where none hung.
+bool OnlyMends(const Report& rewritten, const Report& before) {
   const std::vector<int> same = SameRules(static_cast<size_t>(mapper::kRuleCount));
-  const std::multiset<WarningKey> left = KeysOf(*trial->report, same);
-  const std::multiset<WarningKey> advisedLeft = KeysOf(*advised, same);
-  if (left.size() >= advisedLeft.size() ||
-      !std::includes(advisedLeft.begin(), advisedLeft.end(), left.begin(), left.end()) ||
-      !NewHangs(*advised, *trial->report).empty())
-    return;
-  best.advice.set = trial->applied.texts;
-  best.warned = left.size();
+  const std::multiset<WarningKey> now = KeysOf(rewritten, same);
+  const std::multiset<WarningKey> then = KeysOf(before, same);
+  return now.size() < then.size() &&
+         std::includes(then.begin(), then.end(), now.begin(), now.end()) &&
+         NewHangs(before, rewritten).empty();
 }
 
 }  // namespace
@@ -414,7 +397,9 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
       if (better) best = std::move(judged);
     };
     // Rules written alike need the same change at once (a Note On rule and
-    // its Note Off rule): first every rule's first change of its own, together.
+    // its Note Off rule): first every rule's first change of its own,
+    // together, which ends the round where it only mends: one check then does
+    // what would take a round a rule.
     Remedy together;
     for (const RuleReport& r : report->rules) {
       for (const Warning& w : r.warnings) {
@@ -429,7 +414,7 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
       if (const std::optional<Trials::Trial> trial = trials.Try(together)) {
         Judged judged;
         judged.advice.set = trial->applied.texts;
-        judged.advice.clean = trial->report->Clean();
+        judged.advice.clean = OnlyMends(*trial->report, *report);
         judged.warned = WarnedCount(*trial->report);
         consider(std::move(judged));
       }
@@ -442,7 +427,6 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
       }
     }
     if (!best || (!best->advice.clean && best->warned > warned)) break;
-    if (best->advice.clean) FollowInRulesAlike(set, *best, trials, checked, seen);
     set = best->advice.set;
     seen.insert(set);
     report = checked.Find(set);

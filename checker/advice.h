@@ -76,7 +76,8 @@ std::vector<ChangedPin> ChangedPins(const std::vector<std::string>& texts,
 // round taking the first warning whose advice is clean (or else the nearest
 // set that leaves fewer warnings), until the set is clean or nothing helps.
 // Each round first tries every rule's own first change at once, for rules
-// written alike (a Note On rule and its Note Off rule with the same slip).
+// written alike (a Note On rule and its Note Off rule with the same slip),
+// and takes it where it leaves fewer warnings and none new.
 struct FixedSet {
   std::vector<std::string> set;
   bool clean = false;

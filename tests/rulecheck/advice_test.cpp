@@ -267,12 +267,14 @@ TEST(Advice, FixStopsAtTenChecksWithTheNearestSetChecked) {
   EXPECT_LT(WarnedCount(report), WarnedCount(rulecheck::CheckRules(slips)));
 }
 
-TEST(Advice, FixMendsRulesWrittenAlikeInOneCheck) {
-  // Ten copies of one rule: the change that mends the first mends them all,
-  // where a round each would run out of checks.
+TEST(Advice, FixTakesEveryRulesFirstChangeAtOnceWhereThatOnlyMends) {
+  // Ten copies of one rule: their first changes together (the last rule's
+  // its own) leave a warning for the next round but warn of nothing new, so
+  // the set is clean in two rounds, where a round a rule runs out of checks.
   const rulecheck::FixedSet fixed =
       rulecheck::FixRules(Texts(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"));
-  EXPECT_EQ(fixed.set, Texts(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,>,>"));
+  EXPECT_TRUE(fixed.clean);
+  EXPECT_TRUE(rulecheck::CheckRules(fixed.set).Clean());
   EXPECT_LT(fixed.checks, 1 + rulecheck::kMostFixChecks);
 }
 
