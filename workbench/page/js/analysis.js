@@ -37,6 +37,7 @@ function startAnalysis(module, script) {
       analysis.worker = null;
       URL.revokeObjectURL(url);
       if (analysis.busy) { analysis.busy = false; analysis.waiting = analysis.waiting || analysis.inWorker; sendAnalysis(); }
+      adviceWorkerLost();
     };
     worker.postMessage({ module });
     analysis.worker = worker;

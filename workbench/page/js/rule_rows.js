@@ -270,14 +270,23 @@ function showAdvice(k, i, warning, button) {
   box.append(el("p", { className: "advice-working", text: "Working out the change…" }));
   button.replaceWith(box);
   const id = ++advising.latest;
-  advising.waiting.set(id, { box, warning });
+  const job = { box, warning, texts: pinTexts(), pins: state.pins.slice(), rule: k + 1, index: i };
+  advising.waiting.set(id, job);
   document.body.dataset.advice = "working";
-  const texts = pinTexts(), pins = state.pins.slice();
   if (analysis.worker) {
-    analysis.worker.postMessage({ advice: id, texts, pins, rule: k + 1, warning: i });
+    analysis.worker.postMessage({ advice: id, texts: job.texts, pins: job.pins, rule: job.rule, warning: i });
     return;
   }
-  setTimeout(() => adviceDone(id, adviceAnswer(texts, pins, k + 1, i)), 0);
+  adviseOnPage(id, job);
+}
+
+function adviseOnPage(id, job) {
+  setTimeout(() => adviceDone(id, adviceAnswer(job.texts, job.pins, job.rule, job.index)), 0);
+}
+
+// A worker that failed leaves what it was asked to the page.
+function adviceWorkerLost() {
+  for (const [id, job] of advising.waiting) adviseOnPage(id, job);
 }
 
 // On either thread.
