@@ -146,40 +146,62 @@ AppliedSet Unchanged(const std::vector<std::string>& texts) {
   return {texts, SameRules(texts.size()), std::vector<int>(texts.size(), kInserted)};
 }
 
-// The sets tried for one report, each checked once however many warnings lead to it.
+// Every set checked, by its pin texts, so that none is checked twice: a set
+// reached again (by another remedy, in a later round, or as the set a round
+// moves to) costs a lookup. `budget`, where given, is how many sets may still
+// be checked; a set beyond it is not checked and so never offered.
+class CheckedSets {
+ public:
+  CheckedSets(const std::vector<mapper::MappingRule>& before, std::optional<int> budget)
+      : m_before(before), m_budget(budget) {}
+
+  // The report of a set whose check is already paid for (the set advised on).
+  void Know(const std::vector<std::string>& texts, Report report) {
+    m_reports.emplace(texts, std::move(report));
+  }
+  const Report* Find(const std::vector<std::string>& texts) const {
+    const auto found = m_reports.find(texts);
+    return found == m_reports.end() ? nullptr : &found->second;
+  }
+  const Report* Check(const std::vector<std::string>& texts) {
+    if (const Report* known = Find(texts)) return known;
+    if (m_budget && *m_budget <= 0) return nullptr;
+    if (m_budget) --*m_budget;
+    ++m_checks;
+    return &m_reports.emplace(texts, CheckRules(texts, m_before)).first->second;
+  }
+  int Checks() const { return m_checks; }
+  bool Spent() const { return m_budget && *m_budget <= 0; }
+
+ private:
+  std::vector<mapper::MappingRule> m_before;
+  std::optional<int> m_budget;
+  int m_checks = 0;
+  std::map<std::vector<std::string>, Report> m_reports;
+};
+
+// The remedies tried on one set: each applied to its pins and the result checked.
 class Trials {
  public:
-  // `checks`, where given, is how many sets may still be checked, shared by
-  // every Trials that is given it.
-  Trials(const std::vector<std::string>& texts, const std::vector<mapper::MappingRule>& before,
-         int* checks = nullptr)
-      : m_texts(texts), m_before(before), m_checks(checks) {}
+  Trials(const std::vector<std::string>& texts, CheckedSets& checked)
+      : m_texts(texts), m_checked(checked) {}
 
   struct Trial {
     AppliedSet applied;
-    Report report;
+    const Report* report;
   };
-  const Trial* Try(const Remedy& remedy) {
+  // Nothing when the remedy cannot be applied, or its set is past the budget.
+  std::optional<Trial> Try(const Remedy& remedy) {
     std::optional<AppliedSet> applied = Apply(m_texts, remedy);
-    if (!applied) return nullptr;
-    auto found = m_checked.find(applied->texts);
-    if (found == m_checked.end()) {
-      if (m_checks && (*m_checks)-- <= 0) return nullptr;
-      Report report = CheckRules(applied->texts, m_before);
-      const std::vector<std::string> key = applied->texts;
-      found = m_checked.emplace(key, Trial{std::move(*applied), std::move(report)}).first;
-    } else {
-      // The same texts reached another way: their origins are this remedy's.
-      found->second.applied = std::move(*applied);
-    }
-    return &found->second;
+    if (!applied) return std::nullopt;
+    const Report* report = m_checked.Check(applied->texts);
+    if (!report) return std::nullopt;
+    return Trial{std::move(*applied), report};
   }
 
  private:
   std::vector<std::string> m_texts;
-  std::vector<mapper::MappingRule> m_before;
-  int* m_checks;
-  std::map<std::vector<std::string>, Trial> m_checked;
+  CheckedSets& m_checked;
 };
 
 struct Judged {
@@ -187,8 +209,6 @@ struct Judged {
   size_t warned = 0;  // warnings and inert rules of the whole set
 };
 
-// The first remedy whose set holds no warning beyond those of the present
-// set but `w`, else the one with the fewest beyond them.
 // Notes that would hang where none did: one warning a rule and field tells
 // one example, so a change can move a hang to other keys behind the same
 // words. Empty when every place that hangs in `tried` hung before.
@@ -209,6 +229,8 @@ std::string NewHangs(const Report& before, const Report& tried) {
   return words;
 }
 
+// The first remedy whose set holds no warning beyond those of the present
+// set but `w`, else the one with the fewest beyond them.
 std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Trials& trials) {
   std::multiset<WarningKey> allowed =
       KeysOf(report, SameRules(static_cast<size_t>(mapper::kRuleCount)));
@@ -217,10 +239,10 @@ std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Tr
   std::optional<Judged> nearest;
   size_t nearestLeft = 0;
   for (size_t i = 0; i < w.remedies.size() && i < kMostRemedies; ++i) {
-    const Trials::Trial* trial = trials.Try(w.remedies[i]);
+    const std::optional<Trials::Trial> trial = trials.Try(w.remedies[i]);
     if (!trial) continue;
-    std::vector<std::string> left = WarnedBeyond(trial->report, trial->applied, allowed);
-    if (const std::string hangs = NewHangs(report, trial->report); !hangs.empty())
+    std::vector<std::string> left = WarnedBeyond(*trial->report, trial->applied, allowed);
+    if (const std::string hangs = NewHangs(report, *trial->report); !hangs.empty())
       left.push_back(hangs);
     if (nearest && left.size() >= nearestLeft) continue;
     Judged judged;
@@ -230,7 +252,7 @@ std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Tr
       judged.advice.cost += judged.advice.cost.empty() ? "" : "; ";
       judged.advice.cost += line;
     }
-    judged.warned = KeysOf(trial->report, trial->applied.origin).size();
+    judged.warned = KeysOf(*trial->report, trial->applied.origin).size();
     nearest = std::move(judged);
     nearestLeft = left.size();
     if (left.empty()) break;
@@ -240,6 +262,18 @@ std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Tr
 
 size_t WarnedCount(const Report& report) {
   return KeysOf(report, SameRules(static_cast<size_t>(mapper::kRuleCount))).size();
+}
+
+// Whether rules rewritten in their pins only mend: fewer warnings than
+// `before`, none that it did not have at the same rule, and no note hanging
+// where none hung.
+bool OnlyMends(const Report& rewritten, const Report& before) {
+  const std::vector<int> same = SameRules(static_cast<size_t>(mapper::kRuleCount));
+  const std::multiset<WarningKey> now = KeysOf(rewritten, same);
+  const std::multiset<WarningKey> then = KeysOf(before, same);
+  return now.size() < then.size() &&
+         std::includes(then.begin(), then.end(), now.begin(), now.end()) &&
+         NewHangs(before, rewritten).empty();
 }
 
 }  // namespace
@@ -292,7 +326,8 @@ Remedy MoveAbove(const std::vector<std::string>& texts, int rule, int above) {
 
 void AdviseReport(Report& report, const std::vector<std::string>& texts,
                   const std::vector<mapper::MappingRule>& before) {
-  Trials trials(texts, before);
+  CheckedSets checked(before, std::nullopt);
+  Trials trials(texts, checked);
   for (RuleReport& r : report.rules) {
     for (Warning& w : r.warnings) {
       if (w.remedies.empty()) continue;
@@ -307,7 +342,8 @@ std::optional<Advice> AdviseWarning(const Report& report, const std::vector<std:
                                     size_t warning) {
   for (const RuleReport& r : report.rules) {
     if (r.number != rule || warning >= r.warnings.size()) continue;
-    Trials trials(texts, before);
+    CheckedSets checked(before, std::nullopt);
+    Trials trials(texts, checked);
     std::optional<Judged> judged = Judge(report, rule - 1, r.warnings[warning], trials);
     if (judged) return std::move(judged->advice);
   }
@@ -338,18 +374,20 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
   // now: a step that trades one warning for another may lead on to a clean
   // set (a velocity written where there was none, then the Note Off that the
   // sounding notes now need). Never a set seen before, at most kMostRounds
-  // rounds and kMostFixChecks checks. The set printed is the last one reached
-  // by clean advice alone, or one with fewer warnings in all than that.
+  // rounds and kMostFixChecks checks of sets tried; the set a round moves to
+  // was checked as it was tried. The set printed is the last one reached by
+  // clean advice alone, or one with fewer warnings in all than that.
+  CheckedSets checked({}, kMostFixChecks);
   std::vector<std::string> set = texts;
-  Report report = CheckRules(set);
+  checked.Know(set, CheckRules(set));
+  const Report* report = checked.Find(set);
   std::vector<std::string> kept = set;
-  Report keptReport = report;
+  const Report* keptReport = report;
   bool atKept = true;  // the set is the one kept
   std::set<std::vector<std::string>> seen = {set};
-  int checks = kMostFixChecks;
-  for (int round = 0; round < kMostRounds && checks > 0 && !report.Clean(); ++round) {
-    const size_t warned = WarnedCount(report);
-    Trials trials(set, {}, &checks);
+  for (int round = 0; round < kMostRounds && !checked.Spent() && !report->Clean(); ++round) {
+    const size_t warned = WarnedCount(*report);
+    Trials trials(set, checked);
     std::optional<Judged> best;
     const auto consider = [&](Judged judged) {
       if (seen.count(judged.advice.set) > 0) return;
@@ -359,9 +397,11 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
       if (better) best = std::move(judged);
     };
     // Rules written alike need the same change at once (a Note On rule and
-    // its Note Off rule): first every rule's first change of its own, together.
+    // its Note Off rule): first every rule's first change of its own,
+    // together, which ends the round where it only mends: one check then does
+    // what would take a round a rule.
     Remedy together;
-    for (const RuleReport& r : report.rules) {
+    for (const RuleReport& r : report->rules) {
       for (const Warning& w : r.warnings) {
         if (w.remedies.empty() || w.remedies[0].size() != 1) continue;
         const RuleChange& change = w.remedies[0][0];
@@ -371,27 +411,27 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
       }
     }
     if (together.size() > 1) {
-      if (const Trials::Trial* trial = trials.Try(together)) {
+      if (const std::optional<Trials::Trial> trial = trials.Try(together)) {
         Judged judged;
         judged.advice.set = trial->applied.texts;
-        judged.advice.clean = trial->report.Clean();
-        judged.warned = WarnedCount(trial->report);
+        judged.advice.clean = OnlyMends(*trial->report, *report);
+        judged.warned = WarnedCount(*trial->report);
         consider(std::move(judged));
       }
     }
-    for (const RuleReport& r : report.rules) {
+    for (const RuleReport& r : report->rules) {
       for (const Warning& w : r.warnings) {
         if (w.remedies.empty() || (best && best->advice.clean)) continue;
-        if (std::optional<Judged> judged = Judge(report, r.number - 1, w, trials))
+        if (std::optional<Judged> judged = Judge(*report, r.number - 1, w, trials))
           consider(std::move(*judged));
       }
     }
     if (!best || (!best->advice.clean && best->warned > warned)) break;
     set = best->advice.set;
     seen.insert(set);
-    report = CheckRules(set);
-    atKept = (atKept && best->advice.clean) || report.Clean() ||
-             WarnedCount(report) < WarnedCount(keptReport);
+    report = checked.Find(set);
+    atKept = (atKept && best->advice.clean) || report->Clean() ||
+             WarnedCount(*report) < WarnedCount(*keptReport);
     if (atKept) {
       kept = set;
       keptReport = report;
@@ -399,8 +439,9 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
   }
   FixedSet fixed;
   fixed.set = kept;
-  fixed.clean = keptReport.Clean();
-  fixed.left = WarnedBeyond(keptReport, Unchanged(kept), {});
+  fixed.clean = keptReport->Clean();
+  fixed.left = WarnedBeyond(*keptReport, Unchanged(kept), {});
+  fixed.checks = 1 + checked.Checks();
   return fixed;
 }
 

@@ -18,9 +18,11 @@ namespace rulecheck {
 // A warning tries at most this many remedies, each one check of a whole set.
 inline constexpr size_t kMostRemedies = 3;
 // FixRules follows at most this many advices, one after another, and checks
-// at most kMostFixChecks sets in all.
+// at most kMostFixChecks sets beside the one it is given: a set is checked
+// once however often it is reached, so that `--fix` costs at most ten checks
+// of a whole set, whatever the rules.
 inline constexpr int kMostRounds = 20;
-inline constexpr int kMostFixChecks = 40;
+inline constexpr int kMostFixChecks = 9;
 
 // The pins after `remedy` (texts[k] is "Rule k+1", "" an empty pin). A removed
 // rule leaves its pin empty, and a rule inserted pushes the rules after it down
@@ -74,11 +76,13 @@ std::vector<ChangedPin> ChangedPins(const std::vector<std::string>& texts,
 // round taking the first warning whose advice is clean (or else the nearest
 // set that leaves fewer warnings), until the set is clean or nothing helps.
 // Each round first tries every rule's own first change at once, for rules
-// written alike (a Note On rule and its Note Off rule with the same slip).
+// written alike (a Note On rule and its Note Off rule with the same slip),
+// and takes it where it leaves fewer warnings and none new.
 struct FixedSet {
   std::vector<std::string> set;
   bool clean = false;
   std::vector<std::string> left;  // what the set still warns of, "Rule k: ..."
+  int checks = 0;                 // sets checked, the one given included
 };
 FixedSet FixRules(const std::vector<std::string>& texts);
 

@@ -229,6 +229,9 @@ TEST(Advice, FixFollowsEveryWarningUntilTheSetIsClean) {
   EXPECT_TRUE(twoSteps.clean);
   EXPECT_EQ(twoSteps.set, (Texts{"*,ProgChg,1,8,*,*,y,10,NoteOn,36,43,100,100",
                                  "*,ProgChg,1,8,*,*,n,10,NoteOff,36,43,0,0"}));
+  // Each set checked once: the one given, two ways to write the velocity, then the
+  // Note Off added; the set a round moves to is not checked again.
+  EXPECT_EQ(twoSteps.checks, 4);
   // A set no advice can mend stays as it is, with what it still warns of.
   const rulecheck::FixedSet kept = rulecheck::FixRules({"1,Ctrl,7,7,*,*,n,*,*,*,*,*,*,x,y,z"});
   EXPECT_TRUE(kept.clean);  // fields past 15 cut, "x" ended with field 13
@@ -238,6 +241,41 @@ TEST(Advice, FixFollowsEveryWarningUntilTheSetIsClean) {
   EXPECT_EQ(stuck.set, Texts{tooLong});
   ASSERT_FALSE(stuck.left.empty());
   EXPECT_NE(stuck.left[0].find("Rule 1: "), std::string::npos);
+}
+
+size_t WarnedCount(const rulecheck::Report& report) {
+  size_t warned = 0;
+  for (const rulecheck::RuleReport& r : report.rules)
+    warned += r.warnings.size() + (r.inert ? 1 : 0);
+  return warned;
+}
+
+TEST(Advice, FixStopsAtTenChecksWithTheNearestSetChecked) {
+  // Nine rules with a slip each and a tenth whose first change leaves its
+  // notes hanging: every first change at once is no clean set, so each round
+  // mends one rule, and the checks run out before the rounds do.
+  Texts slips;
+  for (int channel = 1; channel <= 9; ++channel)
+    slips.push_back(std::to_string(channel) + ",Ctrl,7,7,*,*,yes,*,*,*,*,*,*");
+  slips.push_back("*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*");
+  const rulecheck::FixedSet fixed = rulecheck::FixRules(slips);
+  EXPECT_EQ(fixed.checks, 1 + rulecheck::kMostFixChecks);
+  EXPECT_FALSE(fixed.clean);
+  // What is offered was checked: its warnings are the ones told, and fewer than before.
+  const rulecheck::Report report = rulecheck::CheckRules(fixed.set);
+  EXPECT_EQ(fixed.left.size(), WarnedCount(report));
+  EXPECT_LT(WarnedCount(report), WarnedCount(rulecheck::CheckRules(slips)));
+}
+
+TEST(Advice, FixTakesEveryRulesFirstChangeAtOnceWhereThatOnlyMends) {
+  // Ten copies of one rule: their first changes together (the last rule's
+  // its own) leave a warning for the next round but warn of nothing new, so
+  // the set is clean in two rounds, where a round a rule runs out of checks.
+  const rulecheck::FixedSet fixed =
+      rulecheck::FixRules(Texts(10, "*,*,*,*,*,*,y,*,NoteOn,*,*,*,*,<,>"));
+  EXPECT_TRUE(fixed.clean);
+  EXPECT_TRUE(rulecheck::CheckRules(fixed.set).Clean());
+  EXPECT_LT(fixed.checks, 1 + rulecheck::kMostFixChecks);
 }
 
 }  // namespace

@@ -200,7 +200,11 @@ class WorkbenchPage(unittest.TestCase):
         self.by_id("rule-1").send_keys(Keys.TAB)
         self.settle()
         self.assertIn(9, self.warned_fields(1)[2])
+        # Worked out in the worker: the page's own engine is not called for it.
+        calls = self.driver.execute_script("return engineGiven.calls")
         self.driver.find_element(By.CSS_SELECTOR, "#rule-row-1 .warnings .advice-open").click()
+        self.wait_for_advice()
+        self.assertEqual(self.driver.execute_script("return engineGiven.calls"), calls)
         advice = self.by_id("rule-1-advice-0")
         changes = [e.text for e in advice.find_elements(By.CSS_SELECTOR, ".advice-changes li")]
         self.assertEqual(changes, [
@@ -1145,6 +1149,14 @@ class WorkbenchPage(unittest.TestCase):
             self.assertIn(cause, self.by_id("recording-error").text)
             self.assertIn("byte", self.by_id("recording-error").text)
             self.assertFalse(self.by_id("recording-result").is_displayed())
+
+    def wait_for_advice(self):
+        """Until every advice asked for is drawn: it is worked out in the worker."""
+        for _ in range(600):
+            if self.driver.execute_script("return document.body.dataset.advice") == "drawn":
+                return
+            time.sleep(0.02)
+        self.fail("the advice never came")
 
     def wait_for_recording(self):
         for _ in range(200):

@@ -27,6 +27,7 @@ function startAnalysis(module, script) {
     worker.onmessage = (event) => {
       if (event.data.up) { URL.revokeObjectURL(url); return; }
       if (event.data.recording) { recordingDone(event.data.recording, event.data.answer); return; }
+      if (event.data.advice) { adviceDone(event.data.advice, event.data.answer); return; }
       analysisDone(event.data.id, event.data.report, event.data.error, event.data.cost);
     };
     // A worker that cannot start (a browser that refuses blob: workers on a
@@ -36,6 +37,7 @@ function startAnalysis(module, script) {
       analysis.worker = null;
       URL.revokeObjectURL(url);
       if (analysis.busy) { analysis.busy = false; analysis.waiting = analysis.waiting || analysis.inWorker; sendAnalysis(); }
+      adviceWorkerLost();
     };
     worker.postMessage({ module });
     analysis.worker = worker;
@@ -130,7 +132,8 @@ function showAnalysisUpdating(updating) {
 }
 
 // The worker's side: the module compiled by the page, an instance of its own,
-// and one verdict at a time; a MIDI file mapped there too (recording.js).
+// and one verdict at a time; a MIDI file mapped there too (recording.js), and
+// a warning's advice (rule_rows.js).
 function workerMain() {
   let ready = null;
   self.onmessage = (event) => {
@@ -138,6 +141,12 @@ function workerMain() {
     if (message.module) {
       ready = instantiateEngine(message.module).then((instance) => { engine = instance; });
       self.postMessage({ up: true });
+      return;
+    }
+    if (message.advice) {
+      ready.then(() => {
+        self.postMessage({ advice: message.advice, answer: adviceAnswer(message.texts, message.pins, message.rule, message.warning) });
+      });
       return;
     }
     if (message.recording) {

@@ -242,10 +242,11 @@ function renderVerdict(k, checked) {
 }
 
 // A warning's advice, asked for when the user opens it: it is a few checks of
-// the whole set, too dear to work out on every keystroke. It shows which
-// rules change, from what to what, and whether the set they make is clean
-// (or what the nearest set still does), all checked; Apply then gives the
-// pins those texts as if they were typed.
+// the whole set, too dear to work out on every keystroke, and worked out in
+// the analysis worker, so that a dear set never holds the page's thread. It
+// shows which rules change, from what to what, and whether the set they make
+// is clean (or what the nearest set still does), all checked; Apply then
+// gives the pins those texts as if they were typed.
 function adviceButton(k, i, warning) {
   const button = el("button", { type: "button", className: "advice-open", text: "Show the change",
     "aria-label": `Show the change that the advice of this warning of Rule ${k + 1} makes` });
@@ -259,19 +260,64 @@ function changeWords(change) {
   return `Rule ${change.rule} becomes `;
 }
 
+// Advice asked for and not yet drawn, by request; data-advice tells the tests
+// when none is left (no style reads it).
+const advising = { latest: 0, waiting: new Map() };
+
 function showAdvice(k, i, warning, button) {
-  const advice = Engine.advice(pinTexts(), state.pins, k + 1, i);
   const box = el("div", { className: "advice", id: `rule-${k + 1}-advice-${i}`, role: "group",
-    "aria-label": `The change that the advice of Rule ${k + 1} makes` });
+    "aria-label": `The change that the advice of Rule ${k + 1} makes`, "aria-busy": "true" });
+  box.append(el("p", { className: "advice-working", text: "Working out the change…" }));
+  button.replaceWith(box);
+  const id = ++advising.latest;
+  const job = { box, warning, texts: pinTexts(), pins: state.pins.slice(), rule: k + 1, index: i };
+  advising.waiting.set(id, job);
+  document.body.dataset.advice = "working";
+  if (analysis.worker) {
+    analysis.worker.postMessage({ advice: id, texts: job.texts, pins: job.pins, rule: job.rule, warning: i });
+    return;
+  }
+  adviseOnPage(id, job);
+}
+
+function adviseOnPage(id, job) {
+  setTimeout(() => adviceDone(id, adviceAnswer(job.texts, job.pins, job.rule, job.index)), 0);
+}
+
+// A worker that failed leaves what it was asked to the page.
+function adviceWorkerLost() {
+  for (const [id, job] of advising.waiting) adviseOnPage(id, job);
+}
+
+// On either thread.
+function adviceAnswer(texts, pins, rule, warning) {
+  try { return Engine.advice(texts, pins, rule, warning); } catch (e) { return { error: String(e) }; }
+}
+
+// A box that a newer verdict has redrawn away is no longer in the page: what
+// is drawn into it is never seen.
+function adviceDone(id, advice) {
+  const job = advising.waiting.get(id);
+  if (!job) return;
+  advising.waiting.delete(id);
+  job.box.replaceChildren();
+  job.box.removeAttribute("aria-busy");
+  drawAdvice(job.box, job.warning, advice);
+  if (advising.waiting.size === 0) document.body.dataset.advice = "drawn";
+}
+
+function drawAdvice(box, warning, advice) {
+  if (advice.error !== undefined) {
+    box.append(el("p", { text: "The checker could not finish: " + advice.error }));
+    return;
+  }
   if (advice.warning !== warning) {
     // The rules changed since this warning was drawn: its verdict is on its way.
     box.append(el("p", { text: "The rules have changed since this warning: open it again once the verdict is current." }));
-    button.replaceWith(box);
     return;
   }
   if (!advice.found) {
     box.append(el("p", { text: "No change of the rules follows this advice." }));
-    button.replaceWith(box);
     return;
   }
   const list = el("ul", { className: "advice-changes" });
@@ -288,7 +334,6 @@ function showAdvice(k, i, warning, button) {
     "aria-label": `Apply the change to the rules` });
   apply.addEventListener("click", () => applyAdvice(advice.set));
   box.append(list, el("p", { className: advice.clean ? "advice-clean" : "advice-cost", text: verdict }), apply);
-  button.replaceWith(box);
 }
 
 // The advised set given to the pins, each changed row as if its text were typed and committed.
