@@ -4,8 +4,10 @@
 // entries (dispatcher and process) and off again inside lean_host_callback, so
 // what it counts is the module's own work and nothing of the host's. For each
 // path this program warms the path up, zeroes the counts, runs kSteps steps
-// and dumps the counts under the path's name; it prints "path NAME STEPS" for
-// each dump. Outside callgrind the client requests do nothing.
+// and dumps the counts under the path's name; it prints "path NAME STEPS UNITS" for
+// each dump, UNITS the units of one step that its count is reported per (a
+// step's messages, for a path that measures per message; 1 otherwise). Outside callgrind the client
+// requests do nothing.
 //
 // Each path also states how many messages one step sends, and the program
 // fails when that is not so: a rule that did not parse, say, would otherwise
@@ -25,7 +27,8 @@ namespace {
 constexpr int kWarmUpSteps = 32;
 constexpr int kSteps = 16;
 
-void Measure(const char* name, int sendsPerStep, std::unique_ptr<paths::Path> path) {
+void Measure(const char* name, int sendsPerStep, std::unique_ptr<paths::Path> path,
+             int unitsPerStep = 1) {
   for (int i = 0; i < kWarmUpSteps; ++i) path->Step();
   const int32_t sendsBefore = paths::SendsOf(*path);
   CALLGRIND_ZERO_STATS;
@@ -37,7 +40,7 @@ void Measure(const char* name, int sendsPerStep, std::unique_ptr<paths::Path> pa
                  kSteps, sendsPerStep);
     std::exit(1);
   }
-  std::printf("path %s %d\n", name, kSteps);
+  std::printf("path %s %d %d\n", name, kSteps, unitsPerStep);
 }
 
 }  // namespace
@@ -56,6 +59,7 @@ int main() {
   Measure("mapper.event_through_ten_rules_none_fire_on_the_last_test", 1,
           paths::MapperMessage(Rules::kNoneFireOnTheLastTest));
   Measure("mapper.message_through_ten_rules_all_fire", 11, paths::MapperMessage(Rules::kAllFire));
+  Measure("mapper.ctrl_7_to_11.16_a_64_frame_block", 16, paths::MapperControlChanges(16), 16);
   Measure("converter.empty_block_gate_closed.1_frame", 0, paths::EmptyBlock(Module::kConverter, 1));
   Measure("converter.empty_block_gate_closed.4096_frames", 0,
           paths::EmptyBlock(Module::kConverter, 4096));

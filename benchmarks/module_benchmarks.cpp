@@ -65,6 +65,14 @@ BENCHMARK_CAPTURE(BM_MapperTenRules, none_fire, Rules::kNoneFire);
 BENCHMARK_CAPTURE(BM_MapperTenRules, none_fire_on_the_last_test, Rules::kNoneFireOnTheLastTest);
 BENCHMARK_CAPTURE(BM_MapperTenRules, all_fire, Rules::kAllFire);
 
+// Per message: Control Changes 7 sent as 11 by one rule, a 64-frame block of them.
+void BM_MapperControlChanges(benchmark::State& state) {
+  auto path = paths::MapperControlChanges(static_cast<int32_t>(state.range(0)));
+  Run(state, *path);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MapperControlChanges)->Arg(16);
+
 void BM_ConverterBlock(benchmark::State& state, Routine routine, bool sends) {
   auto path = paths::ConverterBlock(routine, sends);
   Run(state, *path);

@@ -122,6 +122,31 @@ class MapperMessagePath : public HostedPath {
   }
 };
 
+// Control Change 7 on channel 1, the volume at 100; its value byte rides along.
+constexpr PackedMidi kVolume = 0x6407B0;
+constexpr const char* kVolumeToExpression = "*,Ctrl,7,7,*,*,n,*,*,11,11,*,*";
+
+class MapperControlChangesPath : public HostedPath {
+ public:
+  explicit MapperControlChangesPath(int32_t messages)
+      : HostedPath(&MIDITovrelMain), m_messages(messages) {
+    host.SetText(0, kVolumeToExpression);
+    host.PinUpdate(host.Clock(), mapper::kFirstRulePin, kPinOneOff, 0);
+    host.Process(1);
+  }
+  void Step() override {
+    const uint32_t t = host.Clock();
+    for (int32_t i = 0; i < m_messages; ++i) {
+      host.Midi(t + static_cast<uint32_t>(i * kFrames / m_messages), kVolume);
+    }
+    host.Process(kFrames);
+  }
+
+ private:
+  static constexpr int32_t kFrames = 64;
+  const int32_t m_messages;
+};
+
 class ConverterBlockPath : public HostedPath {
  public:
   ConverterBlockPath(Routine routine, bool sends)
@@ -175,6 +200,9 @@ std::unique_ptr<Path> FillAndDrain(int32_t events, Order order) {
 }
 std::unique_ptr<Path> MapperMessage(Rules rules) {
   return std::make_unique<MapperMessagePath>(rules);
+}
+std::unique_ptr<Path> MapperControlChanges(int32_t messages) {
+  return std::make_unique<MapperControlChangesPath>(messages);
 }
 std::unique_ptr<Path> ConverterBlock(Routine routine, bool sends) {
   return std::make_unique<ConverterBlockPath>(routine, sends);

@@ -45,6 +45,11 @@ std::unique_ptr<Path> FillAndDrain(int32_t events, Order order);
 // The mapper with ten rules: one Note On added, its block, the messages sent.
 std::unique_ptr<Path> MapperMessage(Rules rules);
 
+// The mapper with one rule that turns Control Change 7 into 11 and stops the
+// incoming message: `messages` Control Changes 7 spread over a 64-frame block,
+// added and then processed, each sending one message.
+std::unique_ptr<Path> MapperControlChanges(int32_t messages);
+
 // A converter block of 64 frames in `routine`, its input unchanged or changed
 // (and so a message sent) every block.
 std::unique_ptr<Path> ConverterBlock(Routine routine, bool sends);

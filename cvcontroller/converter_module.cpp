@@ -49,7 +49,7 @@ constexpr SePinDeclaration kPins[] = {
     {.index = kMidiOut, .name = "MIDI Out", .direction = kPinOutput, .dataType = kMidi},
     {.index = kSelectMode,
      .name = "Controller Select Mode",
-     .direction = kPinDirection3,
+     .direction = kPinHostDefinedDirection,
      .dataType = kListValue,
      .defaultText = nullptr,
      .listText = "List,CV"},

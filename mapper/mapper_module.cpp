@@ -64,7 +64,7 @@ void Module::OnPinUpdate(SEPin* pin) noexcept {
 
 void Module::Open() noexcept {
   SEModule_base::Open();
-  m_highestRule = 0;
+  TryRulesUpTo(0);
 }
 
 bool Module::GetModuleProperties(SEModuleProperties* properties) noexcept {
@@ -91,9 +91,14 @@ void Module::ParseRule(int32_t ruleIndex) noexcept {
   MappingRule& rule = m_rules[ruleIndex];
   // Only a rule that parsed widens the scan; a cleared one inside it matches nothing.
   if (GiveRuleText(m_ruleText[ruleIndex], rule) && ruleIndex > m_highestRule) {
-    m_highestRule = ruleIndex;
+    TryRulesUpTo(ruleIndex);
   }
   NoteRule(ruleIndex);
+}
+
+void Module::TryRulesUpTo(int32_t highest) noexcept {
+  m_highestRule = highest;
+  m_triedRules = (2u << highest) - 1u;
 }
 
 }  // namespace mapper

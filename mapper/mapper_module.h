@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "mapper/compiled_rules.h"
 #include "mapper/mapping_rule.h"
-#include "mapper/rule_plan.h"
 #include "se_sdk/se_module_base.h"
 
 namespace mapper {
@@ -45,22 +45,21 @@ class Module : public SEModule_base {
   void SleepIfIdle() noexcept;
   // Brings what the engine derives from rule `ruleIndex` in step with it.
   void NoteRule(int32_t ruleIndex) noexcept;
-  // Tries the rules of `candidates` in index order and sends what they make;
-  // false when one of them stops the incoming message.
-  bool ApplyRules(uint32_t candidates, uint32_t clock, PackedMidi message, SEPin& out) noexcept;
+  // Rules 0..highest are tried from now on.
+  void TryRulesUpTo(int32_t highest) noexcept;
+  // Sends what the rules of `firing` make, in index order, then the incoming
+  // message unless one of them stopped it.
+  void ApplyRules(uint32_t firing, uint32_t clock, PackedMidi message, SEPin& out) noexcept;
 
   // The rule pins' variables. The host stores its texts' addresses here; null
   // until it does, which reads as an empty text.
   const char* m_ruleText[kRuleCount] = {};
   int32_t m_highestRule = 0;  // rules 0..m_highestRule are tried
+  uint32_t m_triedRules = 1;  // one bit per rule tried: 0..m_highestRule
   MappingRule m_rules[kRuleCount] = {};
-  // Derived from m_rules by NoteRule, for the engine alone. Per message type
-  // (a status byte's high nibble), one bit per rule whose input type lets it
-  // fire on that type: most messages meet no rule of their type and so skip
-  // every rule instead of testing each; the system slot stays empty, as those
-  // are never tried. And per rule, its outgoing bytes worked out ahead.
-  uint16_t m_rulesForType[16] = {};
-  RulePlan m_plans[kRuleCount];
+  // Derived from m_rules by NoteRule, for the engine alone: which rules catch
+  // a message, by its bytes, and what each sends.
+  CompiledRules m_compiled;
 };
 
 }  // namespace mapper

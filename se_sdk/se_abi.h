@@ -38,32 +38,34 @@ typedef int32_t PackedMidi;
 // while answering; where it comes from; and what the module gets without a
 // callback (CallHost then answers 0 and calls nothing).
 enum SeHostRequest : int32_t {
-  // [audio-thread, no-alloc] From SEPin::Update of a Text pin, while the process entry handles the
-  // pin's
-  // event: the audio thread, so answer without blocking or allocating (have the
-  // text ready). index: pin, value: the update's value. On return the pin's
-  // variable holds the address of the pin's current text; the answer is
-  // ignored. Without a callback the variable keeps what it held.
+  // [audio-thread, no-alloc]
+  // From SEPin::Update of a Text pin, while the process entry handles the
+  // pin's event: the audio thread, so answer without blocking or allocating
+  // (have the text ready). index: pin, value: the update's value. On return
+  // the pin's variable holds the address of the pin's current text; the
+  // answer is ignored. Without a callback the variable keeps what it held.
   kHostRefreshText = 2,
-  // [any-thread] From Open (the host's control thread; the host may block or allocate) and
-  // from Resume (often the audio thread, just before processing resumes: answer
-  // without blocking). The answer is the clock of the next sample the host will
-  // have the module process. Without a callback the clock becomes 0.
+  // [any-thread]
+  // From Open (the host's control thread; the host may block or allocate) and
+  // from Resume (often the audio thread, just before processing resumes:
+  // answer without blocking). The answer is the clock of the next sample the
+  // host will have the module process. Without a callback the clock becomes 0.
   kHostSampleClock = 3,
-  // [audio-thread, no-alloc] From SEPin::SendMidi inside the process entry: the audio thread, so
-  // answer
+  // [audio-thread, no-alloc]
+  // From SEPin::SendMidi inside the process entry: the audio thread, so answer
   // without blocking or allocating. index: output pin, value: PackedMidi, ptr:
   // the sample time as an integer. The answer is ignored. Without a callback
   // the message goes nowhere.
   kHostSendMidi = 4,
-  // [audio-thread, no-alloc] From the modules' processing, only while their event queue is empty:
-  // the
+  // [audio-thread, no-alloc]
+  // From the modules' processing, only while their event queue is empty: the
   // audio thread, answer without blocking. The module has nothing to do until
   // its next event; the answer is ignored. Without a callback nothing happens.
   kHostSleep = 10,
-  // [control-thread, may-allocate] From Open; the host may block or allocate. The
-  // answer is the number of pins the host has for this instance. Without a
-  // callback (answer 0) the module gets exactly the pins it declares.
+  // [control-thread, may-allocate]
+  // From Open; the host may block or allocate. The answer is the number of
+  // pins the host has for this instance. Without a callback (answer 0) the
+  // module gets exactly the pins it declares.
   kHostPinCount = 14,
 };
 
@@ -133,7 +135,9 @@ struct SEModuleProperties {
   const char* about;  // version line, then credit lines, separated by line feeds
 };
 
-enum SePinDirection : int32_t { kPinInput = 0, kPinOutput = 1, kPinDirection3 = 3 };
+// Direction 3 has no meaning for the module: the host decides how it shows such a
+// pin (Pelwick's Controller Select Mode reports it).
+enum SePinDirection : int32_t { kPinInput = 0, kPinOutput = 1, kPinHostDefinedDirection = 3 };
 
 enum SePinDataType : int32_t {
   kListValue = 0,

@@ -157,10 +157,9 @@ void SEModule_base::ReleasePins() noexcept {
   m_pinCount = 0;
 }
 
-SEPin* SEModule_base::MissingPin(int32_t index) noexcept {
-  if (!SE_EXPECT(m_pins != 0)) return nullptr;
+void SEModule_base::ReportMissingPin(int32_t index) noexcept {
+  if (!SE_EXPECT(m_pins != 0)) return;
   SE_EXPECT(index >= 0 && index < m_pinCount);
-  return nullptr;
 }
 
 void SEModule_base::DoNothing(int32_t, int32_t) noexcept {}

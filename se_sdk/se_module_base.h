@@ -125,7 +125,10 @@ class SEModule_base {
     if (m_pins && static_cast<uint32_t>(index) < static_cast<uint32_t>(m_pinCount)) {
       return &m_pins[index];
     }
-    return MissingPin(index);
+    // Null here, not from the report, so that a caller's path past the test
+    // keeps nothing alive across the call.
+    ReportMissingPin(index);
+    return nullptr;
   }
   int32_t PinCount() const noexcept { return m_pinCount; }
 
@@ -151,7 +154,7 @@ class SEModule_base {
   // Open and Resume: the clock from host request 3, overdue events moved up to it.
   void TakeHostClock() noexcept;
   void ReleasePins() noexcept;
-  SEPin* MissingPin(int32_t index) noexcept;  // reports why GetPin has no pin, and gives null
+  void ReportMissingPin(int32_t index) noexcept;  // why GetPin has no pin
   // The block loop once an event is queued; kept apart so that the empty block stays lean.
   __attribute__((noinline)) void ProcessBlockWithEvents(int32_t bufferOffset,
                                                         int32_t sampleFrames) noexcept;
@@ -173,6 +176,11 @@ class SEModule_base {
   SeEvent* m_lastEvent = nullptr;    // queue tail: most events arrive in time order
   SeEvent* m_spareEvents = nullptr;  // handled records, reused before allocating
 };
+
+int32_t SEPin::SendMidi(uint32_t time, PackedMidi message) noexcept {
+  void* timeArgument = reinterpret_cast<void*>(static_cast<uintptr_t>(time));
+  return m_module->CallHost(kHostSendMidi, m_index, message, timeArgument, 0.0f);
+}
 
 // `main` of a deliverable: one new module per call, or null when it cannot be made.
 template <class ModuleT>

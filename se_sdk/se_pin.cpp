@@ -38,8 +38,3 @@ void SEPin::Update(int32_t status, int32_t value) noexcept {
   m_module->OnPinUpdate(this);
   if (status == kPinOneOff) m_status = kPinStatic;
 }
-
-int32_t SEPin::SendMidi(uint32_t time, PackedMidi message) noexcept {
-  void* timeArgument = reinterpret_cast<void*>(static_cast<uintptr_t>(time));
-  return m_module->CallHost(kHostSendMidi, m_index, message, timeArgument, 0.0f);
-}

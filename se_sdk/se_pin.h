@@ -20,7 +20,9 @@ class SEPin {
   void Update(int32_t status, int32_t value) noexcept;
 
   // Sends a MIDI message on this (output) pin, to sound at sample clock `time`.
-  int32_t SendMidi(uint32_t time, PackedMidi message) noexcept;
+  // Inline, on the path of every message a module sends; defined beside
+  // SEModule_base::CallHost (se_module_base.h), which it calls.
+  inline int32_t SendMidi(uint32_t time, PackedMidi message) noexcept;
 
   int32_t Index() const noexcept { return m_index; }
   int32_t Status() const noexcept { return m_status; }

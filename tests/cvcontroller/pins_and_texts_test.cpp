@@ -48,7 +48,8 @@ TEST(PinTable, SevenPinsWithTheirFieldsAndTheRestOfTheRecordUntouched) {
       {"Channel", kPinInput, kListValue, nullptr, "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
        kSentinelNumber},
       {"MIDI Out", kPinOutput, kMidi, kKept, kKept, kSentinelNumber},
-      {"Controller Select Mode", kPinDirection3, kListValue, nullptr, "List,CV", kSentinelNumber},
+      {"Controller Select Mode", kPinHostDefinedDirection, kListValue, nullptr, "List,CV",
+       kSentinelNumber},
   };
   ConverterHost converter;
   const auto* object = reinterpret_cast<const char*>(&converter.Module());
