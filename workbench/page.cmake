@@ -1,7 +1,17 @@
 # The page: the engine compiled to WebAssembly, embedded in its script, and
 # the script, the styles and the markup assembled into one file,
 # ${CMAKE_BINARY_DIR}/workbench/index.html, that works when opened from disk.
-set(exports _malloc _free _wb_rows _wb_check _wb_advice _wb_with_field _wb_map _wb_scaling _wb_bends _wb_read_rules _wb_read_link _wb_pelwick _wb_recipes _wb_fill_recipe _wb_learn _wb_examples _wb_recording)
+# The engine's exports are the rows of its table (wasm/engine_exports.def),
+# read again whenever the table changes; the page's script allocates its
+# texts on the engine's heap (engine.js).
+set(export_table ${CMAKE_CURRENT_SOURCE_DIR}/wasm/engine_exports.def)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${export_table})
+file(STRINGS ${export_table} export_rows REGEX "^WB_EXPORT\\(")
+set(exports _malloc _free)
+foreach(row IN LISTS export_rows)
+  string(REGEX REPLACE "^WB_EXPORT\\([a-z_]+, *([a-z_]+),.*" "_\\1" export "${row}")
+  list(APPEND exports ${export})
+endforeach()
 list(JOIN exports "," export_list)
 
 add_executable(workbench_engine_js wasm/engine_exports.cpp)
@@ -33,8 +43,8 @@ add_custom_command(
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
           --engine $<TARGET_FILE:workbench_engine_js>
           --wasm $<TARGET_FILE_DIR:workbench_engine_js>/workbench_engine.wasm --out ${page}
-          --version ${SE_VERSION} ${page_sources}
-  DEPENDS workbench_engine_js ${page_sources} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
+          --exports ${export_table} --version ${SE_VERSION} ${page_sources}
+  DEPENDS workbench_engine_js ${page_sources} ${export_table} ${CMAKE_CURRENT_SOURCE_DIR}/page/assemble.py
   COMMENT "Assembling the workbench page")
 add_custom_target(workbench ALL DEPENDS ${page})
 

@@ -8,7 +8,9 @@ Also a message list and a Pelwick setting typed, and inputs far past what the
 module reads (a rule of 3.5 M characters, a list of 1.2 M messages, 100,000
 pairs). Throughout, a long-task observer records the longest task on the
 page's thread (tasks of 50 ms or more; "-" where there was none): while
-opening, typing in each view, and switching views. A benchmark, not a test:
+opening, typing in each view, loading the set as a rules file and as a link
+into the open page, and switching views (every switch, the first to each
+view too). A benchmark, not a test:
 it prints figures, with the targets beside them, and decides nothing.
 
 Usage: keystroke_timings.py PAGE [--runs N] [--set NAME=FILE ...]
@@ -148,6 +150,24 @@ def main():
     driver.set_script_timeout(120)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LONG_TASKS})
     task = lambda wait=300: driver.execute_async_script(LONGEST_TASK, wait)
+    def load_tasks(rules):
+        """The longest task while the open page is given the rules as a rules
+        file and then as a link (another set first, so that each changes them)."""
+        tasks = []
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False, encoding="utf-8") as file:
+            file.write("\n".join(rules) + "\n")
+        try:
+            for give in [lambda: driver.find_element("id", "load-file").send_keys(file.name),
+                         lambda: driver.execute_script("location.hash = arguments[0]",
+                                                       "#rules=" + urllib.parse.quote("\n".join(rules), safe=""))]:
+                open_page(OPENED_WITH)
+                task()
+                give()  # read, checked in the worker and drawn within the second
+                tasks.append(task(1000))
+        finally:
+            os.unlink(file.name)
+        return tasks
+
     print(f"median / slowest of {args.runs} (opening: of 5), in ms; targets: a verdict within {ANY_SET_MS} ms "
           f"(everyday sets {EVERYDAY_MS} ms), the page open within {OPEN_MS} ms, no task of {TASK_MS} ms or more")
 
@@ -158,7 +178,8 @@ def main():
 
     try:
         print(f"\n{'set':32} {'opens':>15} {'first verdict':>15} {'Rules: answer':>15} {'verdict':>15} "
-              f"{'Pictures: answer':>17} {'verdict':>15}   longest task: {'open':>6} {'Rules':>6} {'Pict.':>6} {'views':>6}")
+              f"{'Pictures: answer':>17} {'verdict':>15}   longest task: {'open':>6} {'Rules':>6} {'Pict.':>6} {'load':>6} "
+              f"{'views':>6}")
         views = ["messages", "pictures", "recipes", "pelwick", "rules"]
         for name, everyday, rules in sets:
             opened, open_tasks = [], []
@@ -169,21 +190,21 @@ def main():
             # A keystroke that changes the last rule and one that changes it back.
             texts = [rules[-1] + ",", rules[-1]]
             row = [figure([o[0] for o in opened]), figure([o[1] for o in opened])]
-            typing_tasks = []
+            typing_tasks, switch_tasks = [], []
             for view in ["rules", "pictures"]:
                 driver.find_element("id", f"tab-{view}").click()
-                task()  # switching views is counted below, on its own
+                switch_tasks.append(task())  # the first switch to the Pictures view draws them all
                 times = [driver.execute_async_script(KEYSTROKE, f"rule-{last}", texts[i % 2]) for i in range(args.runs)]
                 typing_tasks.append(task())
                 row += [figure([t[0] for t in times]), figure([t[1] for t in times])]
-            switch_tasks = []
             for view in views * 2:
                 driver.find_element("id", f"tab-{view}").click()
                 switch_tasks.append(task())
+            loading_tasks = load_tasks(rules)
             target = EVERYDAY_MS if everyday else ANY_SET_MS
             print(f"{name[:32]:32} {row[0]:>15} {row[1]:>15} {row[2]:>15} {row[3]:>15} {row[4]:>17} {row[5]:>15}"
                   f"   {longest(open_tasks):>19} {longest(typing_tasks[:1]):>6} {longest(typing_tasks[1:]):>6} "
-                  f"{longest(switch_tasks):>6}   (target {target})")
+                  f"{longest(loading_tasks):>6} {longest(switch_tasks):>6}   (target {target})")
 
         open_page(OPENED_WITH)
         others = [

@@ -24,6 +24,7 @@ import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
@@ -139,9 +140,20 @@ class WorkbenchPage(unittest.TestCase):
         self.settle()
 
     def shot(self, name):
-        """The whole page, not only what the window shows."""
-        self.driver.execute_script("window.scrollTo(0, 0)")
-        picture = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True})
+        """The whole page, not only what the window shows: seen in a window as
+        tall as the page, as one scrolling down it sees each part (the page
+        draws what lies far below the window only as it comes near)."""
+        driver = self.driver
+        driver.execute_script("window.scrollTo(0, 0)")
+        width, height = driver.execute_script(
+            "return [document.documentElement.clientWidth, document.documentElement.scrollHeight]")
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+        try:
+            driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+            picture = driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "captureBeyondViewport": True})
+        finally:
+            driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         (SHOTS / f"{name}.png").write_bytes(base64.b64decode(picture["data"]))
 
     def type_rule(self, number, text):
@@ -521,6 +533,18 @@ class WorkbenchPage(unittest.TestCase):
         self.assertFalse(self.by_id("view-messages").get_attribute("hidden"))
         self.assertEqual(self.driver.switch_to.active_element.get_attribute("id"), "tab-messages")
         self.assertTrue(self.by_id("view-rules").get_attribute("hidden"))
+        # The views not shown stay laid out for a quick switch back, yet take
+        # no room, are out of the accessibility tree, and Tab never stops in them.
+        self.assertEqual(self.driver.execute_script("""
+            return Array.from(document.querySelectorAll('[role=tabpanel][hidden]'))
+              .filter(v => v.getBoundingClientRect().height > 0 || v.getAttribute('aria-hidden') !== 'true')
+              .map(v => v.id);"""), [])
+        for _ in range(40):
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+            stop = self.driver.execute_script("""
+                const at = document.activeElement, view = at.closest('[role=tabpanel]');
+                return view && view.hidden ? view.id + ' ' + (at.id || at.outerHTML.slice(0, 60)) : '';""")
+            self.assertEqual(stop, "")
 
     # --- messages, pictures and the native tool ---
 

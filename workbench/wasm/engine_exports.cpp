@@ -5,12 +5,6 @@
 // (the tests and the fuzzer) the same functions are plain C functions.
 #include "workbench/wasm/engine_exports.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#else
-#define EMSCRIPTEN_KEEPALIVE
-#endif
-
 #include <string>
 #include <vector>
 
@@ -76,80 +70,72 @@ const char* RulesAnswer(const char* rules, Answerer answer) {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE const char* wb_rows(const char* rules, const char* pins) {
+wb_json wb_rows(wb_lines rules, wb_lines pins) {
   return RulesAnswer(rules, [&](const auto& texts) {
     return workbench::RowsJson(texts, workbench::PinRules(Text(pins), texts.size()));
   });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_check(const char* rules, const char* pins,
-                                          const char* lengths) {
+wb_json wb_check(wb_lines rules, wb_lines pins, wb_lines lengths) {
   return RulesAnswer(rules, [&](const auto& texts) {
     return workbench::CheckJson(texts, workbench::PinRules(Text(pins), texts.size()),
                                 workbench::GivenLengths(Text(lengths), texts.size()));
   });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_advice(const char* rules, const char* pins, int rule,
-                                           int warning) {
+wb_json wb_advice(wb_lines rules, wb_lines pins, int rule, int warning) {
   return RulesAnswer(rules, [&](const auto& texts) {
     return workbench::AdviceJson(texts, workbench::PinRules(Text(pins), texts.size()), rule,
                                  warning);
   });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_with_field(const char* text, int field, const char* value) {
+wb_text wb_with_field(wb_text text, int field, wb_text value) {
   return Answer(workbench::WithField(Text(text), field, Text(value)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_map(const char* rules, const char* pins, const char* messages) {
+wb_json wb_map(wb_lines rules, wb_lines pins, wb_text messages) {
   const std::string list = Text(messages);
   return RulesAnswer(rules, [&](const auto& texts) {
     return workbench::MapJson(texts, list, workbench::PinRules(Text(pins), texts.size()));
   });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_scaling(const char* rules) {
+wb_json wb_scaling(wb_lines rules) {
   return RulesAnswer(rules, [](const auto& texts) { return workbench::ScalingJson(texts); });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_bends(const char* rules) {
+wb_json wb_bends(wb_lines rules) {
   return RulesAnswer(rules, [](const auto& texts) { return workbench::BendJson(texts); });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_read_rules(const char* fileHex) {
-  return Answer(workbench::RuleFileJson(BytesFromHex(Text(fileHex))));
+wb_json wb_read_rules(wb_bytes file) {
+  return Answer(workbench::RuleFileJson(BytesFromHex(Text(file))));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_read_link(const char* lines) {
-  return Answer(workbench::RuleLinkJson(Text(lines)));
-}
+wb_json wb_read_link(wb_text lines) { return Answer(workbench::RuleLinkJson(Text(lines))); }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_pelwick(const char* settings) {
-  return Answer(workbench::PelwickJson(Text(settings)));
-}
+wb_json wb_pelwick(wb_text settings) { return Answer(workbench::PelwickJson(Text(settings))); }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_recipes() { return Answer(workbench::RecipesJson()); }
+wb_json wb_recipes() { return Answer(workbench::RecipesJson()); }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_fill_recipe(const char* name, const char* values) {
+wb_json wb_fill_recipe(wb_text name, wb_text values) {
   return Answer(workbench::FillRecipeJson(Text(name), Text(values)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_learn(const char* text, const char* learnt,
-                                          const char* message) {
+wb_json wb_learn(wb_text text, wb_text learnt, wb_text message) {
   return Answer(workbench::LearnJson(Text(text), Text(learnt), Text(message)));
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_examples(const char* pairs, const char* rules,
-                                             const char* pins) {
+wb_json wb_examples(wb_text pairs, wb_lines rules, wb_lines pins) {
   const std::string list = Text(pairs);
   return RulesAnswer(rules, [&](const auto& texts) {
     return workbench::ExamplesJson(list, texts, workbench::PinRules(Text(pins), texts.size()));
   });
 }
 
-EMSCRIPTEN_KEEPALIVE const char* wb_recording(const char* rules, const char* fileHex) {
-  const std::string bytes = BytesFromHex(Text(fileHex));
+wb_json wb_recording(wb_lines rules, wb_bytes file) {
+  const std::string bytes = BytesFromHex(Text(file));
   return RulesAnswer(rules,
                      [&](const auto& texts) { return workbench::RecordingJson(texts, bytes); });
 }

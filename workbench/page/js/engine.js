@@ -32,23 +32,27 @@ function hexOf(bytes) {
   for (const byte of bytes) hex += (byte < 16 ? "0" : "") + byte.toString(16);
   return hex;
 }
-const Engine = {
-  rows: (rules, pins) => JSON.parse(call("wb_rows", ["string", "string"], [rules.join("\n"), (pins || []).join("\n")])),
-  check: (rules, pins, lengths) => JSON.parse(call("wb_check", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), (lengths || []).join("\n")])),
-  advice: (rules, pins, rule, warning) => JSON.parse(call("wb_advice", ["string", "string", "number", "number"], [rules.join("\n"), (pins || []).join("\n"), rule, warning])),
-  withField: (text, field, value) => call("wb_with_field", ["string", "number", "string"], [text, field, value]),
-  map: (rules, pins, messages) => JSON.parse(call("wb_map", ["string", "string", "string"], [rules.join("\n"), (pins || []).join("\n"), messages])),
-  scaling: (rules) => JSON.parse(call("wb_scaling", ["string"], [rules.join("\n")])),
-  bends: (rules) => JSON.parse(call("wb_bends", ["string"], [rules.join("\n")])),
-  readRules: (bytes) => JSON.parse(call("wb_read_rules", ["string"], [hexOf(bytes)])),
-  readLink: (lines) => JSON.parse(call("wb_read_link", ["string"], [lines])),
-  pelwick: (settings) => JSON.parse(call("wb_pelwick", ["string"], [settings])),
-  recipes: () => JSON.parse(call("wb_recipes", [], [])),
-  learn: (text, learnt, message) => JSON.parse(call("wb_learn", ["string", "string", "string"], [text, learnt, message])),
-  examples: (pairs, rules, pins) => JSON.parse(call("wb_examples", ["string", "string", "string"], [pairs, rules.join("\n"), pins.join("\n")])),
-  recording: (rules, bytes) => JSON.parse(call("wb_recording", ["string", "string"], [rules.join("\n"), hexOf(bytes)])),
-  fillRecipe: (name, values) => JSON.parse(call("wb_fill_recipe", ["string", "string"], [name, values])),
+// What the page hands over for each kind of parameter in the engine's table
+// of exports (ENGINE_EXPORTS, from wasm/engine_exports.def): a list of lines
+// (none: an empty one) joined, a text as it is, a file's bytes in hexadecimal,
+// a number.
+const passedAs = {
+  lines: (list) => (list || []).join("\n"),
+  text: (text) => text,
+  bytes: hexOf,
+  number: (number) => number,
 };
+// Engine.rows calls wb_rows, Engine.fillRecipe wb_fill_recipe: a wrapper for
+// each row of the table.
+const Engine = {};
+for (const { name, answer, parameters } of ENGINE_EXPORTS) {
+  const wrapper = name.slice(3).replace(/_(.)/g, (_, letter) => letter.toUpperCase());
+  const types = parameters.map((kind) => (kind === "number" ? "number" : "string"));
+  Engine[wrapper] = (...args) => {
+    const text = call(name, types, parameters.map((kind, i) => passedAs[kind](args[i])));
+    return answer === "json" ? JSON.parse(text) : text;
+  };
+}
 
 // The embedded engine's bytes. A plain loop: Uint8Array.from with a callback
 // takes several times as long for half a megabyte.

@@ -18,6 +18,7 @@ function drawRuleMap(report) {
   select.addEventListener("change", () => drawRuleMap(state.report));
   controls.append(el("label", {}, "Show messages on ", select));
   if (reach.length === 0) {
+    drawInSlices("rule-map", []);
     box.replaceChildren(el("p", { className: "hint", text: "No rules yet." }));
     return;
   }
@@ -27,41 +28,46 @@ function drawRuleMap(report) {
   head.append(el("th", { scope: "col", text: "in words" }));
   table.append(el("thead", {}, head));
   const body = el("tbody");
-  const W = 128, H = 48;
-  for (const r of reach) {
-    const row = el("tr", { "data-rule": String(r.number) }, el("th", { scope: "row", text: `Rule ${r.number}` }));
-    for (const [type, name] of used) {
-      const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img",
-        "aria-label": `Rule ${r.number}, ${name}: data byte 1 left to right, data byte 2 bottom to top` });
-      picture.append(svg("rect", { x: 0, y: 0, width: W, height: H, fill: "#fafbfc", stroke: "#c9ced6" }));
-      // Blue below, half see-through; red above as an outline with stripes:
-      // where a rule fires on some channels and an earlier rule takes the same
-      // messages on others, both show.
-      const draw = (b, taken) => {
-        if (b.type !== type || !onChannel(b)) return;
-        const box = { x: b.data1Low, y: H - (b.data2High + 1) * H / 128, width: Math.max(2, b.data1High - b.data1Low + 1),
-          height: Math.max(2, (b.data2High - b.data2Low + 1) * H / 128) };
-        const label = taken ? `taken by Rule ${taken}` : "fires";
-        const rect = taken ? stripedBox(box) : svg("rect", { ...box, fill: "#1f5fbf", "fill-opacity": 0.6 });
-        rect.setAttribute("class", taken ? "taken" : "fires");
-        rect.append(svg("title", {}, `${label}: channels ${b.channelLow} to ${b.channelHigh}, data 1 ${b.data1Low} to ${b.data1High}, data 2 ${b.data2Low} to ${b.data2High}`));
-        picture.append(rect);
-      };
-      for (const b of r.fires) draw(b, 0);
-      for (const t of r.taken) for (const b of t.boxes) draw(b, t.byRule);
-      row.append(el("td", {}, picture));
-    }
-    const words = [];
-    if (!r.catchesAny) words.push("catches no message");
-    else if (r.fires.length === 0) words.push("never fires: " + r.taken.map((t) => `Rule ${t.byRule}`).join(", ") + " takes all it catches");
-    else if (r.taken.length) words.push("fires (blue); earlier rules take part (red stripes): " + r.taken.map((t) => `Rule ${t.byRule}` + (t.exception ? " (an exception before it, as it should be)" : "")).join(", "));
-    else words.push("fires on all it catches");
-    row.append(el("td", { text: words.join("; ") }));
-    body.append(row);
-  }
   table.append(body);
-  box.replaceChildren(controls, el("div", { className: "map-wrap" }, table), ruleMapLegend(),
-    el("p", { className: "legend", text: "Each cell: one message type; data byte 1 from 0 (left) to 127 (right), data byte 2 from 0 (bottom) to 127 (top). Where blue and red stripes lie on one another, the messages differ by channel: the rule fires on some channels, and an earlier rule takes them on others; choose a channel above to see one. Hover a block for its channels and ranges." }));
+  // A rule's row a job; the map shows once all are drawn.
+  const jobs = reach.map((r) => () => body.append(ruleMapRow(r, used, onChannel)));
+  jobs.push(() => box.replaceChildren(controls, el("div", { className: "map-wrap" }, table), ruleMapLegend(),
+    el("p", { className: "legend", text: "Each cell: one message type; data byte 1 from 0 (left) to 127 (right), data byte 2 from 0 (bottom) to 127 (top). Where blue and red stripes lie on one another, the messages differ by channel: the rule fires on some channels, and an earlier rule takes them on others; choose a channel above to see one. Hover a block for its channels and ranges." })));
+  drawInSlices("rule-map", jobs);
+}
+
+// One rule's row: a picture for each message type the map shows, and the rule in words.
+function ruleMapRow(r, used, onChannel) {
+  const W = 128, H = 48;
+  const row = el("tr", { "data-rule": String(r.number) }, el("th", { scope: "row", text: `Rule ${r.number}` }));
+  for (const [type, name] of used) {
+    const picture = svg("svg", { viewBox: `0 0 ${W} ${H}`, width: W, height: H, role: "img",
+      "aria-label": `Rule ${r.number}, ${name}: data byte 1 left to right, data byte 2 bottom to top` });
+    picture.append(svg("rect", { x: 0, y: 0, width: W, height: H, fill: "#fafbfc", stroke: "#c9ced6" }));
+    // Blue below, half see-through; red above as an outline with stripes:
+    // where a rule fires on some channels and an earlier rule takes the same
+    // messages on others, both show.
+    const draw = (b, taken) => {
+      if (b.type !== type || !onChannel(b)) return;
+      const box = { x: b.data1Low, y: H - (b.data2High + 1) * H / 128, width: Math.max(2, b.data1High - b.data1Low + 1),
+        height: Math.max(2, (b.data2High - b.data2Low + 1) * H / 128) };
+      const label = taken ? `taken by Rule ${taken}` : "fires";
+      const rect = taken ? stripedBox(box) : svg("rect", { ...box, fill: "#1f5fbf", "fill-opacity": 0.6 });
+      rect.setAttribute("class", taken ? "taken" : "fires");
+      rect.append(svg("title", {}, `${label}: channels ${b.channelLow} to ${b.channelHigh}, data 1 ${b.data1Low} to ${b.data1High}, data 2 ${b.data2Low} to ${b.data2High}`));
+      picture.append(rect);
+    };
+    for (const b of r.fires) draw(b, 0);
+    for (const t of r.taken) for (const b of t.boxes) draw(b, t.byRule);
+    row.append(el("td", {}, picture));
+  }
+  const words = [];
+  if (!r.catchesAny) words.push("catches no message");
+  else if (r.fires.length === 0) words.push("never fires: " + r.taken.map((t) => `Rule ${t.byRule}`).join(", ") + " takes all it catches");
+  else if (r.taken.length) words.push("fires (blue); earlier rules take part (red stripes): " + r.taken.map((t) => `Rule ${t.byRule}` + (t.exception ? " (an exception before it, as it should be)" : "")).join(", "));
+  else words.push("fires on all it catches");
+  row.append(el("td", { text: words.join("; ") }));
+  return row;
 }
 
 // A red outline with red stripes across it, drawn as lines clipped to the

@@ -6,12 +6,17 @@ function setupTabs() {
       const chosen = t === tab;
       t.setAttribute("aria-selected", String(chosen));
       t.tabIndex = chosen ? 0 : -1;
-      $(t.getAttribute("aria-controls")).hidden = !chosen;
+      const view = $(t.getAttribute("aria-controls"));
+      view.hidden = !chosen;
+      // A hidden view stays laid out (style.css): out of the accessibility
+      // tree as display: none would put it.
+      view.setAttribute("aria-hidden", String(!chosen));
     }
     if (focus) tab.focus();
     if (tab.id === "tab-pictures") drawPictures();
     if (tab.id === "tab-pelwick") runPelwick();
   };
+  for (const tab of tabs) if (tab.getAttribute("aria-selected") !== "true") $(tab.getAttribute("aria-controls")).setAttribute("aria-hidden", "true");
   tabs.forEach((tab, i) => {
     tab.addEventListener("click", () => select(tab, false));
     tab.addEventListener("keydown", (event) => {
