@@ -6,6 +6,7 @@
 
 #include "checker/advice.h"
 #include "checker/rule_fields.h"
+#include "checker/trap_finders.h"
 #include "mapper/message_types.h"
 #include "mapper/scale_data_byte.h"
 
@@ -16,12 +17,6 @@ using mapper::kWildcard;
 using mapper::MappingRule;
 
 constexpr int kNumberFields[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13};
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-Remedy Writing(const RuleRecord& record, const std::vector<std::pair<int, std::string>>& fields) {
-  return RewriteThisRule(WithFields(record.text, fields));
-}
 
 bool SendsAndCatchesNotes(const MappingRule& r) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
@@ -34,6 +29,7 @@ bool SendsAndCatchesNotes(const MappingRule& r) {
 
 void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
   const MappingRule& r = record.rule;
+  const size_t from = found.size();
   std::vector<std::pair<int, std::string>> plainFields;
   for (const int field : kNumberFields) {
     const std::string number = Trimmed(record.Field(field));
@@ -52,7 +48,8 @@ void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
   }
   // Every + of the rule at once: one alone leaves the others.
   if (plainFields.size() > 1) {
-    for (Warning& w : found) w.remedies.insert(w.remedies.begin(), Writing(record, plainFields));
+    for (size_t i = from; i < found.size(); ++i)
+      found[i].remedies.insert(found[i].remedies.begin(), Writing(record, plainFields));
   }
 }
 
@@ -158,13 +155,11 @@ void FindProgramsAsBytes(const RuleRecord& record, std::vector<Warning>& found) 
 
 }  // namespace
 
-std::vector<Warning> FindTypingSlips(const RuleRecord& record) {
-  std::vector<Warning> found;
+void FindTypingSlips(const RuleRecord& record, std::vector<Warning>& found) {
   FindPlusSigns(record, found);
   FindNumbersBesideWildcards(record, found);
   FindNoteRescales(record, found);
   FindProgramsAsBytes(record, found);
-  return found;
 }
 
 }  // namespace rulecheck
