@@ -1,8 +1,9 @@
+#include "checker/trap_wording.h"
+
 #include <cctype>
 
 #include "checker/advice.h"
 #include "checker/rule_fields.h"
-#include "checker/trap_finders.h"
 
 namespace rulecheck {
 

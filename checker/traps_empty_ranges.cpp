@@ -1,6 +1,7 @@
 // An input range written high end first, which holds no data byte.
 #include "checker/rule_fields.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 
 namespace rulecheck {
 

@@ -1,6 +1,7 @@
 // Discard typed as the input type, where it catches nothing.
 #include "checker/rule_fields.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 
 namespace rulecheck {
 

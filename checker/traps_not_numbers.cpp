@@ -5,6 +5,7 @@
 
 #include "checker/rule_fields.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 #include "mapper/message_types.h"
 
 namespace rulecheck {

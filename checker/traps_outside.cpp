@@ -4,6 +4,7 @@
 
 #include "checker/midi_text.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 #include "mapper/message_types.h"
 
 namespace rulecheck {

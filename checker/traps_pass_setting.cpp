@@ -4,6 +4,7 @@
 
 #include "checker/rule_fields.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 
 namespace rulecheck {
 

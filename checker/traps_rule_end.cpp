@@ -2,6 +2,7 @@
 // beyond the 15 the module reads.
 #include "checker/advice.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 #include "mapper/rule_parser.h"
 
 namespace rulecheck {

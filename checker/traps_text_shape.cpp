@@ -6,6 +6,7 @@
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
 #include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 #include "mapper/message_types.h"
 #include "mapper/rule_parser.h"
 

@@ -6,7 +6,7 @@
 
 #include "checker/advice.h"
 #include "checker/rule_fields.h"
-#include "checker/trap_finders.h"
+#include "checker/trap_wording.h"
 #include "mapper/message_types.h"
 #include "mapper/scale_data_byte.h"
 
