@@ -8,6 +8,7 @@
 #include "checker/rule_fields.h"
 #include "checker/trap_wording.h"
 #include "mapper/message_types.h"
+#include "mapper/rule_plan.h"
 #include "mapper/scale_data_byte.h"
 
 namespace rulecheck {
@@ -21,10 +22,8 @@ constexpr int kNumberFields[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13};
 bool SendsAndCatchesNotes(const MappingRule& r) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
   const mapper::MessageType* out = mapper::FindMessageType(mapper::SentType(r, r.inType));
-  const bool firstFromSecond =
-      r.routeMark1 == mapper::kRouteSecondToFirst || r.routeMark2 == mapper::kRouteSecondToFirst;
-  return in && out && !firstFromSecond && std::strcmp(in->first.one, "note") == 0 &&
-         std::strcmp(out->first.one, "note") == 0;
+  return in && out && !mapper::SourceOfByte(r, 1).fromSecond &&
+         std::strcmp(in->first.one, "note") == 0 && std::strcmp(out->first.one, "note") == 0;
 }
 
 void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {

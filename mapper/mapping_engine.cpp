@@ -52,14 +52,12 @@ PackedMidi Rewrite(const MappingRule& rule, const RulePlan& plan, const MessageP
 RulePlan PlanRule(const MappingRule& rule) noexcept {
   // A source byte travels with its own range, whichever outgoing byte it feeds.
   RulePlan plan;
-  plan.data1.fromSecond = HasMark(rule, kRouteSecondToFirst);
-  plan.data2.fromSecond = !HasMark(rule, kRouteFirstToSecond);
-  const auto scaling = [&rule](bool fromSecond, int32_t outLow, int32_t outHigh) {
-    return fromSecond ? PrepareScaling(rule.inData2Low, rule.inData2High, outLow, outHigh)
-                      : PrepareScaling(rule.inData1Low, rule.inData1High, outLow, outHigh);
-  };
-  plan.data1.scaling = scaling(plan.data1.fromSecond, rule.outData1Low, rule.outData1High);
-  plan.data2.scaling = scaling(plan.data2.fromSecond, rule.outData2Low, rule.outData2High);
+  const ByteSource first = SourceOfByte(rule, 1);
+  const ByteSource second = SourceOfByte(rule, 2);
+  plan.data1.fromSecond = first.fromSecond;
+  plan.data2.fromSecond = second.fromSecond;
+  plan.data1.scaling = PrepareScaling(first.low, first.high, rule.outData1Low, rule.outData1High);
+  plan.data2.scaling = PrepareScaling(second.low, second.high, rule.outData2Low, rule.outData2High);
   return plan;
 }
 
