@@ -145,8 +145,9 @@ std::string TopWords(const BendSender& sender, int32_t type) {
 // the pressures, then the keys.
 std::vector<int32_t> TellingOrder(const std::vector<int32_t>& types) {
   std::vector<int32_t> told;
-  for (const int32_t type : {mapper::kTypePitchBend, mapper::kTypeControlChange, 0xD0, 0xA0,
-                             mapper::kTypeNoteOn, mapper::kTypeNoteOff}) {
+  for (const int32_t type :
+       {mapper::kTypePitchBend, mapper::kTypeControlChange, mapper::kTypeChannelPressure,
+        mapper::kTypeKeyPressure, mapper::kTypeNoteOn, mapper::kTypeNoteOff}) {
     if (std::find(types.begin(), types.end(), type) != types.end()) told.push_back(type);
   }
   return told;

@@ -41,8 +41,9 @@ std::pair<int, int> StepFields(int in, int out) {
 // Whether `type` names what its first data byte catches: a note, a
 // controller, a program.
 bool Names(int type) {
-  return type == mapper::kTypeNoteOn || type == mapper::kTypeNoteOff || type == 0xA0 ||
-         type == mapper::kTypeControlChange || type == mapper::kTypeProgramChange;
+  return type == mapper::kTypeNoteOn || type == mapper::kTypeNoteOff ||
+         type == mapper::kTypeKeyPressure || type == mapper::kTypeControlChange ||
+         type == mapper::kTypeProgramChange;
 }
 
 // A type whose second byte the module reads as 0: nothing is carried from it.

@@ -4,9 +4,9 @@
 
 #include "checker/advice.h"
 #include "checker/analysis_warnings.h"
+#include "checker/channel_messages.h"
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
-#include "checker/rule_table.h"
 
 namespace rulecheck {
 namespace {

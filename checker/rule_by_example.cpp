@@ -522,7 +522,7 @@ void ForcedCatches(const std::vector<Group>& groups, const std::vector<std::stri
   LoadedMapper module(rules);
   for (const Group& g : groups) {
     if (g.guard || examples::Keyworded(g.type)) continue;
-    for (const int other : {0xA0, 0xD0}) {
+    for (const int other : {mapper::kTypeKeyPressure, mapper::kTypeChannelPressure}) {
       if (other == g.type) continue;
       const int channel = g.channel < 0 ? 0 : g.channel;
       const PackedMidi in = SeMidiFromBytes(static_cast<uint32_t>(other | channel),

@@ -138,7 +138,8 @@ std::string WhyCleared(const RuleRecord& record) {
                         " is not a message type; write one of " + KeywordList(field);
       // A user looking for the two types without a keyword finds here how to catch them.
       if (field == 2)
-        why += " (" + TypeName(0xD0) + " and " + TypeName(0xA0) +
+        why += " (" + TypeName(mapper::kTypeChannelPressure) + " and " +
+               TypeName(mapper::kTypeKeyPressure) +
                " have no keyword: only * catches them, with every other type)";
       return why;
     }

@@ -46,8 +46,8 @@ inline constexpr MessageType typeKeywords[] = {
     {"PitchB",  kTypePitchBend,     "Pitch Bend",              {"bend LSB", "bend LSBs"},     {"bend MSB", "bend MSBs"},       false, true},
     {"Discard", kTypeDiscard,       "Discard",                 kFirstDataByte,                kSecondDataByte,                 false, true},
     {"*",       kWildcard,          "any message type",        kFirstDataByte,                kSecondDataByte,                 false, true},
-    {nullptr,   0xA0,               "Polyphonic Key Pressure", {"note", "notes"},             {"pressure", "pressures"},       false, true},
-    {nullptr,   0xD0,               "Channel Pressure",        {"pressure", "pressures"},     kSecondDataByte,                 false, false},
+    {nullptr,   kTypeKeyPressure,   "Polyphonic Key Pressure", {"note", "notes"},             {"pressure", "pressures"},       false, true},
+    {nullptr,   kTypeChannelPressure, "Channel Pressure",       {"pressure", "pressures"},     kSecondDataByte,                 false, false},
     {nullptr,   kTypeSystem,        "a system message",        kFirstDataByte,                kSecondDataByte,                 false, true},
 };
 // clang-format on

@@ -94,6 +94,20 @@ bool IsWord(const std::string& text) {
   return true;
 }
 
+TEST(MessageTypes, TheChannelTypesAreTheRowsOfAChannelStatus) {
+  std::vector<int32_t> rows;
+  for (const MessageType& row : mapper::typeKeywords) {
+    // The wildcard is stored as 129, a value no status byte has with its channel cleared.
+    if (row.value >= 0x80 && row.value < mapper::kTypeSystem && row.value != mapper::kWildcard)
+      rows.push_back(row.value);
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, std::vector<int32_t>(std::begin(mapper::kChannelTypes),
+                                       std::end(mapper::kChannelTypes)));
+  for (size_t i = 0; i < std::size(mapper::kChannelTypes); ++i)
+    EXPECT_EQ(mapper::kChannelTypes[i], 0x80 + 16 * static_cast<int32_t>(i));
+}
+
 TEST(MessageTypes, EveryFuzzDictionaryHoldsEveryKeywordAndNoOtherWord) {
   int dictionaries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(MESSAGE_TYPES_FUZZ_DIR)) {
