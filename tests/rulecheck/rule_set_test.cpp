@@ -4,10 +4,15 @@
 // part of the words.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "checker/rule_file.h"
+#include "checker/rule_record.h"
 #include "checker/rule_report.h"
+#include "checker/rule_traps.h"
 #include "tests/rulecheck/quoted_examples.h"
 
 namespace {
@@ -16,8 +21,13 @@ using rulecheck::CheckRules;
 using rulecheck::Trap;
 using Texts = std::vector<std::string>;
 
-bool LiesBetweenRules(Trap trap) {
-  return trap == Trap::HangingNotes || trap == Trap::NeverReached || trap == Trap::PartlyTaken;
+// A warning between rules is one that the rule's text alone does not get.
+bool LiesBetweenRules(const rulecheck::RuleReport& rule, const rulecheck::Warning& w) {
+  for (const rulecheck::Warning& own :
+       rulecheck::FindRuleTraps(rulecheck::ReadRuleRecord(rule.text)).warnings) {
+    if (own.trap == w.trap && own.field == w.field && own.text == w.text) return false;
+  }
+  return true;
 }
 
 // Every warning that the set gets between its rules, one a line: "rule N field F: text".
@@ -25,7 +35,7 @@ std::string Verdicts(const rulecheck::Report& report) {
   std::string said;
   for (const rulecheck::RuleReport& rule : report.rules) {
     for (const rulecheck::Warning& w : rule.warnings) {
-      if (!LiesBetweenRules(w.trap)) continue;
+      if (!LiesBetweenRules(rule, w)) continue;
       said += "rule " + std::to_string(rule.number) + " field " + std::to_string(w.field) + ": " +
               w.text + "\n";
     }
@@ -53,7 +63,8 @@ void ExpectVerdicts(const std::vector<SetCase>& cases) {
     const std::string said = Verdicts(report);
     size_t between = 0;
     for (const rulecheck::RuleReport& rule : report.rules) {
-      for (const rulecheck::Warning& w : rule.warnings) between += LiesBetweenRules(w.trap) ? 1 : 0;
+      for (const rulecheck::Warning& w : rule.warnings)
+        between += LiesBetweenRules(rule, w) ? 1 : 0;
     }
     EXPECT_EQ(between, c.warned.size()) << said;
     const int quoted = rulecheck_test::ExpectQuotedExamplesAreWhatTheModuleSends(c.rules, report);
@@ -308,6 +319,26 @@ TEST(RuleCheckSet, SetsThatAreFineGetNoWordBetweenTheirRules) {
        {"*,Ctrl,*,*,*,*,y,*,*,*,*,*,*", "*,Ctrl,*,*,*,*,y,145,Discard,*,*,*,*"},
        {}},
   });
+}
+
+// The sets kept beside the code, for the benchmarks and the command line's
+// tests: every example their warnings quote is what the module sends with the
+// whole set loaded, as for the sets above.
+TEST(RuleCheckSet, EverySetOfTheRepositoryQuotesWhatTheModuleSendsWithAllItsRules) {
+  int quoted = 0;
+  for (const char* folder :
+       {"benchmarks/rule_sets", "benchmarks/worst_case", "tests/rulecheck/cli"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(RULECHECK_REPOSITORY) / folder)) {
+      if (entry.path().extension() != ".rules") continue;
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream file(entry.path(), std::ios::binary);
+      const Texts texts = rulecheck::ReadRuleLines(file);
+      if (!rulecheck::RuleCountProblem(texts).empty()) continue;
+      quoted += rulecheck_test::ExpectQuotedExamplesAreWhatTheModuleSends(texts, CheckRules(texts));
+    }
+  }
+  EXPECT_GT(quoted, 0) << "the sets quote examples";
 }
 
 }  // namespace
