@@ -246,7 +246,7 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
     text += "; the channel in field 8 carries into the bend's first byte: write 1 to 16 there";
   }
   const int field = sent.low != (kBendRest & 0x7F) ? 10 : 12;
-  Warning warning{Trap::BendRestMoved, field, text};
+  Warning warning{Finding::BendRestMoved, field, text};
   if (!remedy.empty()) warning.remedies.push_back(remedy);
   found.push_back(std::move(warning));
 }

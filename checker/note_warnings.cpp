@@ -335,7 +335,7 @@ std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
         case NoteTrouble::None:
           break;
       }
-      warnings[f.rule].push_back({Trap::HangingNotes, f.field, text, std::move(remedies)});
+      warnings[f.rule].push_back({Finding::HangingNotes, f.field, text, std::move(remedies)});
     }
   }
   return warnings;

@@ -789,7 +789,7 @@ ExamplePlacement PlaceProposal(const RuleProposal& proposal, const std::vector<E
     for (const RuleReport& r : report.rules) {
       if (std::find(rows.begin(), rows.end(), r.number) == rows.end()) continue;
       for (const Warning& w : r.warnings) {
-        if (w.trap == Trap::NeverReached && never.empty())
+        if (w.finding == Finding::NeverReached && never.empty())
           never = "Rule " + std::to_string(r.number) + " would never fire there: " + w.text;
       }
     }

@@ -14,7 +14,7 @@ namespace rulecheck {
 class TrapList {
  public:
   explicit TrapList(std::vector<Warning>& warnings) : m_warnings(warnings) {}
-  void Add(Trap trap, int field, const std::string& text, std::vector<Remedy> remedies = {}) {
+  void Add(Finding trap, int field, const std::string& text, std::vector<Remedy> remedies = {}) {
     m_warnings.push_back({trap, field, text, std::move(remedies)});
   }
   size_t Count() const { return m_warnings.size(); }

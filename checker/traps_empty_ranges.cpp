@@ -20,7 +20,7 @@ void FindEmptyRanges(const RuleRecord& record, std::vector<Warning>& found) {
        {Range{3, r.inData1Low, r.inData1High}, Range{5, r.inData2Low, r.inData2High}}) {
     if (range.low == kWildcard || range.high == kWildcard || range.low <= range.high) continue;
     traps.Add(
-        Trap::LowAboveHigh, range.lowField,
+        Finding::LowAboveHigh, range.lowField,
         "the low end " + Quoted(record.Field(range.lowField)) + " is above the high end " +
             Quoted(record.Field(range.lowField + 1)) + " in " + FieldName(range.lowField + 1) +
             ": no data byte lies in that range, so the rule never fires; write the low end "

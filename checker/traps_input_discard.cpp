@@ -13,7 +13,7 @@ void FindInputDiscard(const RuleRecord& record, std::vector<Warning>& found) {
   if (sent >= 0 && sent != mapper::kWildcard && sent != mapper::kTypeDiscard)
     remedies.push_back(Writing(record, {{2, Trimmed(record.Field(9))}, {9, "Discard"}}));
   remedies.push_back(Writing(record, {{2, "*"}, {9, "Discard"}}));
-  TrapList(found).Add(Trap::InputDiscard, 2,
+  TrapList(found).Add(Finding::InputDiscard, 2,
                       "Discard is an output type: as the input type it catches no message, so the "
                       "rule never fires; write the type to drop here (or *) and Discard in field 9",
                       remedies);

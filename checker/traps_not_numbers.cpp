@@ -97,12 +97,12 @@ void FindNonNumbers(const RuleRecord& record, std::vector<Warning>& found) {
       return Writing(record, {{n.field, value}});
     };
     if (Trimmed(typed) == "*") {
-      traps.Add(Trap::NotANumber, n.field,
+      traps.Add(Finding::NotANumber, n.field,
                 Quoted(typed) + " is not the wildcard, only a bare * is: the module reads it as " +
                     read + "; write *",
                 {writing("*")});
     } else if (Trimmed(typed).find('*') != std::string::npos) {
-      traps.Add(Trap::NotANumber, n.field,
+      traps.Add(Finding::NotANumber, n.field,
                 Quoted(typed) + " is neither a number nor the wildcard: the module reads it as " +
                     read + " and ignores the rest; write * alone, or the number alone",
                 {writing("*"), writing(read)});
@@ -116,7 +116,7 @@ void FindNonNumbers(const RuleRecord& record, std::vector<Warning>& found) {
       std::vector<Remedy> remedies;
       if (lowField != 0)
         remedies.push_back(Writing(record, {{lowField, low}, {lowField + 1, high}}));
-      traps.Add(Trap::NotANumber, n.field,
+      traps.Add(Finding::NotANumber, n.field,
                 Quoted(typed) + " is a range typed into one field: the module reads it as " + read +
                     "; " + what,
                 remedies);
@@ -130,9 +130,9 @@ void FindNonNumbers(const RuleRecord& record, std::vector<Warning>& found) {
                 " if it calls it C3";
         remedies.push_back(writing(std::to_string(note + 12)));
       }
-      traps.Add(Trap::NotANumber, n.field, text, remedies);
+      traps.Add(Finding::NotANumber, n.field, text, remedies);
     } else {
-      traps.Add(Trap::NotANumber, n.field,
+      traps.Add(Finding::NotANumber, n.field,
                 Quoted(typed) + " is not a number: the module reads it as " + read + "; write " +
                     (read == "0" ? std::string("a number, or *") : read),
                 read == "0" ? std::vector<Remedy>{} : std::vector<Remedy>{writing(read)});

@@ -47,7 +47,7 @@ void FindChannelsOutside(const RuleRecord& record, std::vector<Warning>& found) 
       }
       what += "; write 1 to 16, or * to keep the incoming channel";
     }
-    traps.Add(Trap::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what, remedies);
+    traps.Add(Finding::ChannelOutside, c.field, typed + " is outside 1 to 16: " + what, remedies);
   }
 }
 
@@ -94,14 +94,14 @@ void FindDataOutside(const RuleRecord& record, std::vector<Warning>& found) {
     }
     if (b.countedFromOne) {
       const mapper::DataByteName name = b.countedFromOne->first;
-      traps.Add(Trap::ProgramNumbering, b.field,
+      traps.Add(Finding::ProgramNumbering, b.field,
                 std::string(name.one) + " " + std::to_string(typed) + ": " + name.many +
                     " are numbered 1 to 128 here, and it is stored as " + std::to_string(b.stored) +
                     "; " + what,
                 remedies);
     } else {
-      traps.Add(Trap::DataOutside, b.field, std::to_string(typed) + " is outside 0 to 127: " + what,
-                remedies);
+      traps.Add(Finding::DataOutside, b.field,
+                std::to_string(typed) + " is outside 0 to 127: " + what, remedies);
     }
   }
 }

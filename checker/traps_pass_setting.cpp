@@ -13,7 +13,7 @@ void FindPassSettings(const RuleRecord& record, std::vector<Warning>& found) {
   const mapper::MappingRule& r = record.rule;
   const std::string& pass = record.Field(7);
   if (Trimmed(pass).size() == 1 && std::strchr("yYnN", Trimmed(pass)[0]) && pass.size() > 1) {
-    traps.Add(Trap::NeitherYesNorNo, 7,
+    traps.Add(Finding::NeitherYesNorNo, 7,
               Quoted(pass) +
                   " has a space around the letter, so it is neither y nor n: the module keeps the "
                   "rule's earlier setting, which in a fresh module acts like y; write " +
@@ -36,7 +36,7 @@ void FindPassSettings(const RuleRecord& record, std::vector<Warning>& found) {
     const std::string acts = letter == 'y' || letter == 'n'     ? std::string(1, letter)
                              : r.passThrough == mapper::kPassNo ? "n"
                                                                 : "y";
-    traps.Add(Trap::NeitherYesNorNo, 7,
+    traps.Add(Finding::NeitherYesNorNo, 7,
               Quoted(pass) + " is neither y nor n: the module keeps the rule's earlier setting, " +
                   kept + "; write y, or n to stop",
               {Writing(record, {{7, acts}}), Writing(record, {{7, acts == "y" ? "n" : "y"}})});

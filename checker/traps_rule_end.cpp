@@ -22,14 +22,14 @@ void FindNotAMark(const RuleRecord& record, std::vector<Warning>& found) {
     return remedies;
   };
   if (count >= 14 && !IsRouteMark(record.Field(14))) {
-    traps.Add(Trap::NotAMark, 14,
+    traps.Add(Finding::NotAMark, 14,
               Quoted(record.Field(14)) +
                   " is not a route mark (> or <): the module routes no data byte" +
                   (count >= 15 ? " and ignores field 15 too" : "") +
                   "; write > or <, or end the rule at field 13",
               markRemedies(14));
   } else if (count >= 15 && !IsRouteMark(record.Field(15))) {
-    traps.Add(Trap::NotAMark, 15,
+    traps.Add(Finding::NotAMark, 15,
               Quoted(record.Field(15)) +
                   " is not a route mark (> or <): the module ignores it; write > or <, or end the "
                   "rule at field 14",
@@ -39,7 +39,7 @@ void FindNotAMark(const RuleRecord& record, std::vector<Warning>& found) {
 
 void FindIgnoredFields(const RuleRecord& record, std::vector<Warning>& found) {
   if (record.FieldCount() <= mapper::kReadRuleFields) return;
-  TrapList(found).Add(Trap::IgnoredFields, 16,
+  TrapList(found).Add(Finding::IgnoredFields, 16,
                       "the module reads 15 fields and ignores the rest, from " +
                           Quoted(record.Field(16)) + " on; write at most 15 fields",
                       {RewriteThisRule(FirstFields(record.text, mapper::kReadRuleFields))});

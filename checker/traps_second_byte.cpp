@@ -83,7 +83,7 @@ void FindMissingSecondByteOf(const RuleRecord& record,
                        " sent from the incoming second byte, and " + none + ", so it is always " +
                        sent->first.one + " " + std::to_string(mapper::TypedOffset(sentType, 1)) +
                        "; write ";
-    Warning warning{Trap::MissingSecondByte, markField, ""};
+    Warning warning{Finding::MissingSecondByte, markField, ""};
     if (sent->hasSecondByte) {
       text += "> instead to send the " + first + " as the " + sent->second.one + ", or ";
       warning.remedies.push_back(RewriteThisRule(WithField(record, markField, ">")));
@@ -112,7 +112,7 @@ void FindMissingSecondByteOf(const RuleRecord& record,
   }
   const int arrowField = markPointsBack ? markField : record.FieldCount() >= 14 ? 15 : 14;
   const Remedy arrow = RewriteThisRule(WithField(record, arrowField, ">"));
-  Warning warning{Trap::MissingSecondByte, 0, ""};
+  Warning warning{Finding::MissingSecondByte, 0, ""};
   if (markPointsBack) {
     text += "; write > instead of < in field " + std::to_string(markField) + " to send the " +
             first + " as the " + sent->second.one + ", or a " + sent->second.one +
@@ -148,7 +148,7 @@ void AddMissingSecondByteRemedies(const RuleRecord& record, std::vector<Warning>
     remedies.push_back(Writing(record, {{12, "100"}, {13, "100"}}));
   if (count == 13) remedies.push_back(RewriteThisRule(record.text + ",>"));
   for (Warning& w : warnings) {
-    if (w.trap == Trap::MissingSecondByte && w.remedies.empty()) w.remedies = remedies;
+    if (w.finding == Finding::MissingSecondByte && w.remedies.empty()) w.remedies = remedies;
   }
 }
 

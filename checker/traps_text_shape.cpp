@@ -35,7 +35,7 @@ std::string KeywordList(int field) {
 void FindTextTooLong(const RuleRecord& record, std::vector<Warning>& found) {
   if (record.fits) return;
   TrapList(found).Add(
-      Trap::TextTooLong, 0,
+      Finding::TextTooLong, 0,
       "the text is " + std::to_string(std::strlen(record.text.c_str())) +
           " characters long: the module takes at most 127 and clears the rule; write it shorter");
 }
@@ -56,20 +56,20 @@ void FindEmptyFields(const RuleRecord& record, std::vector<Warning>& found) {
     const std::vector<Remedy> remedies = {RewriteThisRule(WithTypedFields(typed, i, end, "")),
                                           RewriteThisRule(WithTypedFields(typed, i, end, "*"))};
     if (i == 0) {
-      traps.Add(Trap::EmptyField, 1,
+      traps.Add(Finding::EmptyField, 1,
                 "a comma at the start: the module skips it, so " + Quoted(typed[end]) +
                     " is field 1; an empty field cannot be written: write * for one, or start with "
                     "field 1",
                 remedies);
     } else if (end == typed.size()) {
-      traps.Add(Trap::EmptyField, fieldsBefore + 1,
+      traps.Add(Finding::EmptyField, fieldsBefore + 1,
                 "a comma at the end: the module ignores it, so the text has " +
                     std::to_string(fieldsBefore) +
                     " fields and no empty one; write * for an empty field, or end the text without "
                     "the comma",
                 {remedies[0]});
     } else {
-      traps.Add(Trap::EmptyField, fieldsBefore + 1,
+      traps.Add(Finding::EmptyField, fieldsBefore + 1,
                 "two commas in a row after " + FieldName(fieldsBefore) +
                     ": the module reads them as one, so " + Quoted(typed[end]) + " is " +
                     FieldName(fieldsBefore + 1) +
@@ -99,7 +99,7 @@ void FindTooFewFields(const RuleRecord& record, std::vector<Warning>& found) {
   if (completed == record.text) {
     for (int field = count; field < mapper::kRequiredRuleFields; ++field) completed += ",*";
   }
-  TrapList(found).Add(Trap::TooFewFields, count + 1, why, {RewriteThisRule(completed)});
+  TrapList(found).Add(Finding::TooFewFields, count + 1, why, {RewriteThisRule(completed)});
 }
 
 void FindKeywordSpaces(const RuleRecord& record, std::vector<Warning>& found) {
@@ -116,7 +116,7 @@ void FindKeywordSpaces(const RuleRecord& record, std::vector<Warning>& found) {
     const bool before = typed.find(keyword) > 0;
     const bool after = typed.size() > typed.find(keyword) + keyword.size();
     const char* where = before && after ? "around" : before ? "before" : "after";
-    traps.Add(Trap::KeywordSpace, field,
+    traps.Add(Finding::KeywordSpace, field,
               Quoted(typed) + " has a space " + std::string(where) +
                   " the keyword: the module does not know it and clears the rule; write " +
                   Quoted(keyword),

@@ -42,7 +42,7 @@ void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
       text += std::string(" (to move notes up or down, see the recipe \"") + kTransposeRecipe +
               "\" in the guide)";
     }
-    found.push_back({Trap::PlusSign, field, text, {Writing(record, {{field, plain}})}});
+    found.push_back({Finding::PlusSign, field, text, {Writing(record, {{field, plain}})}});
     plainFields.emplace_back(field, plain);
   }
   // Every + of the rule at once: one alone leaves the others.
@@ -77,7 +77,7 @@ void FindNumbersBesideWildcards(const RuleRecord& record, std::vector<Warning>& 
     const int32_t shown = number + offset;
     const int low = range.lowField;
     found.push_back(
-        {Trap::NumberBesideWildcard,
+        {Finding::NumberBesideWildcard,
          numberField,
          std::to_string(shown) + " is ignored: with * in field " + std::to_string(starField) +
              " the module sends the " + byte + " unscaled; write * in both fields to pass it on, " +
@@ -128,7 +128,7 @@ void FindNoteRescales(const RuleRecord& record, std::vector<Warning>& found) {
                                         {10, std::to_string(from + shift)},
                                         {11, std::to_string(to + shift)}}));
   }
-  found.push_back({Trap::NoteRescale, 10, text, remedies});
+  found.push_back({Finding::NoteRescale, 10, text, remedies});
 }
 
 // With * in field 9 the module sends the incoming type but reads fields 10 and
@@ -149,7 +149,7 @@ void FindProgramsAsBytes(const RuleRecord& record, std::vector<Warning>& found) 
   text += std::string("; write ") + type->keyword + " in field 9, so that " +
           std::to_string(r.outData1Low) + " sends " + type->first.one + " " +
           std::to_string(r.outData1Low);
-  found.push_back({Trap::ProgramAsByte, 9, text, {Writing(record, {{9, type->keyword}})}});
+  found.push_back({Finding::ProgramAsByte, 9, text, {Writing(record, {{9, type->keyword}})}});
 }
 
 }  // namespace

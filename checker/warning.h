@@ -8,7 +8,7 @@
 
 namespace rulecheck {
 
-enum class Trap {
+enum class Finding {
   TextTooLong,
   TooFewFields,
   EmptyField,  // two commas in a row, or a comma at an end
@@ -58,7 +58,7 @@ struct Advice {
 };
 
 struct Warning {
-  Trap trap;
+  Finding finding;
   int field;  // 1 to 15 as the module counts them; 0 for the rule as a whole
   std::string text;
   // Where the warning advises a change: the changes it could mean, the most

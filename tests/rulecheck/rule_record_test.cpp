@@ -98,7 +98,7 @@ TEST(RuleRecord, StoresProgramsFromZeroAndHasSlipsToldOnlyWhenTheModuleReadIt) {
     std::vector<int> fields;
     for (const rulecheck::Warning& w :
          rulecheck::FindRuleTraps(rulecheck::ReadRuleRecord(text)).warnings) {
-      if (w.trap == rulecheck::Trap::PlusSign) fields.push_back(w.field);
+      if (w.finding == rulecheck::Finding::PlusSign) fields.push_back(w.field);
     }
     return fields;
   };
