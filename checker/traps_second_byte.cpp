@@ -27,7 +27,7 @@ std::vector<const mapper::MessageType*> CaughtWithoutSecondByte(const MappingRul
       (r.inData1High == kWildcard || r.inData1High >= 0) &&
       (r.inData1Low == kWildcard || r.inData1High == kWildcard || r.inData1Low <= r.inData1High);
   if (!anyFirstByte || !mapper::InDataRange(0, r.inData2Low, r.inData2High)) return types;
-  for (const mapper::MessageType& row : mapper::typeKeywords) {
+  for (const mapper::MessageType& row : mapper::kMessageTypes) {
     if (row.hasSecondByte || !mapper::TypeFits(r, row.value)) continue;
     types.push_back(&row);
   }

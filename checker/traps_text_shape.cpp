@@ -18,7 +18,7 @@ namespace {
 // order. Discard is an output type only: as field 2 it catches nothing.
 std::string KeywordList(int field) {
   std::vector<std::string> keywords;
-  for (const mapper::MessageType& row : mapper::typeKeywords) {
+  for (const mapper::MessageType& row : mapper::kMessageTypes) {
     if (!row.keyword || (field == 2 && row.value == mapper::kTypeDiscard)) continue;
     keywords.emplace_back(row.keyword);
   }

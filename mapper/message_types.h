@@ -33,11 +33,11 @@ struct MessageType {
 inline constexpr DataByteName kFirstDataByte{"first data byte", "first data bytes"};
 inline constexpr DataByteName kSecondDataByte{"second data byte", "second data bytes"};
 
-// `typeKeywords`: the parser searches the rows with a keyword in this order.
+// `kMessageTypes`: the parser searches the rows with a keyword in this order.
 // The rows without one name the types a rule can catch only by "*" (and the
 // system messages, which no rule catches), so that they have words too.
 // clang-format off
-inline constexpr MessageType typeKeywords[] = {
+inline constexpr MessageType kMessageTypes[] = {
   // keyword    value               words                      first data byte                second data byte                 from 1 second
     {"NoteOff", kTypeNoteOff,       "Note Off",                {"note", "notes"},             {"velocity", "velocities"},      false, true},
     {"NoteOn",  kTypeNoteOn,        "Note On",                 {"note", "notes"},             {"velocity", "velocities"},      false, true},
@@ -54,7 +54,7 @@ inline constexpr MessageType typeKeywords[] = {
 
 // The row of the stored type `value`; null for a value that is no type.
 constexpr const MessageType* FindMessageType(int32_t value) noexcept {
-  for (const MessageType& row : typeKeywords) {
+  for (const MessageType& row : kMessageTypes) {
     if (row.value == value) return &row;
   }
   return nullptr;

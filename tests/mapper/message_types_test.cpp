@@ -21,7 +21,7 @@ using mapper::MessageType;
 
 std::vector<const MessageType*> KeywordRows() {
   std::vector<const MessageType*> rows;
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) rows.push_back(&row);
   }
   return rows;
@@ -63,7 +63,7 @@ TEST(MessageTypes, EveryKeywordReadsInAnyLetterCaseOnBothSidesOfARule) {
 }
 
 TEST(MessageTypes, TypesWithoutAKeywordAreNotReadByTheirWords) {
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) continue;
     SCOPED_TRACE(row.words);
     EXPECT_EQ(mapper::LookupTypeKeyword(row.words), -1);
@@ -96,7 +96,7 @@ bool IsWord(const std::string& text) {
 
 TEST(MessageTypes, TheChannelTypesAreTheRowsOfAChannelStatus) {
   std::vector<int32_t> rows;
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     // The wildcard is stored as 129, a value no status byte has with its channel cleared.
     if (row.value >= 0x80 && row.value < mapper::kTypeSystem && row.value != mapper::kWildcard)
       rows.push_back(row.value);
@@ -143,7 +143,7 @@ TEST(MessageTypes, TheReadmeKeywordTableShowsTheTable) {
       test_support::TableRows(test_support::ReadTextFile(MESSAGE_TYPES_GUIDE), "| keyword |");
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> keywords;
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) keywords.push_back(std::string("`") + row.keyword + "`");
     // The channel messages: a status nibble from 8 to E.
     if (row.value < 0x80 || row.value > 0xE0 || row.value % 16 != 0) continue;

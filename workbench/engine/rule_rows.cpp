@@ -256,7 +256,7 @@ std::string RowsJson(const std::vector<std::string>& texts,
         .EndObject();
   }
   json.EndArray().Key("keywords").BeginArray();
-  for (const mapper::MessageType& row : mapper::typeKeywords) {
+  for (const mapper::MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) json.String(row.keyword);
   }
   json.EndArray().Member("newRule", kNewRuleText).EndObject();
