@@ -44,7 +44,7 @@ class Module : public SEModule_base {
   // Asks the host to stop calling us until the next event, if none is waiting.
   void SleepIfIdle() noexcept;
   // Brings what the engine derives from rule `ruleIndex` in step with it.
-  void NoteRule(int32_t ruleIndex) noexcept;
+  void PrepareRule(int32_t ruleIndex) noexcept;
   // Tries the rules of `candidates` in index order and sends what they make;
   // false when one of them stops the incoming message.
   bool ApplyRules(uint32_t candidates, uint32_t clock, PackedMidi message, SEPin& out) noexcept;
@@ -54,7 +54,7 @@ class Module : public SEModule_base {
   const char* m_ruleText[kRuleCount] = {};
   int32_t m_highestRule = 0;  // rules 0..m_highestRule are tried
   MappingRule m_rules[kRuleCount] = {};
-  // Derived from m_rules by NoteRule, for the engine alone. Per message type
+  // Derived from m_rules by PrepareRule, for the engine alone. Per message type
   // (a status byte's high nibble), one bit per rule whose input type lets it
   // fire on that type: most messages meet no rule of their type and so skip
   // every rule instead of testing each; the system slot stays empty, as those

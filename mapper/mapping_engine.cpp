@@ -2,7 +2,7 @@
 // sends one rewritten message for every rule that fires and then the incoming
 // message, unless a rule stopped it. Everything leaves with the incoming clock.
 //
-// Real-time safe: reads the rules (and what NoteRule derived from them) only,
+// Real-time safe: reads the rules (and what PrepareRule derived from them) only,
 // allocates nothing, takes no lock.
 // Typed numbers may be anything 32-bit, so all arithmetic wraps at 32 bits
 // (unsigned, then converted) instead of overflowing.
@@ -61,7 +61,7 @@ RulePlan PlanRule(const MappingRule& rule) noexcept {
   return plan;
 }
 
-void Module::NoteRule(int32_t ruleIndex) noexcept {
+void Module::PrepareRule(int32_t ruleIndex) noexcept {
   const MappingRule& rule = m_rules[ruleIndex];
   m_plans[ruleIndex] = PlanRule(rule);
   const auto bit = static_cast<uint16_t>(1u << ruleIndex);
