@@ -1,5 +1,6 @@
-// A trap in a rule: which field, and what the module does instead of what the
-// author probably meant.
+// A warning about a rule: its kind (a trap of the rule's text, or a finding
+// across rules), which field, and what the module does instead of what the
+// author probably meant. A new kind is a row of Finding.
 #pragma once
 
 #include <optional>
