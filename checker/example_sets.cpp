@@ -15,9 +15,6 @@ namespace {
 constexpr int kTypes[] = {mapper::kTypeNoteOff, mapper::kTypeNoteOn, mapper::kTypeControlChange,
                           mapper::kTypeProgramChange, mapper::kTypePitchBend};
 
-int TypeOf(int status) { return status & 0xF0; }
-int ChannelOf(int status) { return status & 0x0F; }
-
 // The type a rule sends a status of no keyword as: the keyword below it,
 // whose channel spills into the type (Polyphonic Key Pressure is a Note On
 // on channel 17).
