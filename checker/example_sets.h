@@ -1,7 +1,8 @@
 // The search behind rules by example (checker/rule_by_example.h), for its
 // files only: what each pair wants of the rules, the groups of pairs that one
-// run of rules serves, the rule texts of a set of groups (example_sets.cpp),
-// and a set played and told in words.
+// run of rules serves (example_sets.cpp, example_fits.cpp), the rule texts of
+// a set of groups, the fewest rules a set can have, and a set played and told
+// in words.
 #pragma once
 
 #include <cstdint>
@@ -124,11 +125,19 @@ struct Effort {
 // Whether a keyword names the incoming type: else only * catches it.
 bool Keyworded(int type);
 
+// Field 8 and 9 of the rule that sends `out` for `in`.
+std::pair<int, int> StepFields(int in, int out);
+
+// The simplest way each sent byte follows the incoming ones, for every step:
+// unchanged before a constant before a line, no route mark before one
+// (example_fits.cpp).
+bool FitSteps(const std::vector<Want>& wants, Group& group, Effort& effort);
+
 // Groups for the wants, in the order their rules go, guards among them.
 // `mergeChannels`: pairs alike on several channels share rules with * in field 1.
 std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort);
 
-// The rules of the groups, and why each is there.
+// The rules of the groups, and why each is there (example_rule_texts.cpp).
 // Stops where the effort runs out.
 void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
                 std::vector<std::string>& notes, Effort& effort);
@@ -136,7 +145,8 @@ void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rule
 // The fewest rules that any set serving the wants has, by an argument: the
 // sends that pairwise no one rule can make (it sends one type and channel,
 // or the incoming one's). At least the most sends of one want. Where the
-// effort runs out, the sends found apart so far, still a lower bound.
+// effort runs out, the sends found apart so far, still a lower bound
+// (example_lower_bound.cpp).
 int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart,
                 Effort& effort);
 
