@@ -13,25 +13,32 @@
 
 namespace rulecheck {
 
-// Each finder adds its warnings about `record` to `found`, in field order
-// within its kind.
+// Each finder adds its warnings about `record` to `found` and leaves those
+// already there as they are: the report sorts them by field afterwards.
 using TrapFinder = void (*)(const RuleRecord& record, std::vector<Warning>& found);
 
-void FindTextTooLong(const RuleRecord& record, std::vector<Warning>& found);    // traps_text_shape
-void FindEmptyFields(const RuleRecord& record, std::vector<Warning>& found);    // traps_text_shape
-void FindTooFewFields(const RuleRecord& record, std::vector<Warning>& found);   // traps_text_shape
-void FindKeywordSpaces(const RuleRecord& record, std::vector<Warning>& found);  // traps_text_shape
-void FindNonNumbers(const RuleRecord& record, std::vector<Warning>& found);     // traps_not_numbers
-void FindChannelsOutside(const RuleRecord& record, std::vector<Warning>& found);  // traps_outside
-void FindDataOutside(const RuleRecord& record, std::vector<Warning>& found);      // traps_outside
-void FindEmptyRanges(const RuleRecord& record, std::vector<Warning>& found);   // traps_empty_ranges
-void FindPassSettings(const RuleRecord& record, std::vector<Warning>& found);  // traps_pass_setting
-void FindInputDiscard(const RuleRecord& record,
-                      std::vector<Warning>& found);                        // traps_input_discard
-void FindNotAMark(const RuleRecord& record, std::vector<Warning>& found);  // traps_rule_end
-void FindIgnoredFields(const RuleRecord& record, std::vector<Warning>& found);  // traps_rule_end
-void FindMissingSecondByte(const RuleRecord& record,
-                           std::vector<Warning>& found);  // traps_second_byte
+// traps_text_shape.cpp
+void FindTextTooLong(const RuleRecord& record, std::vector<Warning>& found);
+void FindEmptyFields(const RuleRecord& record, std::vector<Warning>& found);
+void FindTooFewFields(const RuleRecord& record, std::vector<Warning>& found);
+void FindKeywordSpaces(const RuleRecord& record, std::vector<Warning>& found);
+// traps_not_numbers.cpp
+void FindNonNumbers(const RuleRecord& record, std::vector<Warning>& found);
+// traps_outside.cpp
+void FindChannelsOutside(const RuleRecord& record, std::vector<Warning>& found);
+void FindDataOutside(const RuleRecord& record, std::vector<Warning>& found);
+// traps_empty_ranges.cpp
+void FindEmptyRanges(const RuleRecord& record, std::vector<Warning>& found);
+// traps_pass_setting.cpp
+void FindPassSettings(const RuleRecord& record, std::vector<Warning>& found);
+// traps_input_discard.cpp
+void FindInputDiscard(const RuleRecord& record, std::vector<Warning>& found);
+// traps_rule_end.cpp
+void FindNotAMark(const RuleRecord& record, std::vector<Warning>& found);
+void FindIgnoredFields(const RuleRecord& record, std::vector<Warning>& found);
+// traps_second_byte.cpp
+void FindMissingSecondByte(const RuleRecord& record, std::vector<Warning>& found);
+// FindBendRestMoves: bend_warnings.h; FindTypingSlips: typing_slips.h
 
 struct TrapFinderRow {
   TrapFinder find;
@@ -41,14 +48,26 @@ struct TrapFinderRow {
 };
 
 // In the order the report tells a rule's traps of one field.
+// clang-format off
 inline constexpr TrapFinderRow kTrapFinders[] = {
-    {FindTextTooLong, false},      {FindEmptyFields, false},  {FindTooFewFields, false},
-    {FindKeywordSpaces, false},    {FindNonNumbers, true},    {FindChannelsOutside, true},
-    {FindDataOutside, true},       {FindEmptyRanges, true},   {FindPassSettings, true},
-    {FindInputDiscard, true},      {FindNotAMark, true},      {FindIgnoredFields, true},
-    {FindMissingSecondByte, true}, {FindBendRestMoves, true},  // bend_warnings
-    {FindTypingSlips, true},                                   // typing_slips
+  // finder                 needs the rule
+    {FindTextTooLong,       false},
+    {FindEmptyFields,       false},
+    {FindTooFewFields,      false},
+    {FindKeywordSpaces,     false},
+    {FindNonNumbers,        true},
+    {FindChannelsOutside,   true},
+    {FindDataOutside,       true},
+    {FindEmptyRanges,       true},
+    {FindPassSettings,      true},
+    {FindInputDiscard,      true},
+    {FindNotAMark,          true},
+    {FindIgnoredFields,     true},
+    {FindMissingSecondByte, true},
+    {FindBendRestMoves,     true},
+    {FindTypingSlips,       true},
 };
+// clang-format on
 
 // Why the module cleared the rule, in the order in which the module reads it.
 std::string WhyCleared(const RuleRecord& record);
