@@ -10,7 +10,7 @@
 
 namespace rulecheck {
 
-// Adds warnings to a list.
+// A finder's warnings, one Add a case, so that each finder reads as the list of its cases.
 class TrapList {
  public:
   explicit TrapList(std::vector<Warning>& warnings) : m_warnings(warnings) {}
