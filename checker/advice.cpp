@@ -98,7 +98,7 @@ std::multiset<WarningKey> KeysOf(const Report& report, const std::vector<int>& o
   for (const RuleReport& r : report.rules) {
     const int from = origin[static_cast<size_t>(r.number - 1)];
     if (r.inert) keys.insert({from, kInertTrap, 0});
-    for (const Warning& w : r.warnings) keys.insert({from, static_cast<int>(w.trap), w.field});
+    for (const Warning& w : r.warnings) keys.insert({from, static_cast<int>(w.finding), w.field});
   }
   return keys;
 }
@@ -128,7 +128,7 @@ std::vector<std::string> WarnedBeyond(const Report& report, const AppliedSet& ap
     if (r.inert && !take({from, kInertTrap, 0}))
       left.push_back(rule + "does nothing: " + r.whyInert);
     for (const Warning& w : r.warnings) {
-      if (take({from, static_cast<int>(w.trap), w.field})) continue;
+      if (take({from, static_cast<int>(w.finding), w.field})) continue;
       left.push_back(rule + (w.field > 0 ? "field " + std::to_string(w.field) + ": " : "") +
                      w.text);
     }
@@ -234,7 +234,7 @@ std::string NewHangs(const Report& before, const Report& tried) {
 std::optional<Judged> Judge(const Report& report, int rule, const Warning& w, Trials& trials) {
   std::multiset<WarningKey> allowed =
       KeysOf(report, SameRules(static_cast<size_t>(mapper::kRuleCount)));
-  const auto warned = allowed.find({rule, static_cast<int>(w.trap), w.field});
+  const auto warned = allowed.find({rule, static_cast<int>(w.finding), w.field});
   if (warned != allowed.end()) allowed.erase(warned);
   std::optional<Judged> nearest;
   size_t nearestLeft = 0;

@@ -1,6 +1,8 @@
 // The analysis of a whole rule set in words: rules that never fire or that
 // earlier rules partly take, and notes that would hang. Every message quoted
-// comes with what the module itself sends for it.
+// comes with what the module itself sends for it. A new finding across rules
+// is a file of its own, its declaration here and a row of kSetTrapFinders (a
+// warning) or kSetNoteFinders (a note) below.
 #pragma once
 
 #include <string>
@@ -8,6 +10,7 @@
 
 #include "checker/loaded_mapper.h"
 #include "checker/rule_analysis.h"
+#include "checker/unchanged_notes.h"
 #include "checker/warning.h"
 #include "mapper/mapping_rule.h"
 
@@ -43,5 +46,33 @@ std::vector<std::vector<std::string>> MeetingNotes(const RuleAnalysis& analysis,
 std::vector<std::vector<std::string>> SplitNotes(const std::vector<std::string>& texts,
                                                  const std::vector<mapper::MappingRule>& rules,
                                                  LoadedMapper& module);
+
+// What every finding across rules is found from: the set as the module holds
+// it (rules[k], inert[k] whether it cleared it, texts[k] its text, `module`
+// holding them all), its analysis, and own[k] the traps of rule k's text alone.
+struct SetFacts {
+  const RuleAnalysis& analysis;
+  const std::vector<mapper::MappingRule>& rules;
+  const std::vector<bool>& inert;
+  const std::vector<std::vector<Warning>>& own;
+  const std::vector<std::string>& texts;
+  LoadedMapper& module;
+};
+
+// Each finder gives one list per rule; the report adds them to the rule's own
+// traps and notes in the order of the rows.
+using SetTrapFinder = std::vector<std::vector<Warning>> (*)(const SetFacts& set);
+using SetNoteFinder = std::vector<std::vector<std::string>> (*)(const SetFacts& set);
+
+inline constexpr SetTrapFinder kSetTrapFinders[] = {
+    [](const SetFacts& s) { return ReachWarnings(s.analysis, s.rules, s.inert, s.own, s.texts); },
+    [](const SetFacts& s) { return NoteWarnings(s.analysis, s.rules, s.module, s.texts); },
+};
+
+inline constexpr SetNoteFinder kSetNoteFinders[] = {
+    [](const SetFacts& s) { return MeetingNotes(s.analysis, s.rules, s.module); },
+    [](const SetFacts& s) { return UnchangedNotes(s.analysis, s.rules, s.module.HighestRule()); },
+    [](const SetFacts& s) { return SplitNotes(s.texts, s.rules, s.module); },
+};
 
 }  // namespace rulecheck

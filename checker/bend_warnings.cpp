@@ -145,8 +145,9 @@ std::string TopWords(const BendSender& sender, int32_t type) {
 // the pressures, then the keys.
 std::vector<int32_t> TellingOrder(const std::vector<int32_t>& types) {
   std::vector<int32_t> told;
-  for (const int32_t type : {mapper::kTypePitchBend, mapper::kTypeControlChange, 0xD0, 0xA0,
-                             mapper::kTypeNoteOn, mapper::kTypeNoteOff}) {
+  for (const int32_t type :
+       {mapper::kTypePitchBend, mapper::kTypeControlChange, mapper::kTypeChannelPressure,
+        mapper::kTypeKeyPressure, mapper::kTypeNoteOn, mapper::kTypeNoteOff}) {
     if (std::find(types.begin(), types.end(), type) != types.end()) told.push_back(type);
   }
   return told;
@@ -245,7 +246,7 @@ void FindBendRestMoves(const RuleRecord& record, std::vector<Warning>& found) {
     text += "; the channel in field 8 carries into the bend's first byte: write 1 to 16 there";
   }
   const int field = sent.low != (kBendRest & 0x7F) ? 10 : 12;
-  Warning warning{Trap::BendRestMoved, field, text};
+  Warning warning{Finding::BendRestMoved, field, text};
   if (!remedy.empty()) warning.remedies.push_back(remedy);
   found.push_back(std::move(warning));
 }

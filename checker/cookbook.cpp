@@ -189,8 +189,8 @@ FilledRecipe FillRecipe(const Recipe& recipe, const std::map<std::string, std::s
   // not written.
   for (size_t k = 0; k < rules.size(); ++k) {
     for (const Warning& w : FindRuleTraps(ReadRuleRecord(rules[k])).warnings) {
-      if (w.trap != Trap::DataOutside && w.trap != Trap::ChannelOutside &&
-          w.trap != Trap::ProgramNumbering)
+      if (w.finding != Finding::DataOutside && w.finding != Finding::ChannelOutside &&
+          w.finding != Finding::ProgramNumbering)
         continue;
       filled.error = "these values make rule " + std::to_string(k + 1) + " (" + rules[k] +
                      ") leave a field's range: field " + std::to_string(w.field) + ": " + w.text;

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 #include <bitset>
-#include <tuple>
 #include <utility>
 
 #include "mapper/mapping_rule.h"
-#include "mapper/message_types.h"
-#include "mapper/scale_data_byte.h"
 
 namespace rulecheck::examples {
 namespace {
 
 constexpr int kTypes[] = {mapper::kTypeNoteOff, mapper::kTypeNoteOn, mapper::kTypeControlChange,
                           mapper::kTypeProgramChange, mapper::kTypePitchBend};
-
-int TypeOf(int status) { return status & 0xF0; }
-int ChannelOf(int status) { return status & 0x0F; }
 
 // The type a rule sends a status of no keyword as: the keyword below it,
 // whose channel spills into the type (Polyphonic Key Pressure is a Note On
@@ -29,6 +23,8 @@ int SpillType(int type) {
   return best;
 }
 
+}  // namespace
+
 // Field 8 and 9 of the rule that sends `out` for `in`.
 std::pair<int, int> StepFields(int in, int out) {
   const int to = TypeOf(out);
@@ -38,109 +34,14 @@ std::pair<int, int> StepFields(int in, int out) {
   return {sameType ? mapper::kWildcard : to, channel};
 }
 
+namespace {
+
 // Whether `type` names what its first data byte catches: a note, a
 // controller, a program.
 bool Names(int type) {
-  return type == mapper::kTypeNoteOn || type == mapper::kTypeNoteOff || type == 0xA0 ||
-         type == mapper::kTypeControlChange || type == mapper::kTypeProgramChange;
-}
-
-// A type whose second byte the module reads as 0: nothing is carried from it.
-bool LacksSecondByte(int type) {
-  const mapper::MessageType* row = mapper::FindMessageType(type);
-  return row && !row->hasSecondByte;
-}
-
-ByteFit FitByte(const std::vector<Want>& wants, const std::vector<int>& members, size_t step,
-                int out, int source) {
-  const int type = TypeOf(wants[static_cast<size_t>(members[0])].in.status);
-  bool same = source == 1 || !LacksSecondByte(type), constant = true, concrete = true;
-  int low = 128, high = -1;
-  const WantedByte& first = wants[members[0]].sends[step].data[out];
-  for (const int m : members) {
-    const WantedByte x = wants[m].in.data[source];
-    const WantedByte y = wants[m].sends[step].data[out];
-    if (y.from != 0) {
-      same = same && y.from == source;
-      constant = concrete = false;
-      continue;
-    }
-    same = same && x.from == 0 && x.value == y.value;
-    constant = constant && first.from == 0 && y.value == first.value;
-    if (x.from != 0) {
-      concrete = false;
-      continue;
-    }
-    low = std::min(low, x.value);
-    high = std::max(high, x.value);
-  }
-  // A 0 that comes out where a 0 came in tells nothing of where it came
-  // from (a Program Change's second byte, a velocity of a Note Off): a constant.
-  if (same && concrete && low == 0 && high == 0) same = false;
-  ByteFit fit;
-  fit.source = source;
-  if (same) {
-    fit.kind = ByteFit::Same;
-    return fit;
-  }
-  if (constant) {
-    fit.kind = ByteFit::Constant;
-    fit.outLow = fit.outHigh = first.value;
-    return fit;
-  }
-  if (!concrete || low >= high) return {};
-  // The lowest value comes out as the range's first end; the highest as its
-  // last end, or one step short of it on a range written from high to low,
-  // which rounds toward its first end.
-  int outLow = -1, last = -1;
-  for (const int m : members) {
-    if (wants[m].in.data[source].value == low) outLow = wants[m].sends[step].data[out].value;
-    if (wants[m].in.data[source].value == high) last = wants[m].sends[step].data[out].value;
-  }
-  for (const int outHigh : {last, last - 1}) {
-    if (outHigh < 0) continue;
-    bool all = true;
-    for (size_t i = 0; i < members.size() && all; ++i) {
-      const Want& w = wants[members[i]];
-      all = mapper::ScaleDataByte(w.in.data[source].value, low, high, outLow, outHigh) ==
-            w.sends[step].data[out].value;
-    }
-    if (all) {
-      fit.kind = ByteFit::Line;
-      fit.outLow = outLow;
-      fit.outHigh = outHigh;
-      return fit;
-    }
-  }
-  return {};
-}
-
-// The simplest way each sent byte follows the incoming ones, for every step:
-// unchanged before a constant before a line, no route mark before one.
-bool FitSteps(const std::vector<Want>& wants, Group& group, Effort& effort) {
-  const Want& lead = wants[group.members[0]];
-  const size_t sends = std::max<size_t>(1, lead.sends.size());
-  if (!effort.Spend(Effort::kStepsPerFit * static_cast<int64_t>(group.members.size() * sends)))
-    return false;
-  group.steps.clear();
-  for (size_t j = 0; j < lead.sends.size(); ++j) {
-    StepFit step;
-    std::tie(step.outType, step.outChannel) = StepFields(lead.in.status, lead.sends[j].status);
-    int best = -1;
-    for (const auto& [first, second] : {std::pair{1, 2}, {2, 2}, {1, 1}, {2, 1}}) {
-      const ByteFit a = FitByte(wants, group.members, j, 1, first);
-      const ByteFit b = FitByte(wants, group.members, j, 2, second);
-      if (a.kind == ByteFit::None || b.kind == ByteFit::None) continue;
-      if (best < 0 || a.kind + b.kind < best) {
-        best = a.kind + b.kind;
-        step.bytes[1] = a;
-        step.bytes[2] = b;
-      }
-    }
-    if (best < 0) return false;
-    group.steps.push_back(step);
-  }
-  return true;
+  return type == mapper::kTypeNoteOn || type == mapper::kTypeNoteOff ||
+         type == mapper::kTypeKeyPressure || type == mapper::kTypeControlChange ||
+         type == mapper::kTypeProgramChange;
 }
 
 // What makes two wants need different rules, or the same run of them.
@@ -476,145 +377,6 @@ std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannel
     ordered.push_back(g);
   }
   return ordered;
-}
-
-namespace {
-
-std::string Bound(int value, int offset) { return std::to_string(value + offset); }
-
-std::string Caught(const Group& g, int b) {
-  bool line = false;
-  for (const StepFit& step : g.steps) {
-    for (int o = 1; o <= 2; ++o)
-      line = line || (step.bytes[o].kind == ByteFit::Line && step.bytes[o].source == b);
-  }
-  if (g.caught[b].Whole() && !line) return "*,*";
-  const int offset = Keyworded(g.type) ? mapper::TypedOffset(g.type, b) : 0;
-  return Bound(g.caught[b].low, offset) + "," + Bound(g.caught[b].high, offset);
-}
-
-std::string Keyword(int type) {
-  if (type == mapper::kWildcard) return "*";
-  const mapper::MessageType* row = mapper::FindMessageType(type);
-  return row && row->keyword ? row->keyword : "*";
-}
-
-std::string Sent(const StepFit& step, int o) {
-  const ByteFit& fit = step.bytes[o];
-  if (fit.kind == ByteFit::Same) return "*,*";
-  const int offset = o == 1 && step.outType == mapper::kTypeProgramChange ? 1 : 0;
-  return Bound(fit.outLow, offset) + "," + Bound(fit.outHigh, offset);
-}
-
-std::string Marks(const StepFit& step) {
-  const auto uses = [](const ByteFit& fit, int source) {
-    return fit.kind != ByteFit::Constant && fit.source == source;
-  };
-  const bool first = uses(step.bytes[1], 2), second = uses(step.bytes[2], 1);
-  if (first && second) return ",<,>";
-  if (first) return ",<";
-  if (second) return ",>";
-  return "";
-}
-
-}  // namespace
-
-void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
-                std::vector<std::string>& notes, Effort& effort) {
-  for (const Group& g : groups) {
-    if (!effort.Spend(Effort::kStepsPerRule *
-                      static_cast<int64_t>(std::max<size_t>(1, g.steps.size()))))
-      return;
-    const std::string catches = (g.channel < 0 ? "*" : std::to_string(g.channel + 1)) + "," +
-                                (Keyworded(g.type) ? Keyword(g.type) : "*") + "," + Caught(g, 1) +
-                                "," + Caught(g, 2) + ",";
-    if (g.guard) {
-      rules.push_back(catches + "n,*,*,*,*,*,*");
-      notes.push_back(g.why);
-      continue;
-    }
-    if (g.drops) {
-      rules.push_back(catches + "n,*,Discard,*,*,*,*");
-      notes.push_back(g.why);
-      continue;
-    }
-    for (size_t j = 0; j < g.steps.size(); ++j) {
-      const StepFit& step = g.steps[j];
-      const bool last = j + 1 == g.steps.size();
-      rules.push_back(
-          catches + (last && !g.passes ? "n" : "y") + "," +
-          (step.outChannel == mapper::kWildcard ? "*" : std::to_string(step.outChannel + 1)) + "," +
-          Keyword(step.outType) + "," + Sent(step, 1) + "," + Sent(step, 2) + Marks(step));
-      notes.push_back(g.why);
-    }
-  }
-}
-
-namespace {
-
-// Whether one rule can send `o1` for `s1` and `o2` for `s2`: it sends one
-// status, or the incoming type on one channel, or one type on the incoming
-// channel, or the incoming status. A channel is any number, and what spills
-// past the status byte the data bytes can take back, so the sums count
-// modulo 256.
-bool OneRuleSends(int s1, int o1, int s2, int o2) {
-  const auto same = [](int a, int b) { return ((a - b) & 0xFF) == 0; };
-  return same(o1, o2) || same(o1 - TypeOf(s1), o2 - TypeOf(s2)) ||
-         same(o1 - ChannelOf(s1), o2 - ChannelOf(s2)) || (o1 == s1 && o2 == s2);
-}
-
-}  // namespace
-
-int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart,
-                Effort& effort) {
-  // Each send: its want, its incoming and sent status. Sends of one want need
-  // a rule each (a rule fires once a message); so do sends that no one rule
-  // can make. Any set of sends that pairwise need apart is a lower bound: the
-  // greedy one below, from the most-constrained send down.
-  struct Send {
-    int want, in, out;
-  };
-  std::vector<Send> sends;
-  for (size_t i = 0; i < wants.size() && !effort.Out(); ++i) {
-    if (wants[i].reading || wants[i].copyOf >= 0) continue;
-    for (const WantedMessage& m : wants[i].sends) {
-      if (!effort.Look(sends.size())) break;
-      const Send s{static_cast<int>(i), wants[i].in.status, m.status};
-      const bool known = std::any_of(sends.begin(), sends.end(), [&](const Send& t) {
-        return t.in == s.in && t.out == s.out && t.want != s.want;
-      });
-      if (!known) sends.push_back(s);
-    }
-  }
-  const auto needApart = [&](const Send& a, const Send& b) {
-    return (a.want == b.want) || !OneRuleSends(a.in, a.out, b.in, b.out);
-  };
-  std::vector<int> degree(sends.size(), 0);
-  for (size_t a = 0; a < sends.size() && effort.Look(2 * sends.size()); ++a) {
-    for (size_t b = a + 1; b < sends.size(); ++b) {
-      if (needApart(sends[a], sends[b])) {
-        ++degree[a];
-        ++degree[b];
-      }
-    }
-  }
-  std::vector<size_t> order(sends.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  if (effort.Sort(order.size()))
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return degree[a] > degree[b]; });
-  // Where the effort has run out, the sends taken so far are still apart
-  // pairwise, and so still a lower bound.
-  std::vector<size_t> clique;
-  for (const size_t s : order) {
-    if (!effort.Look(clique.size())) break;
-    if (std::all_of(clique.begin(), clique.end(),
-                    [&](size_t c) { return needApart(sends[s], sends[c]); }))
-      clique.push_back(s);
-  }
-  apart.clear();
-  for (const size_t c : clique) apart.push_back({sends[c].in, sends[c].out});
-  return static_cast<int>(clique.size());
 }
 
 }  // namespace rulecheck::examples

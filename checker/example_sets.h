@@ -1,6 +1,8 @@
 // The search behind rules by example (checker/rule_by_example.h), for its
 // files only: what each pair wants of the rules, the groups of pairs that one
-// run of rules serves, and the rule texts of a set of groups.
+// run of rules serves (example_sets.cpp, example_fits.cpp), the rule texts of
+// a set of groups, the fewest rules a set can have, and a set played and told
+// in words.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "mapper/mapping_rule.h"
 #include "se_sdk/se_abi.h"
+
+namespace rulecheck {
+struct ExamplePair;
+struct Report;
+}  // namespace rulecheck
 
 namespace rulecheck::examples {
 
@@ -117,11 +125,19 @@ struct Effort {
 // Whether a keyword names the incoming type: else only * catches it.
 bool Keyworded(int type);
 
+// Field 8 and 9 of the rule that sends `out` for `in`.
+std::pair<int, int> StepFields(int in, int out);
+
+// The simplest way each sent byte follows the incoming ones, for every step:
+// unchanged before a constant before a line, no route mark before one
+// (example_fits.cpp).
+bool FitSteps(const std::vector<Want>& wants, Group& group, Effort& effort);
+
 // Groups for the wants, in the order their rules go, guards among them.
 // `mergeChannels`: pairs alike on several channels share rules with * in field 1.
 std::vector<Group> BuildGroups(const std::vector<Want>& wants, bool mergeChannels, Effort& effort);
 
-// The rules of the groups, and why each is there.
+// The rules of the groups, and why each is there (example_rule_texts.cpp).
 // Stops where the effort runs out.
 void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rules,
                 std::vector<std::string>& notes, Effort& effort);
@@ -129,8 +145,65 @@ void GroupRules(const std::vector<Group>& groups, std::vector<std::string>& rule
 // The fewest rules that any set serving the wants has, by an argument: the
 // sends that pairwise no one rule can make (it sends one type and channel,
 // or the incoming one's). At least the most sends of one want. Where the
-// effort runs out, the sends found apart so far, still a lower bound.
+// effort runs out, the sends found apart so far, still a lower bound
+// (example_lower_bound.cpp).
 int FewestRules(const std::vector<Want>& wants, std::vector<std::pair<int, int>>& apart,
                 Effort& effort);
+
+// ---- What the pairs want (example_wants.cpp) --------------------------------
+
+inline int TypeOf(int status) { return status & 0xF0; }
+inline int ChannelOf(int status) { return status & 0x0F; }
+
+// A message of a pair as wanted: `any` has bit b for an xx in byte b, and
+// `incomingAny` the incoming message's, whose byte such an xx carries.
+WantedMessage Wanted(PackedMidi m, uint8_t any, uint8_t incomingAny);
+// The message `w` is for the incoming bytes `d1`, `d2`.
+PackedMidi Concrete(const WantedMessage& w, int d1, int d2);
+// "90 3C 64 -> 91 3C 64", xx where the pair has it.
+std::string PairText(const ExamplePair& pair);
+// "IN -> OUT" of `w` for the incoming bytes `d1`, `d2`.
+std::string WantText(const Want& w, int d1, int d2);
+// Whether two incoming messages can be one: the same status and, byte by
+// byte, the same value or an xx.
+bool Overlap(const WantedMessage& a, const WantedMessage& b);
+Want WantOf(const ExamplePair& pair, int index);
+// At most 1,280 wants: 128 pairs and 256 readings (Alternatives), each with
+// its Note Off and velocity 0 Note On, and a copy of each pair that stays.
+std::vector<Want> Wants(const std::vector<ExamplePair>& pairs, const std::vector<int>& chosen,
+                        const std::vector<ExamplePair>& readings, Effort& effort);
+
+// ---- Playing (example_playing.cpp) ------------------------------------------
+
+struct Played {
+  std::vector<std::string> lines;
+  std::vector<bool> sent;  // for each want: sent exactly
+  bool exact = true;
+  bool complete = true;  // every message was played, within the search's share
+};
+
+// What the module is to send for `w`, with the incoming bytes `d1`, `d2`.
+std::vector<PackedMidi> Expected(const Want& w, int d1, int d2);
+// Each want as the module sends it with `rules`: a line for its first
+// message (a pair with xx at its lowest values) and for each that differs.
+// A set not played in full, the search's steps running out, is not offered as checked.
+Played Play(const std::vector<std::string>& rules, const std::vector<Want>& wants, Effort& effort,
+            const std::vector<mapper::MappingRule>& before = {});
+// The checker's warnings on a set, one a line.
+std::vector<std::string> Traps(const Report& report);
+
+// ---- Words (example_words.cpp) ----------------------------------------------
+
+// "line 3" or "lines 2, 4 and 7": the lines of the pairs `indices`.
+std::string Lines(const std::vector<ExamplePair>& pairs, const std::vector<int>& indices);
+// The pairs of the group's wants, typed or `added` by the search.
+std::vector<int> PairsOf(const Group& g, const std::vector<Want>& wants, bool added);
+// "notes 55 to 127", "any note": a span of byte `b` of messages of `type`.
+std::string Values(int type, int b, const Span& span);
+std::string ChannelWords(int channel);
+// Why each group's rules are there, and what each reads into the pairs.
+void Explain(std::vector<Group>& groups, const std::vector<Want>& wants,
+             const std::vector<ExamplePair>& pairs, std::vector<std::string>& assumed,
+             Effort& effort);
 
 }  // namespace rulecheck::examples

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "checker/rule_analysis.h"
+#include "checker/message_box.h"
 #include "checker/rule_table.h"
 
 namespace rulecheck {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "checker/message_blocks.h"
-#include "checker/rule_analysis.h"
+#include "checker/note_finding.h"
 #include "checker/rule_table.h"
 #include "checker/value_classes.h"
 #include "mapper/mapping_rule.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "checker/rule_analysis.h"
+#include "checker/note_finding.h"
 #include "checker/rule_table.h"
 
 namespace rulecheck {

@@ -4,9 +4,9 @@
 
 #include "checker/advice.h"
 #include "checker/analysis_warnings.h"
+#include "checker/channel_messages.h"
 #include "checker/midi_text.h"
 #include "checker/rule_fields.h"
-#include "checker/rule_table.h"
 
 namespace rulecheck {
 namespace {
@@ -335,7 +335,7 @@ std::vector<std::vector<Warning>> NoteWarnings(const RuleAnalysis& analysis,
         case NoteTrouble::None:
           break;
       }
-      warnings[f.rule].push_back({Trap::HangingNotes, f.field, text, std::move(remedies)});
+      warnings[f.rule].push_back({Finding::HangingNotes, f.field, text, std::move(remedies)});
     }
   }
   return warnings;

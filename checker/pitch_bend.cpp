@@ -15,10 +15,10 @@ constexpr BendSource kSources[] = {
   // type                          moving rest anchor
     {mapper::kTypeNoteOff,         2,     0,   60},  // a key released at any velocity
     {mapper::kTypeNoteOn,          2,     0,   60},  // velocity 0: the key released
-    {0xA0,                         2,     0,   60},  // Polyphonic Key Pressure
+    {mapper::kTypeKeyPressure,     2,     0,   60},  // Polyphonic Key Pressure
     {mapper::kTypeControlChange,   2,     0,   1},   // the modulation wheel
     {mapper::kTypeProgramChange,   1,     -1,  0},   // no second byte; no rest
-    {0xD0,                         1,     0,   0},   // Channel Pressure: no second byte
+    {mapper::kTypeChannelPressure, 1,     0,   0},   // Channel Pressure: no second byte
     {mapper::kTypePitchBend,       2,     64,  0},   // 8192: LSB 0, MSB 64
 };
 // clang-format on
@@ -59,7 +59,7 @@ std::vector<int32_t> BendSender::Types() const {
       (r.inChannel != kWildcard && (r.inChannel < 0 || r.inChannel >= kChannels))) {
     return types;
   }
-  for (int t = 0; t < kChannelTypes; ++t) {
+  for (int t = 0; t < kChannelTypeCount; ++t) {
     const int32_t type = ChannelType(t);
     if (!mapper::TypeFits(r, type)) continue;
     const mapper::MessageType* row = mapper::FindMessageType(type);

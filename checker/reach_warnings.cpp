@@ -96,7 +96,7 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
   };
   if (!reach.catchesAny) {
     if (SaysNeverFires(own)) return {};
-    return {{Trap::NeverReached, 0,
+    return {{Finding::NeverReached, 0,
              "never fires: no channel message (channels 1 to 16, data bytes 0 to 127) passes its "
              "tests; write channels 1 to 16 and data ranges within 0 to 127 in fields 1 to 6"}};
   }
@@ -104,7 +104,7 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
   const int first = reach.taken.front().byRule;
   if (!reach.Fires()) {
     if (reach.taken.size() == 1) {
-      return {{Trap::NeverReached, 0,
+      return {{Finding::NeverReached, 0,
                std::string("never fires: ") + RuleName(first) +
                    " takes every message this rule catches and stops there (" +
                    StopWords(rules[first]) + "); move this rule above " + RuleName(first),
@@ -119,7 +119,7 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
       parts += i == 0 ? "" : ", ";
       parts += RuleName(t.byRule) + " takes " + PartWords(r, t.boxes);
     }
-    return {{Trap::NeverReached, 0,
+    return {{Finding::NeverReached, 0,
              "never fires: rules " + names +
                  " together take every message this rule catches and stop there (" + parts +
                  "); move this rule above " + RuleName(first),
@@ -129,7 +129,7 @@ std::vector<Warning> ReachOfRule(const RuleReach& reach, const std::vector<Mappi
   for (const TakenPart& t : reach.taken) {
     if (t.exception) continue;
     warnings.push_back(
-        {Trap::PartlyTaken, 0,
+        {Finding::PartlyTaken, 0,
          std::string("partly taken: ") + RuleName(t.byRule) + " takes " + PartWords(r, t.boxes) +
              " of the ones this rule catches and stops there (" + StopWords(rules[t.byRule]) +
              "); move this rule above " + RuleName(t.byRule) + " if it should get them",

@@ -33,7 +33,7 @@ std::vector<RuleReach> FindReach(const RuleTable& table, size_t ruleCount) {
     uint16_t caught;
   };
   std::vector<Answer> unnamed(static_cast<size_t>(cuts1.Count() * cuts2.Count()));
-  for (int t = 0; t < kChannelTypes; ++t) {
+  for (int t = 0; t < kChannelTypeCount; ++t) {
     bool unnamedKnown = false;
     for (int channel = 0; channel < kChannels; ++channel) {
       const bool alike = !(named & (1u << channel));
@@ -107,7 +107,7 @@ RuleAnalysis AnalyseRuleTexts(const std::vector<std::string>& texts) {
 uint16_t FiringRules(const std::vector<mapper::MappingRule>& rules, int32_t highestRule,
                      PackedMidi message) {
   const ChannelMessage m = PartsOf(message);
-  if (m.type < kFirstChannelType || m.type == mapper::kTypeSystem) return 0;
+  if (m.type < ChannelType(0) || m.type == mapper::kTypeSystem) return 0;
   return RuleTable(rules, highestRule, RuleTable::Use::kMatching).Fired(m);
 }
 

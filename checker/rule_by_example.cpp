@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <sstream>
 
 #include "checker/example_sets.h"
@@ -17,15 +16,24 @@
 namespace rulecheck {
 namespace {
 
+using examples::ChannelWords;
+using examples::Explain;
 using examples::Group;
+using examples::Overlap;
+using examples::PairsOf;
+using examples::PairText;
+using examples::Play;
+using examples::Played;
+using examples::Traps;
+using examples::TypeOf;
+using examples::Values;
 using examples::Want;
-using examples::WantedByte;
+using examples::Wanted;
 using examples::WantedMessage;
+using examples::WantOf;
+using examples::Wants;
 
 constexpr int kMostSends = mapper::kRuleCount;  // one rule a message sent
-
-int TypeOf(int status) { return status & 0xF0; }
-int ChannelOf(int status) { return status & 0x0F; }
 
 // ---- Reading ----------------------------------------------------------------
 
@@ -59,54 +67,6 @@ std::string NotMidi(PackedMidi m) {
   if (SeMidiByte(m, 1) >= 0x80 || SeMidiByte(m, 2) >= 0x80 || SeMidiByte(m, 3) != 0)
     return MessageBytes(m) + " is no MIDI message: a data byte is 00 to 7F, and there are two";
   return "";
-}
-
-WantedMessage Wanted(PackedMidi m, uint8_t any, uint8_t incomingAny) {
-  WantedMessage w;
-  w.status = SeMidiByte(m, 0);
-  for (int b = 1; b <= 2; ++b) {
-    w.data[b].value = SeMidiByte(m, b);
-    if (any & b) w.data[b].from = (incomingAny & b) ? b : 3 - b;
-  }
-  return w;
-}
-
-// The message `w` is for the incoming bytes `d1`, `d2`.
-PackedMidi Concrete(const WantedMessage& w, int d1, int d2) {
-  int data[3] = {0, w.data[1].value, w.data[2].value};
-  for (int b = 1; b <= 2; ++b) {
-    if (w.data[b].from != 0) data[b] = w.data[b].from == 1 ? d1 : d2;
-  }
-  return SeMidiFromBytes(static_cast<uint32_t>(w.status), static_cast<uint32_t>(data[1]),
-                         static_cast<uint32_t>(data[2]), 0);
-}
-
-std::string WantText(const Want& w, int d1, int d2);
-
-std::string PairText(const ExamplePair& pair) {
-  const auto shown = [](PackedMidi m, uint8_t any) {
-    std::string text = MessageBytes(m);
-    for (int b = 1; b <= 2; ++b) {
-      if (any & b) text.replace(3 * static_cast<size_t>(b), 2, "xx");
-    }
-    return text;
-  };
-  std::string line = shown(pair.in, pair.inAny) + " ->";
-  if (pair.out.empty()) line += " nothing";
-  for (size_t i = 0; i < pair.out.size(); ++i)
-    line += (i ? ", " : " ") + shown(pair.out[i], pair.outAny[i]);
-  return line;
-}
-
-// Whether two incoming messages can be one: the same status and, byte by
-// byte, the same value or an xx.
-bool Overlap(const WantedMessage& a, const WantedMessage& b) {
-  if (a.status != b.status) return false;
-  for (int b2 = 1; b2 <= 2; ++b2) {
-    if (a.data[b2].from == 0 && b.data[b2].from == 0 && a.data[b2].value != b.data[b2].value)
-      return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -161,321 +121,6 @@ ExampleList ReadExamplePairs(const std::string& text) {
 
 namespace {
 
-// ---- What the pairs want ----------------------------------------------------
-
-Want WantOf(const ExamplePair& pair, int index) {
-  Want w;
-  w.pair = index;
-  w.in = Wanted(pair.in, pair.inAny, pair.inAny);
-  for (size_t i = 0; i < pair.out.size(); ++i)
-    w.sends.push_back(Wanted(pair.out[i], pair.outAny[i], pair.inAny));
-  if (!pair.out.empty() && pair.out.back() == pair.in && pair.outAny.back() == pair.inAny) {
-    w.passes = true;
-    w.sends.pop_back();
-  }
-  return w;
-}
-
-bool Sounds(const WantedMessage& m) {
-  return TypeOf(m.status) == mapper::kTypeNoteOn && (m.data[2].from != 0 || m.data[2].value > 0);
-}
-
-// The Note Offs of the notes a Note On pair moves, and the keys that stay:
-// the Note Off of each key, and a Note On of velocity 0, which ends notes too.
-void AddNoteEnds(std::vector<Want>& wants, examples::Effort& effort) {
-  const size_t typed = wants.size();
-  for (size_t i = 0; i < typed; ++i) {
-    const Want w = wants[i];
-    if (TypeOf(w.in.status) != mapper::kTypeNoteOn || !Sounds(w.in)) continue;
-    if (!effort.Look(4 * wants.size())) return;
-    bool moved = false;
-    for (const WantedMessage& s : w.sends) {
-      moved =
-          moved || (Sounds(s) && (ChannelOf(s.status) != ChannelOf(w.in.status) ||
-                                  s.data[1].from != w.in.data[1].from ||
-                                  (s.data[1].from == 0 && s.data[1].value != w.in.data[1].value)));
-    }
-    Want off, zero;
-    off.in = w.in;
-    off.in.status = mapper::kTypeNoteOff | ChannelOf(w.in.status);
-    off.in.data[2] = WantedByte{0, 2};
-    zero.in = w.in;
-    zero.in.data[2] = WantedByte{0, 0};
-    for (Want* end : {&off, &zero}) {
-      end->pair = w.pair;
-      end->added = true;
-      end->reading = w.reading;
-      end->passes = moved ? w.passes : true;
-      if (!moved) continue;
-      for (const WantedMessage& s : w.sends) {
-        if (!Sounds(s)) continue;
-        WantedMessage ended = s;
-        if (end == &off) {
-          ended.status = mapper::kTypeNoteOff | ChannelOf(s.status);
-          ended.data[2] = WantedByte{0, 2};
-        } else {
-          ended.data[2] = WantedByte{0, 0};
-        }
-        end->sends.push_back(ended);
-      }
-    }
-    // A velocity of xx holds 0 itself.
-    const bool zeroHeld = w.in.data[2].from != 0;
-    for (const Want* end : {&off, &zero}) {
-      if (end == &zero && zeroHeld) continue;
-      const bool given = std::any_of(wants.begin(), wants.end(), [&](const Want& u) {
-        return (!u.added || u.reading == end->reading) && Overlap(u.in, end->in);
-      });
-      if (!given) wants.push_back(*end);
-    }
-  }
-}
-
-// At most 1,280 wants: 128 pairs and 256 readings (Alternatives), each with
-// its Note Off and velocity 0 Note On, and a copy of each pair that stays.
-std::vector<Want> Wants(const std::vector<ExamplePair>& pairs, const std::vector<int>& chosen,
-                        const std::vector<ExamplePair>& readings, examples::Effort& effort) {
-  std::vector<Want> wants;
-  for (const int i : chosen) wants.push_back(WantOf(pairs[static_cast<size_t>(i)], i));
-  for (const ExamplePair& r : readings) {
-    wants.push_back(WantOf(r, -1));
-    wants.back().reading = true;
-  }
-  AddNoteEnds(wants, effort);
-  const size_t all = wants.size();
-  effort.Look(all);
-  for (size_t i = 0; i < all; ++i) {
-    if (!wants[i].Stays() || wants[i].added || wants[i].reading) continue;
-    Want copy = wants[i];
-    copy.sends = {copy.in};
-    copy.passes = false;
-    copy.copyOf = static_cast<int>(i);
-    wants.push_back(copy);
-  }
-  return wants;
-}
-
-// ---- Playing ----------------------------------------------------------------
-
-// The values of byte `b` of a message of `status` that tell the rules apart:
-// the ends of each piece that the bounds of the rules that can catch that
-// status cut it into. Within a piece the same rules fire, and each byte they
-// send is a constant, the byte itself or a straight line of it, so both ends
-// agreeing with the pair means every value between does.
-std::vector<int> Telling(const LoadedMapper& module, int b, int status) {
-  std::set<int> cuts = {0, 128};
-  for (int32_t k = 0; k <= module.HighestRule(); ++k) {
-    const mapper::MappingRule& r = module.Rule(k);
-    const bool type = r.inType == mapper::kWildcard || r.inType == TypeOf(status);
-    const bool channel = r.inChannel == mapper::kWildcard || r.inChannel == ChannelOf(status);
-    if (!type || !channel) continue;
-    for (const int32_t bound : {b == 1 ? r.inData1Low : r.inData2Low}) {
-      if (bound > 0 && bound < 128) cuts.insert(bound);
-    }
-    for (const int32_t bound : {b == 1 ? r.inData1High : r.inData2High}) {
-      if (bound >= 0 && bound < 127) cuts.insert(bound + 1);
-    }
-  }
-  std::vector<int> values;
-  for (auto at = cuts.begin(); std::next(at) != cuts.end(); ++at) {
-    values.push_back(*at);
-    if (*std::next(at) - 1 != *at) values.push_back(*std::next(at) - 1);
-  }
-  return values;
-}
-
-struct Played {
-  std::vector<std::string> lines;
-  std::vector<bool> sent;  // for each want: sent exactly
-  bool exact = true;
-  bool complete = true;  // every message was played, within the search's share
-};
-
-std::vector<PackedMidi> Expected(const Want& w, int d1, int d2) {
-  std::vector<PackedMidi> out;
-  for (const WantedMessage& m : w.sends) out.push_back(Concrete(m, d1, d2));
-  if (w.passes) out.push_back(Concrete(w.in, d1, d2));
-  return out;
-}
-
-// Each want as the module sends it with `rules`: a line for its first
-// message (a pair with xx at its lowest values) and for each that differs.
-// A set not played in full, the search's steps running out, is not offered as checked.
-Played Play(const std::vector<std::string>& rules, const std::vector<Want>& wants,
-            examples::Effort& effort, const std::vector<mapper::MappingRule>& before = {}) {
-  Played played;
-  played.sent.assign(wants.size(), true);
-  if (!effort.Spend(examples::Effort::kStepsPerModule) || !effort.Look(2 * wants.size())) {
-    played.complete = played.exact = false;
-    return played;
-  }
-  LoadedMapper module(rules, before);
-  // The pairs first, then what the search added, each once.
-  for (const bool added : {false, true}) {
-    for (size_t i = 0; i < wants.size(); ++i) {
-      const Want& w = wants[i];
-      if (w.reading || w.copyOf >= 0 || w.added != added) continue;
-      if ((w.Any(1) || w.Any(2)) && !effort.Spend(2 * examples::Effort::kStepsPerMessage)) {
-        played.complete = played.exact = false;
-        return played;
-      }
-      const std::vector<int> d1s =
-          w.Any(1) ? Telling(module, 1, w.in.status) : std::vector{w.in.data[1].value};
-      const std::vector<int> d2s =
-          w.Any(2) ? Telling(module, 2, w.in.status) : std::vector{w.in.data[2].value};
-      bool first = true;
-      for (const int d1 : d1s) {
-        for (const int d2 : d2s) {
-          if (!effort.Spend(examples::Effort::kStepsPerMessage)) {
-            played.complete = played.exact = false;
-            return played;
-          }
-          const PackedMidi in = Concrete(w.in, d1, d2);
-          const std::vector<PackedMidi> sent = module.Map(in);
-          const bool same = sent == Expected(w, d1, d2);
-          if (!same) played.sent[i] = played.exact = false;
-          if ((first && (!w.added || !w.Stays())) || !same) played.lines.push_back(Arrow(in, sent));
-          first = false;
-        }
-      }
-    }
-  }
-  return played;
-}
-
-std::vector<std::string> Traps(const Report& report) {
-  std::vector<std::string> traps;
-  for (const RuleReport& r : report.rules) {
-    const std::string rule = "Rule " + std::to_string(r.number);
-    if (r.inert) traps.push_back(rule + ": " + r.whyInert);
-    for (const Warning& w : r.warnings)
-      traps.push_back(rule + (w.field > 0 ? ", field " + std::to_string(w.field) : "") + ": " +
-                      w.text);
-  }
-  return traps;
-}
-
-std::string WantText(const Want& w, int d1, int d2) {
-  return Arrow(Concrete(w.in, d1, d2), Expected(w, d1, d2));
-}
-
-// ---- Words ------------------------------------------------------------------
-
-std::string Lines(const std::vector<ExamplePair>& pairs, const std::vector<int>& indices) {
-  std::vector<int> lines;
-  for (const int i : indices) lines.push_back(pairs[static_cast<size_t>(i)].line);
-  std::sort(lines.begin(), lines.end());
-  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-  std::string text = lines.size() == 1 ? "line " : "lines ";
-  for (size_t k = 0; k < lines.size(); ++k) {
-    if (k > 0) text += k + 1 == lines.size() ? " and " : ", ";
-    text += std::to_string(lines[k]);
-  }
-  return text;
-}
-
-std::vector<int> PairsOf(const Group& g, const std::vector<Want>& wants, bool added) {
-  std::vector<int> indices;
-  for (const int m : g.members) {
-    if (wants[static_cast<size_t>(m)].pair >= 0 && wants[static_cast<size_t>(m)].added == added)
-      indices.push_back(wants[static_cast<size_t>(m)].pair);
-  }
-  return indices;
-}
-
-std::string Values(int type, int b, const examples::Span& span) {
-  const mapper::DataByteName name = mapper::NameOfDataByte(type, b);
-  const int offset = mapper::TypedOffset(type, b);
-  if (span.Whole()) return std::string("any ") + name.one;
-  if (span.low == span.high) return std::string(name.one) + " " + std::to_string(span.low + offset);
-  return std::string(name.many) + " " + std::to_string(span.low + offset) + " to " +
-         std::to_string(span.high + offset);
-}
-
-std::string ChannelWords(int channel) {
-  return channel < 0 ? "every channel" : "channel " + std::to_string(channel + 1);
-}
-
-// Why each group's rules are there, and what each reads into the pairs.
-void Explain(std::vector<Group>& groups, const std::vector<Want>& wants,
-             const std::vector<ExamplePair>& pairs, std::vector<std::string>& assumed,
-             examples::Effort& effort) {
-  int rule = 1;
-  for (size_t gi = 0; gi < groups.size(); ++gi) {
-    Group& g = groups[gi];
-    // Its words, a rule's worth for each of its rules; its members read three
-    // times and sorted once.
-    const int64_t itsRules = static_cast<int64_t>(std::max<size_t>(1, g.steps.size()));
-    if (!effort.Spend(examples::Effort::kStepsPerRule * (1 + itsRules)) ||
-        !effort.Look(3 * g.members.size()) || !effort.Sort(g.members.size()))
-      return;
-    const int first = rule;
-    rule += g.guard || g.drops ? 1 : static_cast<int>(g.steps.size());
-    const std::vector<int> typed = PairsOf(g, wants, false);
-    const std::vector<int> added = PairsOf(g, wants, true);
-    if (g.guard) {
-      int next = rule;  // the rule it keeps them from
-      for (size_t hi = gi + 1; hi < groups.size() && groups[hi].guard; ++hi) {
-        if (!effort.Look(1)) return;
-        ++next;
-      }
-      const std::string what = TypeName(g.type) + " on " + ChannelWords(g.channel) + " (" +
-                               Values(g.type, 1, g.caught[1]) + ", " +
-                               Values(g.type, 2, g.caught[2]) + ")";
-      g.why = g.why == "stays"
-                  ? "passes on, unchanged, " + what + ", as " +
-                        Lines(pairs, added.empty() ? typed : added) +
-                        " shows, before a later rule's range takes it"
-                  : "passes on, unchanged, " + what + ", so that Rule " + std::to_string(next) +
-                        ", which catches any type, does not take it";
-      continue;
-    }
-    std::string why = typed.empty() ? "" : "for the pairs of " + Lines(pairs, typed);
-    if (!added.empty()) {
-      const bool offs =
-          TypeOf(wants[static_cast<size_t>(g.members[0])].in.status) == mapper::kTypeNoteOff;
-      const std::string ends = std::string(offs ? "the Note Offs" : "the Note Ons of velocity 0") +
-                               " that end the notes of " + Lines(pairs, added);
-      why += (why.empty() ? "" : ", and ") + ends;
-    }
-    if (g.steps.size() > 1)
-      why += " (" + std::to_string(g.steps.size()) + " messages from one: one rule each)";
-    g.why = why;
-    if (typed.empty()) continue;
-    const std::string rules = g.steps.size() > 1 ? "Rules " + std::to_string(first) +
-                                                       (g.steps.size() == 2 ? " and " : " to ") +
-                                                       std::to_string(rule - 1)
-                                                 : "Rule " + std::to_string(first);
-    if (g.channel < 0) {
-      std::set<int> seen;
-      for (const int i : typed) seen.insert(SeMidiByte(pairs[static_cast<size_t>(i)].in, 0) & 0x0F);
-      std::string shown;
-      for (const int c : seen) shown += (shown.empty() ? "" : ", ") + std::to_string(c + 1);
-      assumed.push_back(rules + " catch" + (g.steps.size() > 1 ? "" : "es") +
-                        " every channel alike, where the pairs show channels " + shown);
-    }
-    for (int b = 1; b <= 2; ++b) {
-      const mapper::MessageType* row = mapper::FindMessageType(g.type);
-      if (g.fixed[b] || (b == 2 && row && !row->hasSecondByte)) continue;
-      examples::Span span{128, -1};
-      for (const int i : typed) {
-        const int v = SeMidiByte(pairs[static_cast<size_t>(i)].in, b);
-        span.low = std::min(span.low, v);
-        span.high = std::max(span.high, v);
-      }
-      if (span.low == g.caught[b].low && span.high == g.caught[b].high) continue;
-      assumed.push_back(rules + " take" + (g.steps.size() > 1 ? "" : "s") + " " +
-                        Values(g.type, b, g.caught[b]) + " alike, where the pairs show " +
-                        Values(g.type, b, span));
-    }
-    if (!examples::Keyworded(g.type)) {
-      assumed.push_back(rules + " catch" + (g.steps.size() > 1 ? "" : "es") + " any type on " +
-                        ChannelWords(g.channel) + ", since no keyword names " + TypeName(g.type) +
-                        "; the rules before pass the other types on");
-    }
-  }
-}
-
 struct Built {
   std::vector<Group> groups;
   std::vector<std::string> rules, notes, assumed;
@@ -522,7 +167,7 @@ void ForcedCatches(const std::vector<Group>& groups, const std::vector<std::stri
   LoadedMapper module(rules);
   for (const Group& g : groups) {
     if (g.guard || examples::Keyworded(g.type)) continue;
-    for (const int other : {0xA0, 0xD0}) {
+    for (const int other : {mapper::kTypeKeyPressure, mapper::kTypeChannelPressure}) {
       if (other == g.type) continue;
       const int channel = g.channel < 0 ? 0 : g.channel;
       const PackedMidi in = SeMidiFromBytes(static_cast<uint32_t>(other | channel),
@@ -726,93 +371,6 @@ RuleProposal ProposeRules(const std::vector<ExamplePair>& pairs) {
       proposal.alternatives = Alternatives(built, wants, pairs, chosen, effort);
   }
   return proposal;
-}
-
-ExamplePlacement PlaceProposal(const RuleProposal& proposal, const std::vector<ExamplePair>& pairs,
-                               const std::vector<std::string>& texts,
-                               const std::vector<mapper::MappingRule>& before) {
-  ExamplePlacement placement;
-  std::vector<int> all(pairs.size());
-  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  // One bound for the wants and both places tried, as for the search.
-  examples::Effort effort;
-  const std::vector<Want> wants = Wants(pairs, all, {}, effort);
-  std::vector<std::string> yours = texts;
-  while (!yours.empty() && Trimmed(yours.back()).empty()) yours.pop_back();
-  const size_t count = proposal.rules.size();
-  std::string why;
-  // After your rules, in the free rows; else ahead of them, yours moving down.
-  for (const bool ahead : {false, true}) {
-    std::vector<std::string> together;
-    std::vector<int> rows;
-    if (!ahead) {
-      together = yours;
-      together.resize(static_cast<size_t>(mapper::kRuleCount));
-      size_t placed = 0;
-      for (size_t k = 0; k < together.size() && placed < count; ++k) {
-        if (!together[k].empty()) continue;
-        // Rows among your rules only after the last one: ahead of a later rule
-        // of yours a proposal row would change what that rule sees.
-        if (k < yours.size()) continue;
-        together[k] = proposal.rules[placed++];
-        rows.push_back(static_cast<int>(k) + 1);
-      }
-      if (placed < count) {
-        why = "it needs " + std::to_string(count) + " free rows after your rules, and " +
-              std::to_string(rows.size()) + (rows.size() == 1 ? " is" : " are") + " free";
-        continue;
-      }
-    } else {
-      if (count + yours.size() > static_cast<size_t>(mapper::kRuleCount)) {
-        if (why.empty())
-          why = "it needs " + std::to_string(count) + " rows ahead of your " +
-                std::to_string(yours.size()) + " rules, and there are ten";
-        break;
-      }
-      together = proposal.rules;
-      together.insert(together.end(), yours.begin(), yours.end());
-      for (size_t k = 0; k < count; ++k) rows.push_back(static_cast<int>(k) + 1);
-    }
-    while (!together.empty() && together.back().empty()) together.pop_back();
-    const std::vector<mapper::MappingRule> held =
-        ahead ? std::vector<mapper::MappingRule>{} : before;
-    const Played played = Play(together, wants, effort, held);
-    if (!played.complete || effort.Out()) {
-      placement.error = "the search reached its bound (" +
-                        std::to_string(examples::Effort::kSteps) +
-                        " steps) before the set was played among your rules for every pair";
-      return placement;
-    }
-    // Every proposed rule fires somewhere among them.
-    const Report report = CheckRules(together, held);
-    std::string never;
-    for (const RuleReport& r : report.rules) {
-      if (std::find(rows.begin(), rows.end(), r.number) == rows.end()) continue;
-      for (const Warning& w : r.warnings) {
-        if (w.trap == Trap::NeverReached && never.empty())
-          never = "Rule " + std::to_string(r.number) + " would never fire there: " + w.text;
-      }
-    }
-    if (played.exact && never.empty()) {
-      placement.together = together;
-      placement.rows = rows;
-      placement.movesYours = ahead && !yours.empty();
-      placement.played = played.lines;
-      return placement;
-    }
-    const std::string here = ahead ? "ahead of your rules" : "after your rules";
-    if (!never.empty()) {
-      why = never + " (" + here + ")";
-      continue;
-    }
-    for (size_t i = 0; i < wants.size() && why.rfind("an earlier", 0) != 0; ++i) {
-      if (!played.sent[i])
-        why = "an earlier rule of yours takes " + MessageBytes(Concrete(wants[i].in, 0, 0)) +
-              " before the proposal " + here + " can send " + WantText(wants[i], 0, 0);
-    }
-  }
-  placement.error = why;
-  return placement;
 }
 
 }  // namespace rulecheck

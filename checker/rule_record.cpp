@@ -1,6 +1,5 @@
 #include "checker/rule_record.h"
 
-#include "checker/typing_slips.h"
 #include "mapper/rule_parser.h"
 
 namespace rulecheck {
@@ -21,7 +20,6 @@ RuleRecord ReadRuleRecord(const std::string& text, const mapper::MappingRule& be
   record.rule = before;
   record.read = mapper::ReadRuleText(text.c_str(), record.rule);
   if (!record.read) record.rule = mapper::MappingRule{};
-  if (record.read) record.slips = FindTypingSlips(record);
   return record;
 }
 

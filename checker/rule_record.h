@@ -1,7 +1,7 @@
 // One rule text, read once: its fields where the module cuts them, the same
-// text cut at every comma, the rule the module's parser makes of it, and the
-// typing slips. The trap finders and the words consult this record, so that
-// what they say about a field is what the module read there.
+// text cut at every comma, and the rule the module's parser makes of it. The
+// trap finders and the words consult this record, so that what they say about
+// a field is what the module read there.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "checker/rule_fields.h"
-#include "checker/warning.h"
 #include "mapper/mapping_rule.h"
 
 namespace rulecheck {
@@ -29,7 +28,6 @@ struct RuleRecord {
   bool fits = false;                // the text fits the module's buffer
   bool read = false;                // the parser made a rule of it; otherwise the module clears it
   mapper::MappingRule rule{};       // as the module holds it: cleared when not read
-  std::vector<Warning> slips;       // the typing slips of a rule that was read
 
   int FieldCount() const { return static_cast<int>(fields.size()); }
   const std::string& Field(int number) const { return fields[number - 1].text; }  // 1 first

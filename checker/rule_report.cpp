@@ -9,7 +9,6 @@
 #include "checker/rule_analysis.h"
 #include "checker/rule_record.h"
 #include "checker/rule_traps.h"
-#include "checker/unchanged_notes.h"
 
 namespace rulecheck {
 
@@ -65,18 +64,19 @@ Report CheckRules(const std::vector<std::string>& texts,
   Report report;
   report.analysis = AnalyseRules(rules, module.HighestRule());
   const RuleAnalysis& analysis = report.analysis;
-  const auto reach = ReachWarnings(analysis, rules, inert, own, texts);
-  const auto notes = NoteWarnings(analysis, rules, module, texts);
-  const auto meetings = MeetingNotes(analysis, rules, module);
-  const auto unchanged = UnchangedNotes(analysis, rules, module.HighestRule());
-  const auto splits = SplitNotes(texts, rules, module);
+  const SetFacts set{analysis, rules, inert, own, texts, module};
+  for (const SetTrapFinder find : kSetTrapFinders) {
+    std::vector<std::vector<Warning>> found = find(set);
+    for (size_t k = 0; k < all.size(); ++k)
+      all[k].warnings.insert(all[k].warnings.end(), found[k].begin(), found[k].end());
+  }
+  for (const SetNoteFinder find : kSetNoteFinders) {
+    std::vector<std::vector<std::string>> found = find(set);
+    for (size_t k = 0; k < all.size(); ++k)
+      all[k].notes.insert(all[k].notes.end(), found[k].begin(), found[k].end());
+  }
   for (size_t k = 0; k < all.size(); ++k) {
     RuleReport& r = all[k];
-    r.warnings.insert(r.warnings.end(), reach[k].begin(), reach[k].end());
-    r.warnings.insert(r.warnings.end(), notes[k].begin(), notes[k].end());
-    r.notes = meetings[k];
-    r.notes.insert(r.notes.end(), unchanged[k].begin(), unchanged[k].end());
-    r.notes.insert(r.notes.end(), splits[k].begin(), splits[k].end());
     // In field order, so that a rule reads from left to right; whole-rule warnings last.
     std::stable_sort(r.warnings.begin(), r.warnings.end(), [](const Warning& a, const Warning& b) {
       return (a.field == 0 ? 99 : a.field) < (b.field == 0 ? 99 : b.field);

@@ -14,16 +14,6 @@ using mapper::kWildcard;
 
 }  // namespace
 
-PackedMidi Packed(const ChannelMessage& m) {
-  return SePackMidi(static_cast<uint32_t>(m.type) + static_cast<uint32_t>(m.channel), m.data1,
-                    m.data2);
-}
-
-ChannelMessage PartsOf(PackedMidi message) {
-  const int32_t status = SeMidiByte(message, 0);
-  return {status & 0xF0, status & 0x0F, SeMidiByte(message, 1), SeMidiByte(message, 2)};
-}
-
 RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t highestRule, Use use)
     : m_rules(rules),
       m_tried(static_cast<int>(std::clamp<int64_t>(

@@ -11,31 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "checker/channel_messages.h"
 #include "checker/check_steps.h"
 #include "mapper/mapping_rule.h"
 #include "se_sdk/se_abi.h"
 #include "se_sdk/se_midi.h"
 
 namespace rulecheck {
-
-// The messages rules can catch: seven types (0x80 to 0xE0), sixteen channels,
-// data bytes 0 to 127. System messages are never tried.
-inline constexpr int kChannelTypes = 7;
-inline constexpr int32_t kFirstChannelType = 0x80;
-inline constexpr int kChannels = 16;
-inline constexpr int kDataValues = 128;
-
-inline constexpr int32_t ChannelType(int typeIndex) { return kFirstChannelType + 16 * typeIndex; }
-
-struct ChannelMessage {
-  int32_t type;  // 0x80 to 0xE0
-  int32_t channel;
-  int32_t data1;
-  int32_t data2;
-};
-
-PackedMidi Packed(const ChannelMessage& m);
-ChannelMessage PartsOf(PackedMidi message);
 
 // What one message makes the module do.
 struct Outcome {

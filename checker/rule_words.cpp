@@ -6,6 +6,7 @@
 #include "checker/midi_text.h"
 #include "host/midi_hex.h"
 #include "mapper/message_types.h"
+#include "mapper/rule_plan.h"
 #include "mapper/scale_data_byte.h"
 #include "se_sdk/se_midi.h"
 
@@ -259,24 +260,24 @@ std::string SendWords(const MappingRule& r, const RuleSends& sends) {
       words += ", which changes the status byte";
     }
   }
-  const bool firstFromSecond = HasMark(r, mapper::kRouteSecondToFirst);
-  const bool secondFromFirst = HasMark(r, mapper::kRouteFirstToSecond);
+  const mapper::ByteSource firstSource = mapper::SourceOfByte(r, 1);
+  const mapper::ByteSource secondSource = mapper::SourceOfByte(r, 2);
   const OutgoingByte first{1,
                            type,
                            r.outData1Low,
                            r.outData1High,
-                           firstFromSecond ? 2 : 1,
+                           firstSource.fromSecond ? 2 : 1,
                            r.inType,
-                           firstFromSecond ? r.inData2Low : r.inData1Low,
-                           firstFromSecond ? r.inData2High : r.inData1High};
+                           firstSource.low,
+                           firstSource.high};
   const OutgoingByte second{2,
                             type,
                             r.outData2Low,
                             r.outData2High,
-                            secondFromFirst ? 1 : 2,
+                            secondSource.fromSecond ? 2 : 1,
                             r.inType,
-                            secondFromFirst ? r.inData1Low : r.inData2Low,
-                            secondFromFirst ? r.inData1High : r.inData2High};
+                            secondSource.low,
+                            secondSource.high};
   SentValues sent(r, sends);
   words += "; " + ByteWords(first, sent);
   words += ", " + ByteWords(second, sent);

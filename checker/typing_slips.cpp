@@ -6,7 +6,9 @@
 
 #include "checker/advice.h"
 #include "checker/rule_fields.h"
+#include "checker/trap_wording.h"
 #include "mapper/message_types.h"
+#include "mapper/rule_plan.h"
 #include "mapper/scale_data_byte.h"
 
 namespace rulecheck {
@@ -17,23 +19,16 @@ using mapper::MappingRule;
 
 constexpr int kNumberFields[] = {1, 3, 4, 5, 6, 8, 10, 11, 12, 13};
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-Remedy Writing(const RuleRecord& record, const std::vector<std::pair<int, std::string>>& fields) {
-  return RewriteThisRule(WithFields(record.text, fields));
-}
-
 bool SendsAndCatchesNotes(const MappingRule& r) {
   const mapper::MessageType* in = mapper::FindMessageType(r.inType);
   const mapper::MessageType* out = mapper::FindMessageType(mapper::SentType(r, r.inType));
-  const bool firstFromSecond =
-      r.routeMark1 == mapper::kRouteSecondToFirst || r.routeMark2 == mapper::kRouteSecondToFirst;
-  return in && out && !firstFromSecond && std::strcmp(in->first.one, "note") == 0 &&
-         std::strcmp(out->first.one, "note") == 0;
+  return in && out && !mapper::SourceOfByte(r, 1).fromSecond &&
+         std::strcmp(in->first.one, "note") == 0 && std::strcmp(out->first.one, "note") == 0;
 }
 
 void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
   const MappingRule& r = record.rule;
+  const size_t from = found.size();
   std::vector<std::pair<int, std::string>> plainFields;
   for (const int field : kNumberFields) {
     const std::string number = Trimmed(record.Field(field));
@@ -47,12 +42,13 @@ void FindPlusSigns(const RuleRecord& record, std::vector<Warning>& found) {
       text += std::string(" (to move notes up or down, see the recipe \"") + kTransposeRecipe +
               "\" in the guide)";
     }
-    found.push_back({Trap::PlusSign, field, text, {Writing(record, {{field, plain}})}});
+    found.push_back({Finding::PlusSign, field, text, {Writing(record, {{field, plain}})}});
     plainFields.emplace_back(field, plain);
   }
   // Every + of the rule at once: one alone leaves the others.
   if (plainFields.size() > 1) {
-    for (Warning& w : found) w.remedies.insert(w.remedies.begin(), Writing(record, plainFields));
+    for (size_t i = from; i < found.size(); ++i)
+      found[i].remedies.insert(found[i].remedies.begin(), Writing(record, plainFields));
   }
 }
 
@@ -81,7 +77,7 @@ void FindNumbersBesideWildcards(const RuleRecord& record, std::vector<Warning>& 
     const int32_t shown = number + offset;
     const int low = range.lowField;
     found.push_back(
-        {Trap::NumberBesideWildcard,
+        {Finding::NumberBesideWildcard,
          numberField,
          std::to_string(shown) + " is ignored: with * in field " + std::to_string(starField) +
              " the module sends the " + byte + " unscaled; write * in both fields to pass it on, " +
@@ -132,7 +128,7 @@ void FindNoteRescales(const RuleRecord& record, std::vector<Warning>& found) {
                                         {10, std::to_string(from + shift)},
                                         {11, std::to_string(to + shift)}}));
   }
-  found.push_back({Trap::NoteRescale, 10, text, remedies});
+  found.push_back({Finding::NoteRescale, 10, text, remedies});
 }
 
 // With * in field 9 the module sends the incoming type but reads fields 10 and
@@ -153,18 +149,16 @@ void FindProgramsAsBytes(const RuleRecord& record, std::vector<Warning>& found) 
   text += std::string("; write ") + type->keyword + " in field 9, so that " +
           std::to_string(r.outData1Low) + " sends " + type->first.one + " " +
           std::to_string(r.outData1Low);
-  found.push_back({Trap::ProgramAsByte, 9, text, {Writing(record, {{9, type->keyword}})}});
+  found.push_back({Finding::ProgramAsByte, 9, text, {Writing(record, {{9, type->keyword}})}});
 }
 
 }  // namespace
 
-std::vector<Warning> FindTypingSlips(const RuleRecord& record) {
-  std::vector<Warning> found;
+void FindTypingSlips(const RuleRecord& record, std::vector<Warning>& found) {
   FindPlusSigns(record, found);
   FindNumbersBesideWildcards(record, found);
   FindNoteRescales(record, found);
   FindProgramsAsBytes(record, found);
-  return found;
 }
 
 }  // namespace rulecheck

@@ -14,7 +14,8 @@ namespace rulecheck {
 // The cookbook recipe that the warnings about notes point to.
 inline constexpr char kTransposeRecipe[] = "Transpose an octave by range scaling";
 
-// `record` is of a text the module read (so it has at least thirteen fields).
-std::vector<Warning> FindTypingSlips(const RuleRecord& record);
+// Adds the slips of `record` to `found`; `record` is of a text the module read
+// (so it has at least thirteen fields).
+void FindTypingSlips(const RuleRecord& record, std::vector<Warning>& found);
 
 }  // namespace rulecheck

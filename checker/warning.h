@@ -1,5 +1,6 @@
-// A trap in a rule: which field, and what the module does instead of what the
-// author probably meant.
+// A warning about a rule: its kind (a trap of the rule's text, or a finding
+// across rules), which field, and what the module does instead of what the
+// author probably meant. A new kind is a row of Finding.
 #pragma once
 
 #include <optional>
@@ -8,7 +9,7 @@
 
 namespace rulecheck {
 
-enum class Trap {
+enum class Finding {
   TextTooLong,
   TooFewFields,
   EmptyField,  // two commas in a row, or a comma at an end
@@ -58,7 +59,7 @@ struct Advice {
 };
 
 struct Warning {
-  Trap trap;
+  Finding finding;
   int field;  // 1 to 15 as the module counts them; 0 for the rule as a whole
   std::string text;
   // Where the warning advises a change: the changes it could mean, the most

@@ -51,7 +51,7 @@ static_assert(SeInIndexOrder(kPins), "SeDeclaredPin looks pins up by position");
 Module::Module(HostCallback callback) noexcept
     : SEModule_base(callback, SeFurtherPins::kLastDeclaredIndex) {
   SetProcessRoutine(static_cast<ProcessRoutine>(&Module::SleepWhenIdle));
-  for (int32_t i = 0; i < kRuleCount; ++i) NoteRule(i);
+  for (int32_t i = 0; i < kRuleCount; ++i) PrepareRule(i);
 }
 
 Module::~Module() = default;
@@ -93,7 +93,7 @@ void Module::ParseRule(int32_t ruleIndex) noexcept {
   if (GiveRuleText(m_ruleText[ruleIndex], rule) && ruleIndex > m_highestRule) {
     TryRulesUpTo(ruleIndex);
   }
-  NoteRule(ruleIndex);
+  PrepareRule(ruleIndex);
 }
 
 void Module::TryRulesUpTo(int32_t highest) noexcept {

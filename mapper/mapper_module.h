@@ -44,7 +44,7 @@ class Module : public SEModule_base {
   // Asks the host to stop calling us until the next event, if none is waiting.
   void SleepIfIdle() noexcept;
   // Brings what the engine derives from rule `ruleIndex` in step with it.
-  void NoteRule(int32_t ruleIndex) noexcept;
+  void PrepareRule(int32_t ruleIndex) noexcept;
   // Rules 0..highest are tried from now on.
   void TryRulesUpTo(int32_t highest) noexcept;
   // Sends what the rules of `firing` make, in index order, then the incoming
@@ -57,7 +57,7 @@ class Module : public SEModule_base {
   int32_t m_highestRule = 0;  // rules 0..m_highestRule are tried
   uint32_t m_triedRules = 1;  // one bit per rule tried: 0..m_highestRule
   MappingRule m_rules[kRuleCount] = {};
-  // Derived from m_rules by NoteRule, for the engine alone: which rules catch
+  // Derived from m_rules by PrepareRule, for the engine alone: which rules catch
   // a message, by its bytes, and what each sends.
   CompiledRules m_compiled;
 };

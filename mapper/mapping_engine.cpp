@@ -2,7 +2,7 @@
 // sends one rewritten message for every rule that fires and then the incoming
 // message, unless a rule stopped it. Everything leaves with the incoming clock.
 //
-// Real-time safe: reads what NoteRule compiled from the rules only, allocates
+// Real-time safe: reads what PrepareRule compiled from the rules only, allocates
 // nothing, takes no lock. Typed numbers may be anything 32-bit, so all
 // arithmetic wraps at 32 bits (unsigned, then converted) instead of overflowing.
 #include <bit>
@@ -26,7 +26,7 @@ RulePlan PlanRule(const MappingRule& rule) noexcept {
   return plan;
 }
 
-void Module::NoteRule(int32_t ruleIndex) noexcept {
+void Module::PrepareRule(int32_t ruleIndex) noexcept {
   m_compiled.Compile(ruleIndex, m_rules[ruleIndex]);
 }
 

@@ -14,10 +14,18 @@ inline constexpr int32_t kWildcard = 129;
 // Message types as rules store them: a status byte with its channel nibble cleared.
 inline constexpr int32_t kTypeNoteOff = 0x80;
 inline constexpr int32_t kTypeNoteOn = 0x90;
+inline constexpr int32_t kTypeKeyPressure = 0xA0;  // Polyphonic Key Pressure: no keyword names it
 inline constexpr int32_t kTypeControlChange = 0xB0;
 inline constexpr int32_t kTypeProgramChange = 0xC0;
+inline constexpr int32_t kTypeChannelPressure = 0xD0;  // no keyword names it
 inline constexpr int32_t kTypePitchBend = 0xE0;
 inline constexpr int32_t kTypeSystem = 0xF0;
+
+// The seven types of channel message, in status order: the messages a rule can
+// catch are these on sixteen channels.
+inline constexpr int32_t kChannelTypes[] = {
+    kTypeNoteOff,       kTypeNoteOn,          kTypeKeyPressure, kTypeControlChange,
+    kTypeProgramChange, kTypeChannelPressure, kTypePitchBend};
 // As an output type: send nothing and stop. As an input type it matches no
 // status byte of 0x80 or above, which is also why a cleared rule never fires.
 inline constexpr int32_t kTypeDiscard = 0x00;

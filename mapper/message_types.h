@@ -33,11 +33,11 @@ struct MessageType {
 inline constexpr DataByteName kFirstDataByte{"first data byte", "first data bytes"};
 inline constexpr DataByteName kSecondDataByte{"second data byte", "second data bytes"};
 
-// `typeKeywords`: the parser searches the rows with a keyword in this order.
+// `kMessageTypes`: the parser searches the rows with a keyword in this order.
 // The rows without one name the types a rule can catch only by "*" (and the
 // system messages, which no rule catches), so that they have words too.
 // clang-format off
-inline constexpr MessageType typeKeywords[] = {
+inline constexpr MessageType kMessageTypes[] = {
   // keyword    value               words                      first data byte                second data byte                 from 1 second
     {"NoteOff", kTypeNoteOff,       "Note Off",                {"note", "notes"},             {"velocity", "velocities"},      false, true},
     {"NoteOn",  kTypeNoteOn,        "Note On",                 {"note", "notes"},             {"velocity", "velocities"},      false, true},
@@ -46,15 +46,15 @@ inline constexpr MessageType typeKeywords[] = {
     {"PitchB",  kTypePitchBend,     "Pitch Bend",              {"bend LSB", "bend LSBs"},     {"bend MSB", "bend MSBs"},       false, true},
     {"Discard", kTypeDiscard,       "Discard",                 kFirstDataByte,                kSecondDataByte,                 false, true},
     {"*",       kWildcard,          "any message type",        kFirstDataByte,                kSecondDataByte,                 false, true},
-    {nullptr,   0xA0,               "Polyphonic Key Pressure", {"note", "notes"},             {"pressure", "pressures"},       false, true},
-    {nullptr,   0xD0,               "Channel Pressure",        {"pressure", "pressures"},     kSecondDataByte,                 false, false},
+    {nullptr,   kTypeKeyPressure,   "Polyphonic Key Pressure", {"note", "notes"},             {"pressure", "pressures"},       false, true},
+    {nullptr,   kTypeChannelPressure, "Channel Pressure",       {"pressure", "pressures"},     kSecondDataByte,                 false, false},
     {nullptr,   kTypeSystem,        "a system message",        kFirstDataByte,                kSecondDataByte,                 false, true},
 };
 // clang-format on
 
 // The row of the stored type `value`; null for a value that is no type.
 constexpr const MessageType* FindMessageType(int32_t value) noexcept {
-  for (const MessageType& row : typeKeywords) {
+  for (const MessageType& row : kMessageTypes) {
     if (row.value == value) return &row;
   }
   return nullptr;

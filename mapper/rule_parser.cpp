@@ -67,7 +67,7 @@ int32_t ParseNumberField(const char* text) noexcept {
 
 const MessageType* FindTypeKeyword(const char* text) noexcept {
   if (!text) return nullptr;
-  for (const MessageType& row : typeKeywords) {
+  for (const MessageType& row : kMessageTypes) {
     if (row.keyword && EqualsIgnoringCase(text, row.keyword)) return &row;
   }
   return nullptr;

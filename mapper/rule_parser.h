@@ -25,7 +25,7 @@ inline constexpr int kReadRuleFields = 15;
 // 0 without digits. Wraps modulo 2^32 instead of saturating, as users get what they typed.
 int32_t ParseNumberField(const char* text) noexcept;
 
-// The row of typeKeywords whose keyword `text` is, letter case ignored; null when none.
+// The row of kMessageTypes whose keyword `text` is, letter case ignored; null when none.
 const MessageType* FindTypeKeyword(const char* text) noexcept;
 
 // The stored value of the keyword `text` names, or -1 when it names none.

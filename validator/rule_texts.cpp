@@ -22,7 +22,7 @@ std::string Cased(Choices& choices, std::string word) {
 // where it means something.
 std::vector<const char*> Keywords(bool output) {
   std::vector<const char*> keywords;
-  for (const mapper::MessageType& row : mapper::typeKeywords) {
+  for (const mapper::MessageType& row : mapper::kMessageTypes) {
     if (row.keyword && (output || row.value != mapper::kTypeDiscard))
       keywords.push_back(row.keyword);
   }

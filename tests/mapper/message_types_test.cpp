@@ -21,7 +21,7 @@ using mapper::MessageType;
 
 std::vector<const MessageType*> KeywordRows() {
   std::vector<const MessageType*> rows;
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) rows.push_back(&row);
   }
   return rows;
@@ -63,7 +63,7 @@ TEST(MessageTypes, EveryKeywordReadsInAnyLetterCaseOnBothSidesOfARule) {
 }
 
 TEST(MessageTypes, TypesWithoutAKeywordAreNotReadByTheirWords) {
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) continue;
     SCOPED_TRACE(row.words);
     EXPECT_EQ(mapper::LookupTypeKeyword(row.words), -1);
@@ -92,6 +92,20 @@ bool IsWord(const std::string& text) {
     if (!std::isalpha(static_cast<unsigned char>(c))) return false;
   }
   return true;
+}
+
+TEST(MessageTypes, TheChannelTypesAreTheRowsOfAChannelStatus) {
+  std::vector<int32_t> rows;
+  for (const MessageType& row : mapper::kMessageTypes) {
+    // The wildcard is stored as 129, a value no status byte has with its channel cleared.
+    if (row.value >= 0x80 && row.value < mapper::kTypeSystem && row.value != mapper::kWildcard)
+      rows.push_back(row.value);
+  }
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, std::vector<int32_t>(std::begin(mapper::kChannelTypes),
+                                       std::end(mapper::kChannelTypes)));
+  for (size_t i = 0; i < std::size(mapper::kChannelTypes); ++i)
+    EXPECT_EQ(mapper::kChannelTypes[i], 0x80 + 16 * static_cast<int32_t>(i));
 }
 
 TEST(MessageTypes, EveryFuzzDictionaryHoldsEveryKeywordAndNoOtherWord) {
@@ -129,7 +143,7 @@ TEST(MessageTypes, TheReadmeKeywordTableShowsTheTable) {
       test_support::TableRows(test_support::ReadTextFile(MESSAGE_TYPES_GUIDE), "| keyword |");
   std::vector<std::vector<std::string>> expected;
   std::vector<std::string> keywords;
-  for (const MessageType& row : mapper::typeKeywords) {
+  for (const MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) keywords.push_back(std::string("`") + row.keyword + "`");
     // The channel messages: a status nibble from 8 to E.
     if (row.value < 0x80 || row.value > 0xE0 || row.value % 16 != 0) continue;

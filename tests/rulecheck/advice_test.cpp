@@ -171,7 +171,7 @@ TEST(Advice, EveryHangingNoteAdviceEndsNotesAndHangsNoOtherWhenEveryMessageIsPla
     for (const rulecheck::RuleReport& r : report.rules) {
       for (const rulecheck::Warning& w : r.warnings) {
         // A Note Off rule with no Note On rule to follow has no change to advise.
-        if (w.trap != rulecheck::Trap::HangingNotes || !w.advice) continue;
+        if (w.finding != rulecheck::Finding::HangingNotes || !w.advice) continue;
         EXPECT_TRUE(w.advice->clean) << w.advice->cost;
         // Fewer keys hang, and none that did not before; a set the checker
         // calls clean hangs none at all.

@@ -16,8 +16,8 @@
 namespace {
 
 using rulecheck::CheckRules;
+using rulecheck::Finding;
 using rulecheck::RuleBendResult;
-using rulecheck::Trap;
 using rulecheck::Warning;
 
 constexpr const char* kReversal = "5,PitchB,*,*,*,*,n,6,*,127,0,127,0";
@@ -65,7 +65,7 @@ TEST(PitchBend, RuleResultIsTheFourteenBitValueTheModuleSends) {
 std::optional<Warning> RestWarning(const std::string& text) {
   const rulecheck::Report report = CheckRules({text});
   for (const Warning& w : report.rules.front().warnings) {
-    if (w.trap == Trap::BendRestMoved) return w;
+    if (w.finding == Finding::BendRestMoved) return w;
   }
   return std::nullopt;
 }
@@ -226,7 +226,7 @@ TEST(PitchBend, TheRemedyNamesTheRuleWhereItStands) {
   const rulecheck::Report report =
       CheckRules({"*,Ctrl,7,7,*,*,n,*,*,*,*,*,*", "", "3,Ctrl,1,1,*,*,n,*,PitchB,*,*,*,*"});
   const Warning& w = report.rules[1].warnings.front();
-  ASSERT_EQ(w.trap, Trap::BendRestMoved);
+  ASSERT_EQ(w.finding, Finding::BendRestMoved);
   EXPECT_EQ(w.remedies.at(0).at(0).rule, 2);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "checker/loaded_mapper.h"
+#include "checker/rule_traps.h"
 #include "mapper/mapping_rule.h"
 
 namespace {
@@ -86,18 +87,23 @@ TEST(RuleRecord, HoldsTheFieldsAndTheRuleTheModuleReads) {
   }
 }
 
-TEST(RuleRecord, StoresProgramsFromZeroAndKeepsTheSlipsOfARuleItRead) {
+TEST(RuleRecord, StoresProgramsFromZeroAndHasSlipsToldOnlyWhenTheModuleReadIt) {
   const rulecheck::RuleRecord program =
       rulecheck::ReadRuleRecord("1,ProgChg,1,128,*,*,x,2,ctrl,*,*,*,*");
   EXPECT_EQ(program.rule.inData1Low, 0);
   EXPECT_EQ(program.rule.inData1High, 127);
   EXPECT_EQ(program.rule.passThrough, mapper::MappingRule{}.passThrough);
 
-  const rulecheck::RuleRecord plus = rulecheck::ReadRuleRecord("*,Ctrl,1,1,*,*,n,*,*,+5,+9,*,*");
-  ASSERT_EQ(plus.slips.size(), 2u);
-  EXPECT_EQ(plus.slips[0].trap, rulecheck::Trap::PlusSign);
-  EXPECT_EQ(plus.slips[0].field, 10);
-  EXPECT_TRUE(rulecheck::ReadRuleRecord("*,Ctrl,1,1,*,*,n,*,*,+5,+9,*").slips.empty());
+  const auto plusSigns = [](const std::string& text) {
+    std::vector<int> fields;
+    for (const rulecheck::Warning& w :
+         rulecheck::FindRuleTraps(rulecheck::ReadRuleRecord(text)).warnings) {
+      if (w.finding == rulecheck::Finding::PlusSign) fields.push_back(w.field);
+    }
+    return fields;
+  };
+  EXPECT_EQ(plusSigns("*,Ctrl,1,1,*,*,n,*,*,+5,+9,*,*"), (std::vector<int>{10, 11}));
+  EXPECT_TRUE(plusSigns("*,Ctrl,1,1,*,*,n,*,*,+5,+9,*").empty());
 }
 
 }  // namespace

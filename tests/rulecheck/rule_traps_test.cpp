@@ -13,9 +13,9 @@
 namespace {
 
 using rulecheck::CheckRules;
+using rulecheck::Finding;
 using rulecheck::Report;
 using rulecheck::RuleReport;
-using rulecheck::Trap;
 
 // The report of a single rule text.
 RuleReport OnlyRule(const std::string& text) {
@@ -26,7 +26,7 @@ RuleReport OnlyRule(const std::string& text) {
 
 struct TrapCase {
   std::string text;
-  Trap trap;
+  Finding finding;
   int field;
   std::string says;  // part of what the warning tells the module does instead
 };
@@ -34,76 +34,78 @@ struct TrapCase {
 TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
   const std::string longText = "*,Ctrl,1,1,*,*,n,*,*,*,*,0,0" + std::string(100, ',') + "extra";
   const TrapCase cases[] = {
-      {"*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", Trap::KeywordSpace, 2, "space before the keyword"},
-      {"*,Ctrl,*,*,*,*,n,*,Discard ,*,*,*,*", Trap::KeywordSpace, 9, "write \"Discard\""},
-      {"*,Ctrl,7,7,*,*,n,*,Discard", Trap::TooFewFields, 10, "write ,*,*,*,* at its end"},
-      {"*,Ctrl,7,7,*,*,n,*,*,*,*", Trap::TooFewFields, 12, "clears the rule"},
-      {"*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0", Trap::EmptyField, 3, "\"7\" is field 3"},
-      {",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::EmptyField, 1, "skips it"},
-      {"*,Ctrl,7,7,*,*,n,*,*,*,*,0,0,", Trap::EmptyField, 14, "ignores it"},
-      {"*,Ctrl,7,7,*,*,yes,*,*,*,*,0,0", Trap::NeitherYesNorNo, 7, "acts like y"},
-      {"*,Ctrl,7,7,*,*, n,*,*,*,*,0,0", Trap::NeitherYesNorNo, 7, "space around the letter"},
-      {"0,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::ChannelOutside, 1, "never fires"},
-      {"130,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Trap::ChannelOutside, 1, "every channel"},
-      {"*,NoteOn,*,*,*,*,n,17,*,*,*,*,*", Trap::ChannelOutside, 8, "A0 (Polyphonic Key Pressure"},
-      {"*,Ctrl,7,7,*,*,n,*,*,*,*,200,300", Trap::DataOutside, 12, "spill"},
-      {"*,Ctrl,7,7,*,200,n,*,*,*,*,0,0", Trap::DataOutside, 6, "no MIDI data byte"},
-      {"*,Ctrl,129,7,*,*,n,*,*,*,*,0,0", Trap::DataOutside, 3, "reads it as *"},
-      {"*,Ctrl,9,7,*,*,n,*,*,*,*,0,0", Trap::LowAboveHigh, 3, "never fires"},
-      {"*,Ctrl,*,*,90,10,n,*,*,*,*,0,0", Trap::LowAboveHigh, 5, "never fires"},
-      {"*,ProgChg,0,9,*,*,n,*,*,*,*,*,*", Trap::ProgramNumbering, 3, "numbered 1 to 128"},
-      {"*,Ctrl,1,1,*,*,n,*,ProgChg,0,127,0,0,<", Trap::ProgramNumbering, 10, "stored as -1"},
-      {"*,ProgChg,1,130,*,*,n,*,*,*,*,*,*", Trap::ProgramNumbering, 4, "reads it as *"},
-      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", Trap::NotAMark, 14, "ignores field 15 too"},
-      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>>", Trap::NotAMark, 14, "routes no data byte"},
-      {"*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", Trap::NotAMark, 15, "ignores it"},
-      {"*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>", Trap::IgnoredFields, 16, "ignores the rest"},
-      {"*,Ctrl, *,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "not the wildcard"},
-      {"*,Ctrl,7a,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3, "reads it as 7"},
-      {"1,Discard,*,*,*,*,n,*,*,*,*,*,*", Trap::InputDiscard, 2, "never fires"},
-      {longText, Trap::TextTooLong, 0, "at most 127"},
-      {"*,Ctrl,*60,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3, "reads it as 0 and ignores the rest"},
+      {"*, NoteOn,*,*,*,*,n,*,*,*,*,*,*", Finding::KeywordSpace, 2, "space before the keyword"},
+      {"*,Ctrl,*,*,*,*,n,*,Discard ,*,*,*,*", Finding::KeywordSpace, 9, "write \"Discard\""},
+      {"*,Ctrl,7,7,*,*,n,*,Discard", Finding::TooFewFields, 10, "write ,*,*,*,* at its end"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*", Finding::TooFewFields, 12, "clears the rule"},
+      {"*,Ctrl,,7,7,*,*,n,*,*,*,*,0,0", Finding::EmptyField, 3, "\"7\" is field 3"},
+      {",*,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Finding::EmptyField, 1, "skips it"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*,0,0,", Finding::EmptyField, 14, "ignores it"},
+      {"*,Ctrl,7,7,*,*,yes,*,*,*,*,0,0", Finding::NeitherYesNorNo, 7, "acts like y"},
+      {"*,Ctrl,7,7,*,*, n,*,*,*,*,0,0", Finding::NeitherYesNorNo, 7, "space around the letter"},
+      {"0,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Finding::ChannelOutside, 1, "never fires"},
+      {"130,Ctrl,7,7,*,*,n,*,*,*,*,0,0", Finding::ChannelOutside, 1, "every channel"},
+      {"*,NoteOn,*,*,*,*,n,17,*,*,*,*,*", Finding::ChannelOutside, 8,
+       "A0 (Polyphonic Key Pressure"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*,200,300", Finding::DataOutside, 12, "spill"},
+      {"*,Ctrl,7,7,*,200,n,*,*,*,*,0,0", Finding::DataOutside, 6, "no MIDI data byte"},
+      {"*,Ctrl,129,7,*,*,n,*,*,*,*,0,0", Finding::DataOutside, 3, "reads it as *"},
+      {"*,Ctrl,9,7,*,*,n,*,*,*,*,0,0", Finding::LowAboveHigh, 3, "never fires"},
+      {"*,Ctrl,*,*,90,10,n,*,*,*,*,0,0", Finding::LowAboveHigh, 5, "never fires"},
+      {"*,ProgChg,0,9,*,*,n,*,*,*,*,*,*", Finding::ProgramNumbering, 3, "numbered 1 to 128"},
+      {"*,Ctrl,1,1,*,*,n,*,ProgChg,0,127,0,0,<", Finding::ProgramNumbering, 10, "stored as -1"},
+      {"*,ProgChg,1,130,*,*,n,*,*,*,*,*,*", Finding::ProgramNumbering, 4, "reads it as *"},
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,x,>", Finding::NotAMark, 14, "ignores field 15 too"},
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,*,>>", Finding::NotAMark, 14, "routes no data byte"},
+      {"*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,*", Finding::NotAMark, 15, "ignores it"},
+      {"*,Ctrl,*,*,*,*,n,*,*,*,*,*,*,>,<,>", Finding::IgnoredFields, 16, "ignores the rest"},
+      {"*,Ctrl, *,*,*,*,n,*,*,*,*,*,*", Finding::NotANumber, 3, "not the wildcard"},
+      {"*,Ctrl,7a,7,*,*,n,*,*,*,*,0,0", Finding::NotANumber, 3, "reads it as 7"},
+      {"1,Discard,*,*,*,*,n,*,*,*,*,*,*", Finding::InputDiscard, 2, "never fires"},
+      {longText, Finding::TextTooLong, 0, "at most 127"},
+      {"*,Ctrl,*60,*,*,*,n,*,*,*,*,*,*", Finding::NotANumber, 3,
+       "reads it as 0 and ignores the rest"},
       // What people type from habit: a range in one field, note names, semicolons.
-      {"*,NoteOn,*,*,*,*,n,*,*,*,*,64-127,*", Trap::NotANumber, 12,
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,64-127,*", Finding::NotANumber, 12,
        "write 64 in field 12 and 127 in field 13"},
-      {"*,NoteOn,0..59,*,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3,
+      {"*,NoteOn,0..59,*,*,*,n,*,*,*,*,*,*", Finding::NotANumber, 3,
        "write 0 in field 3 and 59 in field 4"},
-      {"1-4,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 1, "takes one channel"},
-      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 3,
+      {"1-4,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Finding::NotANumber, 1, "takes one channel"},
+      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Finding::NotANumber, 3,
        "write 48 if your keyboard calls middle C C4, or 60 if"},
-      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Trap::NotANumber, 4, "write 66"},
-      {"*,Ctrl,7,7,*,*,n,*,NoteOn,Bb-1,Bb-1,*,*", Trap::NotANumber, 10, "write 10"},
-      {"*,Ctrl,C3,7,*,*,n,*,*,*,*,0,0", Trap::NotANumber, 3,
+      {"*,NoteOn,C3,F#4,*,*,n,*,*,*,*,*,*", Finding::NotANumber, 4, "write 66"},
+      {"*,Ctrl,7,7,*,*,n,*,NoteOn,Bb-1,Bb-1,*,*", Finding::NotANumber, 10, "write 10"},
+      {"*,Ctrl,C3,7,*,*,n,*,*,*,*,0,0", Finding::NotANumber, 3,
        "\"C3\" is not a number"},  // a controller has no name
-      {"1;NoteOn;*;*;*;*;n;2;*;*;*;*;*", Trap::TooFewFields, 2, "not semicolons"},
-      {"+2,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Trap::PlusSign, 1, "write 2"},
-      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Trap::PlusSign, 10,
+      {"1;NoteOn;*;*;*;*;n;2;*;*;*;*;*", Finding::TooFewFields, 2, "not semicolons"},
+      {"+2,Ctrl,7,7,*,*,n,*,*,*,*,*,*", Finding::PlusSign, 1, "write 2"},
+      {"*,NoteOn,*,*,*,*,n,*,*,+12,+12,*,*", Finding::PlusSign, 10,
        "see the recipe \"Transpose an octave"},
-      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Trap::NumberBesideWildcard, 13, "100 is ignored"},
-      {"*,Ctrl,7,7,*,*,n,*,*,*,*,64,*", Trap::NumberBesideWildcard, 12, "value unscaled"},
-      {"*,Ctrl,7,7,*,*,n,*,ProgChg,5,*,*,*,<", Trap::NumberBesideWildcard, 10, "5 is ignored"},
-      {"*,Ctrl,7,7,*,*,n,*,ProgChg,*,9,*,*,<", Trap::NumberBesideWildcard, 11, "(as 1,9)"},
-      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10,
+      {"*,NoteOn,*,*,*,*,n,*,*,*,*,*,100", Finding::NumberBesideWildcard, 13, "100 is ignored"},
+      {"*,Ctrl,7,7,*,*,n,*,*,*,*,64,*", Finding::NumberBesideWildcard, 12, "value unscaled"},
+      {"*,Ctrl,7,7,*,*,n,*,ProgChg,5,*,*,*,<", Finding::NumberBesideWildcard, 10, "5 is ignored"},
+      {"*,Ctrl,7,7,*,*,n,*,ProgChg,*,9,*,*,<", Finding::NumberBesideWildcard, 11, "(as 1,9)"},
+      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Finding::NoteRescale, 10,
        "0 gives 12, 60 gives 66 (a shift of 6), 127 gives 127"},
-      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10,
+      {"*,NoteOn,*,*,*,*,n,*,*,12,127,*,*", Finding::NoteRescale, 10,
        "write 0,115 in fields 3 and 4 and 12,127"},
-      {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Trap::NoteRescale, 10,
+      {"*,NoteOff,24,*,*,*,n,*,*,12,127,*,*", Finding::NoteRescale, 10,
        "write 24,127 in fields 3 and 4 and 12,115"},
       // With * in field 9 the typed numbers are bytes: the parser counts no program from 1.
-      {"1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", Trap::ProgramAsByte, 9,
+      {"1,ProgChg,1,8,*,*,n,10,*,11,18,*,*", Finding::ProgramAsByte, 9,
        "11 sends program 12, 18 sends program 19; write ProgChg in field 9"},
-      {"*,ProgChg,*,*,*,*,n,*,*,5,*,*,*", Trap::NumberBesideWildcard, 10,
+      {"*,ProgChg,*,*,*,*,n,*,*,5,*,*,*", Finding::NumberBesideWildcard, 10,
        "5 is ignored: with * in field 11"},
       // A Program Change has no second byte: what is sent from it is 0.
-      {"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*", Trap::MissingSecondByte, 12,
+      {"*,ProgChg,1,8,*,*,n,10,NoteOn,36,43,*,*", Finding::MissingSecondByte, 12,
        "velocity 0 ends a note and sounds none"},
-      {"*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,<", Trap::MissingSecondByte, 14,
+      {"*,ProgChg,*,*,*,*,n,*,Ctrl,7,7,*,*,<", Finding::MissingSecondByte, 14,
        "write > instead of < in field 14"},
-      {"*,ProgChg,*,*,*,*,n,*,*,*,*,*,*,<", Trap::MissingSecondByte, 14, "always program 1"},
+      {"*,ProgChg,*,*,*,*,n,*,*,*,*,*,*,<", Finding::MissingSecondByte, 14, "always program 1"},
       // * catches the types without a second byte too, Channel Pressure among them.
-      {"1,*,*,*,*,*,n,1,Ctrl,1,1,*,*", Trap::MissingSecondByte, 12,
+      {"1,*,*,*,*,*,n,1,Ctrl,1,1,*,*", Finding::MissingSecondByte, 12,
        "catches a Program Change and a Channel Pressure, which have no second byte"},
-      {"*,*,*,*,*,*,n,*,*,*,*,*,*,<", Trap::MissingSecondByte, 14, "always pressure 0"},
+      {"*,*,*,*,*,*,n,*,*,*,*,*,*,<", Finding::MissingSecondByte, 14, "always pressure 0"},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -111,7 +113,7 @@ TEST(RuleCheckTraps, EachTrapNamesItsFieldAndWhatTheModuleDoes) {
     rulecheck_test::ExpectQuotedExamplesAreWhatTheModuleSends({c.text}, CheckRules({c.text}));
     const rulecheck::Warning* found = nullptr;
     for (const rulecheck::Warning& w : rule.warnings) {
-      if (w.trap == c.trap && w.field == c.field) found = &w;
+      if (w.finding == c.finding && w.field == c.field) found = &w;
     }
     ASSERT_NE(found, nullptr);
     EXPECT_NE(found->text.find(c.says), std::string::npos) << found->text;
@@ -194,7 +196,7 @@ TEST(RuleCheckTraps, AMissingSecondByteCaughtByWildcardIsShownAndEachRemedyMends
     EXPECT_EQ(module.Map(c.in), std::vector<PackedMidi>{c.sent});
     bool warned = false;
     for (const rulecheck::Warning& w : OnlyRule(c.rule).warnings) {
-      if (w.trap != Trap::MissingSecondByte) continue;
+      if (w.finding != Finding::MissingSecondByte) continue;
       warned = true;
       const std::string example = rulecheck::MessageBytes(c.in) + " becomes ";
       if (w.text.find(example) != std::string::npos) {
@@ -206,7 +208,7 @@ TEST(RuleCheckTraps, AMissingSecondByteCaughtByWildcardIsShownAndEachRemedyMends
         ASSERT_EQ(remedy[0].texts.size(), 1u);
         SCOPED_TRACE(remedy[0].texts[0]);
         for (const rulecheck::Warning& after : OnlyRule(remedy[0].texts[0]).warnings)
-          EXPECT_NE(after.trap, Trap::MissingSecondByte) << after.text;
+          EXPECT_NE(after.finding, Finding::MissingSecondByte) << after.text;
       }
     }
     EXPECT_TRUE(warned);

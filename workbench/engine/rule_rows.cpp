@@ -256,7 +256,7 @@ std::string RowsJson(const std::vector<std::string>& texts,
         .EndObject();
   }
   json.EndArray().Key("keywords").BeginArray();
-  for (const mapper::MessageType& row : mapper::typeKeywords) {
+  for (const mapper::MessageType& row : mapper::kMessageTypes) {
     if (row.keyword) json.String(row.keyword);
   }
   json.EndArray().Member("newRule", kNewRuleText).EndObject();
@@ -329,7 +329,7 @@ std::string CheckJson(const std::vector<std::string>& fullTexts,
     const std::string& full = fullTexts[static_cast<size_t>(checked.number - 1)];
     if (full.size() == texts[static_cast<size_t>(checked.number - 1)].size()) continue;
     for (rulecheck::Warning& w : checked.warnings) {
-      if (w.trap != rulecheck::Trap::TextTooLong) continue;
+      if (w.finding != rulecheck::Finding::TextTooLong) continue;
       const size_t k = static_cast<size_t>(checked.number - 1);
       const size_t length =
           k < lengths.size() && lengths[k] > 0 ? lengths[k] : std::strlen(full.c_str());
