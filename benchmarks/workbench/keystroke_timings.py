@@ -6,14 +6,15 @@ in the Pictures view the page answers (the text, the form, the plots: the
 next painted frame) and the verdict is drawn (the worker's answer, painted).
 Also a message list and a Pelwick setting typed, and inputs far past what the
 module reads (a rule of 3.5 M characters, a list of 1.2 M messages, 100,000
-pairs). Throughout, a long-task observer records the longest task on the
+pairs), and rules by example proposed for each list of
+`benchmarks/by_example/` beside the heaviest rule set. Throughout, a long-task observer records the longest task on the
 page's thread (tasks of 50 ms or more; "-" where there was none): while
 opening, typing in each view, loading the set as a rules file and as a link
 into the open page, and switching views (every switch, the first to each
 view too). A benchmark, not a test:
 it prints figures, with the targets beside them, and decides nothing.
 
-Usage: keystroke_timings.py PAGE [--runs N] [--set NAME=FILE ...]
+Usage: keystroke_timings.py PAGE [--runs N] [--set NAME=FILE ...] [--examples-only]
 (Debian's /usr/bin/python3, which has Selenium). A rules file given with
 --set (one rule a line, as rulecheck reads it) joins the sets below."""
 import argparse
@@ -113,6 +114,35 @@ requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0)
 """
 
 
+# Rules by example: the pair lists (benchmarks/by_example), proposed beside
+# this rule set in the pins.
+BY_EXAMPLE = RULE_SETS.parent / "by_example"
+EXAMPLES_BESIDE = "random_search_heavy"
+
+# Pairs given in one input event: until the frame painted after the proposal
+# is drawn (worked out in the worker).
+PROPOSED = """
+const [pairs, done] = arguments;
+const box = document.getElementById('examples');
+const start = performance.now();
+const drawn = new MutationObserver(() => {
+  if (document.body.dataset.examples !== 'drawn') return;
+  drawn.disconnect();
+  requestAnimationFrame(() => setTimeout(() => done(performance.now() - start), 0));
+});
+drawn.observe(document.body, { attributes: true, attributeFilter: ['data-examples'] });
+box.value = pairs;
+box.dispatchEvent(new Event('input', { bubbles: true }));
+"""
+# The same proposal worked out on the page's own engine, as one task: what it
+# would hold the page's thread for.
+PROPOSED_ON_PAGE = """
+const began = performance.now();
+Engine.examples(arguments[0], pinTexts(), state.pins);
+return performance.now() - began;
+"""
+
+
 def browser():
     options = Options()
     options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
@@ -140,6 +170,7 @@ def main():
     parser.add_argument("page")
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--set", action="append", default=[], metavar="NAME=FILE")
+    parser.add_argument("--examples-only", action="store_true", help="only rules by example")
     args = parser.parse_args()
     sets = list(SETS)
     for given in args.set:
@@ -176,7 +207,32 @@ def main():
         driver.get(page + "#rules=" + urllib.parse.quote("\n".join(rules), safe=""))
         return driver.execute_async_script(READY)
 
+    def propose(name, pairs):
+        times, tasks = [], []
+        for _ in range(args.runs):
+            driver.execute_script(SET, "examples", "")
+            task(0)
+            times.append(driver.execute_async_script(PROPOSED, pairs))
+            tasks.append(task())
+        on_page = [driver.execute_script(PROPOSED_ON_PAGE, pairs) for _ in range(args.runs)]
+        driver.execute_script(SET, "examples", "")
+        print(f"{name[:46]:46} {figure(times):>15} {longest(tasks):>13} {figure(on_page):>20}")
+
+    def by_example():
+        beside = next(rules for name, _, rules in SETS if name == EXAMPLES_BESIDE)
+        open_page(beside)
+        print(f"\nrules by example beside {EXAMPLES_BESIDE:22} {'proposal drawn':>15} {'longest task':>13} "
+              f"{'on the page instead':>20}")
+        for path in sorted(BY_EXAMPLE.glob("*.pairs")):
+            propose(path.stem, path.read_text(encoding="utf-8"))
+        # Two free rows: the set is placed, and checked with the eight rules.
+        open_page(beside[:8])
+        propose("two keys moved, placed beside its first eight", "90 3C 64 -> 91 3D 64\n90 40 64 -> 91 41 64")
+
     try:
+        if args.examples_only:
+            by_example()
+            return
         print(f"\n{'set':32} {'opens':>15} {'first verdict':>15} {'Rules: answer':>15} {'verdict':>15} "
               f"{'Pictures: answer':>17} {'verdict':>15}   longest task: {'open':>6} {'Rules':>6} {'Pict.':>6} {'load':>6} "
               f"{'views':>6}")
@@ -243,6 +299,7 @@ def main():
             print(f"{name}: given, longest task {longest([given])}; then a rule typed beside it: "
                   f"answer, verdict {figure([t[0] for t in times])}, {figure([t[1] for t in times])}, "
                   f"longest task {longest([beside])}")
+        by_example()
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

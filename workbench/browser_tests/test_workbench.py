@@ -123,11 +123,13 @@ class WorkbenchPage(unittest.TestCase):
         self.fail("the page did not start: " + self.driver.find_element(By.ID, "status").text)
 
     def settle(self):
-        """Until the verdict on the rules as they now are is drawn, and the
-        pictures and the message table (drawn a slice at a time)."""
+        """Until the verdict on the rules as they now are is drawn, the
+        pictures and the message table (drawn a slice at a time), and the
+        rules by example (worked out in the worker)."""
         for _ in range(600):
             if self.driver.execute_script(
-                    "return document.body.dataset.analysis === 'current' && document.body.dataset.drawing !== 'true'"):
+                    "return document.body.dataset.analysis === 'current' && document.body.dataset.drawing !== 'true'"
+                    " && document.body.dataset.examples !== 'working'"):
                 return
             time.sleep(0.02)
         self.fail("the verdict never came")
@@ -428,6 +430,7 @@ class WorkbenchPage(unittest.TestCase):
         area = self.by_id("examples")
         # Drum pads 36 to 51 on channel 10 onto 60 to 75: one pair typed, one played.
         area.send_keys("99 24 64 -> 99 3C 64\n")
+        self.settle()
         self.by_id("examples-take").click()
         self.play([[0x99, 0x33, 0x50], [0x99, 0x4B, 0x50]])
         self.assertEqual(area.get_attribute("value"), "99 24 64 -> 99 3C 64\n99 33 50 -> 99 4B 50")
@@ -452,19 +455,36 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(area.get_attribute("value"), "90 3C 64 -> 91 3C 64")
         # Written after a rule that takes the pair whole, a set would never
         # fire: it goes ahead of that rule instead, which moves down.
+        # Worked out in the worker: the page's own engine is not called for it.
         self.open(rules_link(["10,NoteOn,*,*,*,*,n,*,*,*,*,*,*"]))
+        calls = self.driver.execute_script("return engineGiven.calls")
         self.by_id("examples").send_keys("99 24 64 -> 99 3C 64\n99 33 50 -> 99 4B 50")
+        self.settle()
+        self.assertEqual(self.driver.execute_script("return engineGiven.calls"), calls)
         self.assertIn("Written ahead of your rules, as Rule 1, Rule 2", self.by_id("examples-result").text)
         self.by_id("examples-write").click()
         self.settle()
         self.assertEqual([self.by_id(f"rule-{n}").get_attribute("value") for n in (1, 2, 3)],
                          rules + ["10,NoteOn,*,*,*,*,n,*,*,*,*,*,*"])
+        # Pairs asked of a worker that then fails are worked out on the page.
+        calls = self.driver.execute_script("""
+            const box = document.getElementById('examples');
+            box.value = '90 3C 64 -> 91 3C 64';
+            box.dispatchEvent(new Event('input', { bubbles: true }));
+            const worker = analysis.worker;
+            worker.terminate();
+            worker.onerror(new Event('error'));
+            return engineGiven.calls;""")
+        self.settle()
+        self.assertIn("1,NoteOn,*,*,*,*,n,2,*,*,*,*,*", self.by_id("examples-result").text)
+        self.assertEqual(self.driver.execute_script("return engineGiven.calls"), calls + 1)
 
     def test_a_set_for_a_type_without_a_keyword_and_a_refusal_with_the_nearest_set(self):
         self.open()
         area = self.by_id("examples")
         # Channel Pressure to the mod wheel: five guards, then a rule for any type.
         area.send_keys("D0 40 -> B0 01 40")
+        self.settle()
         result = self.by_id("examples-result").text
         self.assertIn("A set of 6 rules that sends exactly this pair", result)
         for rule in ["1,NoteOff,*,*,0,0,n,*,*,*,*,*,*", "1,PitchB,*,*,0,0,n,*,*,*,*,*,*",
@@ -477,12 +497,14 @@ class WorkbenchPage(unittest.TestCase):
         # One key moved: that key alone, and the wider readings offered.
         area.clear()
         area.send_keys("90 35 64 -> 91 41 64")
+        self.settle()
         result = self.by_id("examples-result").text
         self.assertIn("1,NoteOn,53,53,*,*,n,2,*,65,65,*,*", result)
         self.assertIn("A wider reading, not taken: every key sends note 65", result)
         # What no rule can do is said, with the reason and the nearest set.
         area.clear()
         area.send_keys("F8 -> nothing\n90 3C 64 -> 91 3C 64")
+        self.settle()
         result = self.by_id("examples-result").text
         self.assertIn("No rule can do it: line 1: F8 00 00 is a system message", result)
         self.assertIn("The nearest set, which sends 1 of the 2 pairs:", result)

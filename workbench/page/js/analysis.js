@@ -28,6 +28,7 @@ function startAnalysis(module, script) {
       if (event.data.up) { URL.revokeObjectURL(url); return; }
       if (event.data.recording) { recordingDone(event.data.recording, event.data.answer); return; }
       if (event.data.advice) { adviceDone(event.data.advice, event.data.answer); return; }
+      if (event.data.examples) { proposalDone(event.data.examples, event.data.answer); return; }
       analysisDone(event.data.id, event.data.report, event.data.error, event.data.cost);
     };
     // A worker that cannot start (a browser that refuses blob: workers on a
@@ -38,6 +39,7 @@ function startAnalysis(module, script) {
       URL.revokeObjectURL(url);
       if (analysis.busy) { analysis.busy = false; analysis.waiting = analysis.waiting || analysis.inWorker; sendAnalysis(); }
       adviceWorkerLost();
+      examplesWorkerLost();
     };
     worker.postMessage({ module });
     analysis.worker = worker;
@@ -133,7 +135,7 @@ function showAnalysisUpdating(updating) {
 
 // The worker's side: the module compiled by the page, an instance of its own,
 // and one verdict at a time; a MIDI file mapped there too (recording.js), and
-// a warning's advice (rule_rows.js).
+// a warning's advice (rule_rows.js) and rules by example (rule_examples.js).
 function workerMain() {
   let ready = null;
   self.onmessage = (event) => {
@@ -146,6 +148,12 @@ function workerMain() {
     if (message.advice) {
       ready.then(() => {
         self.postMessage({ advice: message.advice, answer: adviceAnswer(message.texts, message.pins, message.rule, message.warning) });
+      });
+      return;
+    }
+    if (message.examples) {
+      ready.then(() => {
+        self.postMessage({ examples: message.examples, answer: examplesAnswer(message.pairs, message.texts, message.pins) });
       });
       return;
     }

@@ -34,8 +34,69 @@ function readExamples() {
   showProposal();
 }
 
-function proposal() {
-  return Engine.examples(examplePairs.head, pinTexts(), state.pins);
+// The proposal is worked out in the analysis worker: the search and the
+// checker's verdicts on the sets it proposes can hold a thread far longer
+// than a frame for a dear list or a dear set of rules. At most one request is
+// in the worker and one waits, replaced by each newer one; an answer
+// overtaken by a newer request is dropped unseen. The box keeps what it
+// showed for a moment (a quick answer does not flicker), then says it is
+// working; Write waits for the answer. data-examples tells the tests whether
+// the newest answer is drawn (no style reads it).
+const WORKING_AFTER_MS = 60;
+const proposing = { latest: 0, inWorker: null, waiting: null, shown: null, workingTimer: 0 };
+
+function requestProposal() {
+  const job = { id: ++proposing.latest, pairs: examplePairs.head, texts: pinTexts(), pins: state.pins.slice() };
+  proposing.waiting = job;
+  document.body.dataset.examples = "working";
+  const box = $("examples-result");
+  box.setAttribute("aria-busy", "true");
+  clearTimeout(proposing.workingTimer);
+  proposing.workingTimer = setTimeout(() => {
+    box.replaceChildren(el("p", { className: "examples-working", text: "Working out…" }));
+  }, WORKING_AFTER_MS);
+  sendProposal();
+}
+
+function sendProposal() {
+  if (proposing.inWorker || !proposing.waiting) return;
+  const job = proposing.waiting;
+  proposing.waiting = null;
+  proposing.inWorker = job;
+  if (analysis.worker) {
+    analysis.worker.postMessage({ examples: job.id, pairs: job.pairs, texts: job.texts, pins: job.pins });
+    return;
+  }
+  setTimeout(() => proposalDone(job.id, examplesAnswer(job.pairs, job.texts, job.pins)), 0);
+}
+
+// On either thread.
+function examplesAnswer(pairs, texts, pins) {
+  try { return Engine.examples(pairs, texts, pins); } catch (e) { return { failed: String(e) }; }
+}
+
+function proposalDone(id, p) {
+  const job = proposing.inWorker;
+  proposing.inWorker = null;
+  if (id === proposing.latest) drawProposal(p, job);
+  sendProposal();
+}
+
+// A worker that failed leaves what it was asked to the page.
+function examplesWorkerLost() {
+  const job = proposing.inWorker;
+  proposing.inWorker = null;
+  if (job && job.id === proposing.latest) proposing.waiting = job;
+  sendProposal();
+}
+
+// Pairs that need no engine: none, or too long to read.
+function proposalSettled() {
+  ++proposing.latest;  // what the worker still works on is dropped
+  proposing.waiting = null;
+  clearTimeout(proposing.workingTimer);
+  $("examples-result").removeAttribute("aria-busy");
+  document.body.dataset.examples = "drawn";
 }
 
 function ruleNames(rows) {
@@ -69,19 +130,39 @@ function showReadings(box, p) {
   }
 }
 
+// The pairs or the rules changed: the proposal for them is asked for.
 function showProposal() {
   const box = $("examples-result");
   const write = $("examples-write");
-  box.replaceChildren();
   write.disabled = true;
   write.textContent = "Write into free rule rows";
-  if (examplePairs.head.trim() === "") return;
-  if (examplePairs.more) {
-    // Pairs far longer than a message each: the engine would read a part of a line.
-    box.append(el("p", { className: "error", text: `Not understood: the pairs run past ${EXAMPLES_READ_LIMIT} characters before their ${EXAMPLES_MOST + 1}th line; give at most ${EXAMPLES_MOST} pairs, each on a line of its own.` }));
+  proposing.shown = null;
+  if (examplePairs.head.trim() === "") {
+    proposalSettled();
+    box.replaceChildren();
     return;
   }
-  const p = proposal();
+  if (examplePairs.more) {
+    proposalSettled();
+    // Pairs far longer than a message each: the engine would read a part of a line.
+    box.replaceChildren(el("p", { className: "error", text: `Not understood: the pairs run past ${EXAMPLES_READ_LIMIT} characters before their ${EXAMPLES_MOST + 1}th line; give at most ${EXAMPLES_MOST} pairs, each on a line of its own.` }));
+    return;
+  }
+  requestProposal();
+}
+
+// The newest answer, for the pairs and the rules of `job`.
+function drawProposal(p, job) {
+  const box = $("examples-result");
+  const write = $("examples-write");
+  clearTimeout(proposing.workingTimer);
+  box.replaceChildren();
+  box.removeAttribute("aria-busy");
+  document.body.dataset.examples = "drawn";
+  if (p.failed !== undefined) {
+    box.append(el("p", { className: "error", text: "The checker could not finish: " + p.failed }));
+    return;
+  }
   if (p.error && p.rules.length === 0 && !p.why) {
     box.append(el("p", { className: "error", text: "Not understood: " + p.error }));
     return;
@@ -125,10 +206,20 @@ function showProposal() {
   write.disabled = false;
   write.textContent = p.movesYours ? `Write ahead of your rules, as ${ruleNames(p.rows)}` : `Write into ${ruleNames(p.rows)}`;
   write.dataset.rows = p.rows.join(",");
+  proposing.shown = { p, job };
 }
 
+// The proposal shown is written only while the rules are those it was
+// worked out among; rules changed under it (a path that did not ask again)
+// ask again instead.
 function writeProposal() {
-  const p = proposal();
+  const shown = proposing.shown;
+  if (!shown) return;
+  if (shown.job.texts.join("\n") !== pinTexts().join("\n") || shown.job.pins.join("\n") !== state.pins.join("\n")) {
+    showProposal();
+    return;
+  }
+  const p = shown.p;
   if (p.error || p.why || p.set.length === 0) return;
   rows.forEach((row, k) => { state.rules[k] = p.set[k] || ""; row.text.value = state.rules[k]; });
   rulesReplaced();
