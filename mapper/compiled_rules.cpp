@@ -61,16 +61,14 @@ FiringRule Fired(const MappingRule& rule) noexcept {
   } else {
     fired.add += static_cast<uint32_t>(rule.outChannel);
   }
-  const auto sort = [&](const OutgoingByte& byte, bool ownSource, int32_t outLow, int32_t outHigh,
+  const auto sort = [&](const OutgoingByte& byte, int position, int32_t outLow, int32_t outHigh,
                         int shift) {
-    const int32_t srcLow = byte.fromSecond ? rule.inData2Low : rule.inData1Low;
-    const int32_t srcHigh = byte.fromSecond ? rule.inData2High : rule.inData1High;
-    return SortByte(fired, byte, ownSource, srcLow, srcHigh, outLow, outHigh, shift);
+    const ByteSource source = SourceOfByte(rule, position);
+    const bool ownSource = source.fromSecond == (position == 2);
+    return SortByte(fired, byte, ownSource, source.low, source.high, outLow, outHigh, shift);
   };
-  fired.scalesData1 =
-      sort(fired.plan.data1, !fired.plan.data1.fromSecond, rule.outData1Low, rule.outData1High, 8);
-  fired.scalesData2 =
-      sort(fired.plan.data2, fired.plan.data2.fromSecond, rule.outData2Low, rule.outData2High, 16);
+  fired.scalesData1 = sort(fired.plan.data1, 1, rule.outData1Low, rule.outData1High, 8);
+  fired.scalesData2 = sort(fired.plan.data2, 2, rule.outData2Low, rule.outData2High, 16);
   fired.scalesBytes = fired.scalesData1 || fired.scalesData2;
   return fired;
 }
