@@ -19,8 +19,10 @@ struct LastEvent {
   bool starts;
 };
 
-std::vector<LastEvent> LastAtEachPlace(const std::vector<PackedMidi>& sent) {
-  std::vector<LastEvent> last;
+// Into `last`, whose room is kept from message to message: the key's passes
+// ask this of every message they play.
+void LastAtEachPlace(const std::vector<PackedMidi>& sent, std::vector<LastEvent>& last) {
+  last.clear();
   for (const PackedMidi m : sent) {
     const auto bits = static_cast<uint32_t>(m);
     const uint32_t type = bits & 0xF0;
@@ -37,17 +39,18 @@ std::vector<LastEvent> LastAtEachPlace(const std::vector<PackedMidi>& sent) {
     }
     if (!seen) last.push_back({place, starts});
   }
-  return last;
 }
 
 }  // namespace
 
 void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<bool>& hangs) {
   std::vector<PackedMidi> sent;
+  std::vector<LastEvent> last;
   std::vector<int> sounding;  // every place a Note On of this key leaves sounding
   for (int velocity = 1; velocity < 128; ++velocity) {
     module.Send(Message(0x90u | channel, note, velocity), sent);
-    for (const LastEvent& e : LastAtEachPlace(sent)) {
+    LastAtEachPlace(sent, last);
+    for (const LastEvent& e : last) {
       if (e.starts && std::find(sounding.begin(), sounding.end(), e.place) == sounding.end()) {
         sounding.push_back(e.place);
       }
@@ -59,7 +62,7 @@ void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<boo
   }
   for (const PackedMidi off : offs) {
     module.Send(off, sent);
-    const std::vector<LastEvent> last = LastAtEachPlace(sent);
+    LastAtEachPlace(sent, last);
     for (const LastEvent& e : last) hangs[e.place] = hangs[e.place] || e.starts;
     for (const int place : sounding) {
       bool ended = false;
@@ -78,6 +81,7 @@ namespace {
 std::vector<bool> HangingPlaces(DirectModule& module, const std::vector<uint16_t>& fired) {
   std::vector<bool> hangs(16 * 128);
   std::vector<PackedMidi> sent;
+  std::vector<LastEvent> last;
   // A key whose Note On and Note Off forms no rule fires on sends each as it
   // came: its Note Offs end what its Note Ons start, and nothing hangs.
   const auto anyFires = [&fired](int channel, int note) {
@@ -105,8 +109,8 @@ std::vector<bool> HangingPlaces(DirectModule& module, const std::vector<uint16_t
           const PackedMidi message = Message(type | channel, data1, data2);
           if (fired[static_cast<size_t>(SweptIndex(message))] == 0) continue;
           module.Send(message, sent);
-          for (const LastEvent& e : LastAtEachPlace(sent))
-            (e.starts ? started : ended)[e.place] = true;
+          LastAtEachPlace(sent, last);
+          for (const LastEvent& e : last) (e.starts ? started : ended)[e.place] = true;
         }
       }
       for (int place = 0; place < 16 * 128; ++place) {

@@ -69,14 +69,6 @@ uint16_t MarkersIn(const std::vector<PackedMidi>& sent) {
   return rules;
 }
 
-int8_t TwinClaim(uint16_t fired, uint16_t caught, int k) {
-  if (fired & (1u << k)) return 1;
-  if (!(caught & (1u << k))) return 0;
-  int stopper = 15;
-  while (stopper >= 0 && !(fired & (1u << stopper))) --stopper;
-  return static_cast<int8_t>(2 + stopper);
-}
-
 PackedMidi Message(uint32_t status, int data1, int data2) {
   return static_cast<PackedMidi>(status | static_cast<uint32_t>(data1) << 8 |
                                  static_cast<uint32_t>(data2) << 16);
