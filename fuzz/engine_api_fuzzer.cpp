@@ -121,7 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(IsObject(wb_read_link(rules.Get())), "a link answers a JSON object");
   FUZZ_CHECK(wb_with_field(texts[2], field, texts[3]) != nullptr, "a field edit answers a text");
   FUZZ_CHECK(IsObject(wb_pelwick(texts[4])), "a Pelwick run answers a JSON object");
-  FUZZ_CHECK(IsObject(wb_recipes()), "the cookbook answers a JSON object");
+  // The cookbook's answer depends on no input: it is asked once a process.
+  static const bool cookbookIsObject = IsObject(wb_recipes());
+  FUZZ_CHECK(cookbookIsObject, "the cookbook answers a JSON object");
   FUZZ_CHECK(IsObject(wb_fill_recipe(texts[5], texts[6])), "a recipe answers a JSON object");
   FUZZ_CHECK(IsObject(wb_learn(texts[2], texts[3], texts[1])), "learning answers a JSON object");
   checkRulesAnswer(wb_examples(texts[1], rules.Get(), texts[7]));
