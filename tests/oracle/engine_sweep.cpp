@@ -1,6 +1,7 @@
 #include "tests/oracle/engine_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "checker/loaded_mapper.h"
@@ -47,11 +48,13 @@ void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<boo
   std::vector<PackedMidi> sent;
   std::vector<LastEvent> last;
   std::vector<int> sounding;  // every place a Note On of this key leaves sounding
+  std::array<bool, 16 * 128> sounds{};
   for (int velocity = 1; velocity < 128; ++velocity) {
     module.Send(Message(0x90u | channel, note, velocity), sent);
     LastAtEachPlace(sent, last);
     for (const LastEvent& e : last) {
-      if (e.starts && std::find(sounding.begin(), sounding.end(), e.place) == sounding.end()) {
+      if (e.starts && !sounds[e.place]) {
+        sounds[e.place] = true;
         sounding.push_back(e.place);
       }
     }
@@ -60,15 +63,23 @@ void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<boo
   for (int velocity = 0; velocity < 128; ++velocity) {
     offs.push_back(Message(0x80u | channel, note, velocity));
   }
+  // Per place, how many of the key's note ends end a note there: each leaves
+  // one last event a place.
+  std::array<uint8_t, 16 * 128> endedBy{};
   for (const PackedMidi off : offs) {
     module.Send(off, sent);
     LastAtEachPlace(sent, last);
-    for (const LastEvent& e : last) hangs[e.place] = hangs[e.place] || e.starts;
-    for (const int place : sounding) {
-      bool ended = false;
-      for (const LastEvent& e : last) ended = ended || (e.place == place && !e.starts);
-      hangs[place] = hangs[place] || !ended;
+    for (const LastEvent& e : last) {
+      if (e.starts) {
+        hangs[e.place] = true;
+      } else {
+        ++endedBy[e.place];
+      }
     }
+  }
+  // A place a Note On leaves sounding hangs unless every note end ends it.
+  for (const int place : sounding) {
+    if (endedBy[place] < offs.size()) hangs[place] = true;
   }
 }
 
