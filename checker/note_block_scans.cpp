@@ -38,8 +38,12 @@ const TroubleFinder::CutScans& TroubleFinder::ScansOf(int32_t type, int channel,
 }
 
 int TroubleFinder::KeyedPlace(int k, int32_t type, int channel, int note) {
-  int16_t& known = m_keyedPlace[(NoteTypeIndex(type) * mapper::kRuleCount + k) * kPlaces +
-                                PlaceOf(channel, note)];
+  auto& places = m_keyedPlace[NoteTypeIndex(type) * mapper::kRuleCount + k];
+  if (!places) {
+    places = std::make_unique<std::array<int16_t, kPlaces>>();
+    places->fill(kPlaceUnknown);
+  }
+  int16_t& known = (*places)[PlaceOf(channel, note)];
   if (known == kPlaceUnknown) {
     const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(k, {type, channel, note, 0}));
     known = static_cast<int16_t>(event ? event->place : -1);

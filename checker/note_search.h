@@ -317,8 +317,9 @@ class TroubleFinder {
   std::unordered_map<int, std::vector<uint8_t>> m_decided;  // per class, its places decided
   std::vector<int16_t> m_keyPlaces;
   static constexpr int16_t kPlaceUnknown = -2;
-  std::vector<int16_t> m_keyedPlace =
-      std::vector<int16_t>(2 * mapper::kRuleCount * kPlaces, kPlaceUnknown);
+  // Per note type and rule, made when KeyedPlace first asks of that rule: a
+  // search asks of few of them, and filling all twenty was a good part of it.
+  std::array<std::unique_ptr<std::array<int16_t, kPlaces>>, 2 * mapper::kRuleCount> m_keyedPlace;
   Timeline m_timeline;
   std::vector<GroupFinding> m_groupFindings = std::vector<GroupFinding>(kPlaces);
   uint32_t m_groupStamp = 1;

@@ -30,6 +30,16 @@ void AddRuleEdges(std::vector<int>& values, int32_t low, int32_t high, int top) 
 
 class Sample {
  public:
+  Sample() = default;
+  Sample(Sample&& other) noexcept = default;
+  Sample(const Sample&) = delete;
+  Sample& operator=(const Sample&) = delete;
+  Sample& operator=(Sample&&) = delete;
+  // Leaves the bits of the thread's table as it found them, all clear.
+  ~Sample() {
+    for (const PackedMidi message : m_messages) m_seen[IndexOf(message)] = false;
+  }
+
   void AddCorners(int32_t type, const std::vector<int>& channels, const std::vector<int>& data1,
                   const std::vector<int>& data2) {
     for (const int c : channels)
@@ -37,8 +47,7 @@ class Sample {
         for (const int d2 : data2) Add(Message(static_cast<uint32_t>(type | c), d1, d2));
   }
   void Add(PackedMidi message) {
-    const auto bits = static_cast<uint32_t>(message);
-    const int index = static_cast<int>(((bits & 0xFF) - 0x80) * 128 * 128 + (bits >> 8));
+    const size_t index = IndexOf(message);
     if (m_seen[index]) return;
     m_seen[index] = true;
     m_messages.push_back(message);
@@ -46,7 +55,18 @@ class Sample {
   const std::vector<PackedMidi>& Messages() const { return m_messages; }
 
  private:
-  std::vector<bool> m_seen = std::vector<bool>(128 * 128 * 128);
+  static size_t IndexOf(PackedMidi message) {
+    const auto bits = static_cast<uint32_t>(message);
+    return ((bits & 0xFF) - 0x80) * 128 * 128 + (bits >> 8);
+  }
+  // A bit for each message of the sample so far, in one table a thread that
+  // each sample clears behind it: the rule-set fuzzer makes a sample for every
+  // input, and would make and clear 256 kB for each.
+  static std::vector<bool>& SeenTable() {
+    thread_local std::vector<bool> seen(128 * 128 * 128);
+    return seen;
+  }
+  std::vector<bool>& m_seen = SeenTable();
   std::vector<PackedMidi> m_messages;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/oracle/engine_sweep.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "checker/loaded_mapper.h"
@@ -19,8 +20,10 @@ struct LastEvent {
   bool starts;
 };
 
-std::vector<LastEvent> LastAtEachPlace(const std::vector<PackedMidi>& sent) {
-  std::vector<LastEvent> last;
+// Into `last`, whose room is kept from message to message: the key's passes
+// ask this of every message they play.
+void LastAtEachPlace(const std::vector<PackedMidi>& sent, std::vector<LastEvent>& last) {
+  last.clear();
   for (const PackedMidi m : sent) {
     const auto bits = static_cast<uint32_t>(m);
     const uint32_t type = bits & 0xF0;
@@ -37,18 +40,21 @@ std::vector<LastEvent> LastAtEachPlace(const std::vector<PackedMidi>& sent) {
     }
     if (!seen) last.push_back({place, starts});
   }
-  return last;
 }
 
 }  // namespace
 
 void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<bool>& hangs) {
   std::vector<PackedMidi> sent;
+  std::vector<LastEvent> last;
   std::vector<int> sounding;  // every place a Note On of this key leaves sounding
+  std::array<bool, 16 * 128> sounds{};
   for (int velocity = 1; velocity < 128; ++velocity) {
     module.Send(Message(0x90u | channel, note, velocity), sent);
-    for (const LastEvent& e : LastAtEachPlace(sent)) {
-      if (e.starts && std::find(sounding.begin(), sounding.end(), e.place) == sounding.end()) {
+    LastAtEachPlace(sent, last);
+    for (const LastEvent& e : last) {
+      if (e.starts && !sounds[e.place]) {
+        sounds[e.place] = true;
         sounding.push_back(e.place);
       }
     }
@@ -57,15 +63,23 @@ void MarkHangsOfKey(DirectModule& module, int channel, int note, std::vector<boo
   for (int velocity = 0; velocity < 128; ++velocity) {
     offs.push_back(Message(0x80u | channel, note, velocity));
   }
+  // Per place, how many of the key's note ends end a note there: each leaves
+  // one last event a place.
+  std::array<uint8_t, 16 * 128> endedBy{};
   for (const PackedMidi off : offs) {
     module.Send(off, sent);
-    const std::vector<LastEvent> last = LastAtEachPlace(sent);
-    for (const LastEvent& e : last) hangs[e.place] = hangs[e.place] || e.starts;
-    for (const int place : sounding) {
-      bool ended = false;
-      for (const LastEvent& e : last) ended = ended || (e.place == place && !e.starts);
-      hangs[place] = hangs[place] || !ended;
+    LastAtEachPlace(sent, last);
+    for (const LastEvent& e : last) {
+      if (e.starts) {
+        hangs[e.place] = true;
+      } else {
+        ++endedBy[e.place];
+      }
     }
+  }
+  // A place a Note On leaves sounding hangs unless every note end ends it.
+  for (const int place : sounding) {
+    if (endedBy[place] < offs.size()) hangs[place] = true;
   }
 }
 
@@ -78,6 +92,7 @@ namespace {
 std::vector<bool> HangingPlaces(DirectModule& module, const std::vector<uint16_t>& fired) {
   std::vector<bool> hangs(16 * 128);
   std::vector<PackedMidi> sent;
+  std::vector<LastEvent> last;
   // A key whose Note On and Note Off forms no rule fires on sends each as it
   // came: its Note Offs end what its Note Ons start, and nothing hangs.
   const auto anyFires = [&fired](int channel, int note) {
@@ -105,8 +120,8 @@ std::vector<bool> HangingPlaces(DirectModule& module, const std::vector<uint16_t
           const PackedMidi message = Message(type | channel, data1, data2);
           if (fired[static_cast<size_t>(SweptIndex(message))] == 0) continue;
           module.Send(message, sent);
-          for (const LastEvent& e : LastAtEachPlace(sent))
-            (e.starts ? started : ended)[e.place] = true;
+          LastAtEachPlace(sent, last);
+          for (const LastEvent& e : last) (e.starts ? started : ended)[e.place] = true;
         }
       }
       for (int place = 0; place < 16 * 128; ++place) {

@@ -69,14 +69,6 @@ uint16_t MarkersIn(const std::vector<PackedMidi>& sent) {
   return rules;
 }
 
-int8_t TwinClaim(uint16_t fired, uint16_t caught, int k) {
-  if (fired & (1u << k)) return 1;
-  if (!(caught & (1u << k))) return 0;
-  int stopper = 15;
-  while (stopper >= 0 && !(fired & (1u << stopper))) --stopper;
-  return static_cast<int8_t>(2 + stopper);
-}
-
 PackedMidi Message(uint32_t status, int data1, int data2) {
   return static_cast<PackedMidi>(status | static_cast<uint32_t>(data1) << 8 |
                                  static_cast<uint32_t>(data2) << 16);
@@ -84,26 +76,22 @@ PackedMidi Message(uint32_t status, int data1, int data2) {
 
 void CompareExamples(const std::vector<std::string>& texts, const RuleAnalysis& analysis,
                      std::ostringstream& out) {
-  std::vector<PackedMidi> messages;
-  std::vector<const std::vector<PackedMidi>*> claimed;
+  // One module plays the examples in turn, as PlayThroughModule would, each
+  // held to its claim as it is sent: a finding at every place makes thousands
+  // of examples, and keeping what each was sent cost an allocation each.
+  DirectModule module(texts);
+  std::vector<PackedMidi> sent;
+  const auto sendsAsClaimed = [&](PackedMidi message, const std::vector<PackedMidi>& claimed) {
+    module.Send(message, sent);
+    if (sent == claimed) return true;
+    out << "the module sends something else for the example " << MessageBytes(message) << "\n";
+    return false;
+  };
   for (const NoteFinding& f : analysis.notes) {
     if (!f.Hangs()) continue;
-    messages.push_back(f.example);
-    claimed.push_back(&f.exampleSends);
-    if (f.ending) {
-      messages.push_back(f.ending);
-      claimed.push_back(&f.endingSends);
-    }
-    if (f.other) {
-      messages.push_back(f.other);
-      claimed.push_back(&f.otherSends);
-    }
-  }
-  const auto sent = PlayThroughModule(texts, messages);
-  for (size_t i = 0; i < messages.size(); ++i) {
-    if (sent[i] == *claimed[i]) continue;
-    out << "the module sends something else for the example " << MessageBytes(messages[i]) << "\n";
-    return;
+    if (!sendsAsClaimed(f.example, f.exampleSends)) return;
+    if (f.ending && !sendsAsClaimed(f.ending, f.endingSends)) return;
+    if (f.other && !sendsAsClaimed(f.other, f.otherSends)) return;
   }
 }
 

@@ -3,6 +3,7 @@
 // replay of the findings' examples.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <sstream>
@@ -35,8 +36,14 @@ std::optional<std::vector<std::string>> MarkerTexts(const std::vector<std::strin
 uint16_t MarkersIn(const std::vector<PackedMidi>& sent);
 
 // What the twins say of rule k for one message: 1 fired, 2 + j taken by rule
-// j, 0 neither (as ClaimsOfRule reads the boxes).
-int8_t TwinClaim(uint16_t fired, uint16_t caught, int k);
+// j, 0 neither (as ClaimsOfRule reads the boxes). The rule that took it is the
+// last one that fired, which stopped the message. Inline: the full sweep asks
+// this of every rule for every channel message.
+inline int8_t TwinClaim(uint16_t fired, uint16_t caught, int k) {
+  if (fired & (1u << k)) return 1;
+  if (!(caught & (1u << k))) return 0;
+  return static_cast<int8_t>(2 + std::bit_width(fired) - 1);
+}
 
 // Every Note On of one key and every Note Off form of it played: each place
 // it leaves a note sounding at that none of them ends is marked in `hangs`
