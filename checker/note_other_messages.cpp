@@ -1,8 +1,10 @@
 // The messages of the other types: a note that one of them starts and that
 // no message of its type and channel ends.
 #include <algorithm>
+#include <array>
 
 #include "checker/note_search.h"
+#include "mapper/data_range.h"
 
 namespace rulecheck::note_search {
 
@@ -11,10 +13,40 @@ namespace rulecheck::note_search {
 // later in what it sends, or another: a pedal let go) ends it. Only blocks
 // in which a rule sends a note status are played message by message, and
 // only types and channels that can start a note where none was found yet.
+//
+// A type whose messages on a channel fire the same rules as an earlier
+// type's, and leave the same note events, finds nothing the earlier one has
+// not: every note they start and never end was taken by the earlier type's
+// message, and every other is ended by it. So it is not played at all.
 void TroubleFinder::CheckOtherMessages() {
-  for (const int32_t type : {0xB0, 0xC0, 0xE0, 0xA0, 0xD0}) {
-    for (int channel = 0; channel < kChannels; ++channel) CheckTypeAndChannel(type, channel);
+  constexpr std::array<int32_t, 5> kTypes = {0xB0, 0xC0, 0xE0, 0xA0, 0xD0};
+  for (size_t t = 0; t < kTypes.size(); ++t) {
+    for (int channel = 0; channel < kChannels; ++channel) {
+      bool alike = false;
+      for (size_t earlier = 0; earlier < t && !alike; ++earlier)
+        alike = SendsAlike(kTypes[earlier], kTypes[t], channel);
+      if (!alike) CheckTypeAndChannel(kTypes[t], channel);
+    }
   }
+}
+
+// Whether every message of type `a` on the channel fires the same rules as
+// the message of type `b` with the same data bytes, and each rule's sends
+// leave the same note events: the same status, or a status that is no note
+// for both (what such a send carries into its data bytes is never a note).
+bool TroubleFinder::SendsAlike(int32_t a, int32_t b, int channel) const {
+  for (int k = 0; k < m_table.Tried(); ++k) {
+    const mapper::MappingRule& r = m_table.Rule(k);
+    if (r.inChannel != channel && r.inChannel != kWildcard) continue;  // never fires here
+    const bool fitsA = mapper::TypeFits(r, a);
+    if (fitsA != mapper::TypeFits(r, b)) return false;
+    if (!fitsA || r.outType == mapper::kTypeDiscard) continue;
+    if (m_table.FullStatus(k, a, channel) == m_table.FullStatus(k, b, channel)) continue;
+    const bool noteA = (m_table.SentStatus(k, a, channel) & 0xE0) == 0x80;
+    const bool noteB = (m_table.SentStatus(k, b, channel) & 0xE0) == 0x80;
+    if (noteA || noteB) return false;
+  }
+  return true;
 }
 
 // The senders by the channel of the note status they send, in order within each.

@@ -246,6 +246,7 @@ class TroubleFinder {
 
   // The messages of the other types (note_other_messages.cpp).
   void CheckOtherMessages();
+  bool SendsAlike(int32_t a, int32_t b, int channel) const;
 
   struct FirstStart {
     ChannelMessage message;
