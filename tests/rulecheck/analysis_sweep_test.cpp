@@ -82,6 +82,12 @@ const SweptSet kSets[] = {
     {"later_sender_on_the_same_key",
      {"*,Ctrl,*,*,*,*,y,*,NoteOff,120,127,*,*,<", "*,Ctrl,*,*,*,*,y,*,NoteOff,*,*,*,*",
       "*,Ctrl,*,*,*,*,y,*,NoteOn,0,63,100,100"}},
+    // Channel 177 added to the type: Pitch Bend and Channel Pressure become a
+    // Note On and a Note Off, the other types no note; every type also sends
+    // a Note On of its own.
+    {"types_told_apart",
+     {"*,*,*,*,1,127,y,177,*,*,*,*,*", "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*",
+      "*,Ctrl,*,*,*,*,y,2,NoteOff,*,*,*,*"}},
     // Field 7 neither y nor n on a fresh rule goes on, so the next rule fires.
     {"neither_y_nor_n", {"*,NoteOn,*,*,*,*,x,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}},
 };
