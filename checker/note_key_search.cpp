@@ -185,8 +185,11 @@ void TroubleFinder::CheckKey(int channel, int note) {
   const uint16_t sent = ScansOf(mapper::kTypeNoteOn, channel, cut1).channelsSent |
                         ScansOf(mapper::kTypeNoteOff, channel, cut1).channelsSent;
   if (!(sent & (1u << channel))) CheckPlainKey(channel, note, cut1);
+  // What reaches another channel as a lower channel's messages do was
+  // decided there: the same timelines, so nothing new.
   for (int to = 0; to < kChannels; ++to) {
-    if ((sent & (1u << to)) && m_freeOnChannel[to] > 0) CheckKeyOn(channel, note, to);
+    if ((sent & (1u << to)) && m_freeOnChannel[to] > 0 && !SearchedFromLower(channel, to))
+      CheckKeyOn(channel, note, to);
   }
 }
 

@@ -107,6 +107,8 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
     // channel's senders are played on their own, with their own classes.
     for (const ChannelGroup& group : ByChannelSent(notes)) {
       if (open[group.channelSent] == 0 || !(startsOn & (1u << group.channelSent))) continue;
+      // The same as a lower channel's messages of this type send there: nothing new.
+      if (SearchedFromLower(channel, group.channelSent)) continue;
       // One message a class of each byte, the class's lowest value: the first
       // of its messages in the order they are played, and all leave the same.
       const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);

@@ -114,6 +114,14 @@ class TroubleFinder {
   // The classes of channels and the channels a key reaches (note_troubles.cpp).
   void FindChannelClasses();
   bool AnyFree(uint16_t channels) const;
+  // Whether what `channel`'s messages send to another channel is what a
+  // lower channel's send there, already searched: neither is named in
+  // field 1, so both fire the same rules, and a send to another channel
+  // does not depend on the incoming one.
+  bool SearchedFromLower(int channel, int sentTo) const {
+    return sentTo != channel && !(m_namedInField1 & (1u << channel)) &&
+           m_lowestUnnamedBesides[sentTo] < channel;
+  }
   uint16_t ChannelsReached(int channel) const;
 
   // The scans of a block (note_block_scans.cpp): the scans of one type's messages on one channel
@@ -301,6 +309,9 @@ class TroubleFinder {
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::array<int, kChannels> m_channelClass{};
+  uint16_t m_namedInField1 = 0;
+  // Per channel sent to, the lowest other channel that no rule names in field 1.
+  std::array<int, kChannels> m_lowestUnnamedBesides{};
   // Worked out as blocks are first met: most rule sets meet few of them.
   std::vector<std::unique_ptr<CutScans>> m_scans =
       std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);

@@ -65,6 +65,16 @@ void TroubleFinder::FindChannelClasses() {
     if (r.outChannel != kWildcard)
       named |= static_cast<uint16_t>(1u << (static_cast<uint32_t>(r.outChannel) & 0x0F));
   }
+  for (int k = 0; k < m_table.Tried(); ++k) {
+    const int in = m_table.Rule(k).inChannel;
+    if (in >= 0 && in < kChannels) m_namedInField1 |= static_cast<uint16_t>(1u << in);
+  }
+  for (int to = 0; to < kChannels; ++to) {
+    m_lowestUnnamedBesides[to] = kChannels;
+    for (int c = kChannels - 1; c >= 0; --c) {
+      if (c != to && !(m_namedInField1 & (1u << c))) m_lowestUnnamedBesides[to] = c;
+    }
+  }
   int first = -1;
   for (int c = 0; c < kChannels; ++c) {
     if (named & (1u << c)) {
