@@ -94,6 +94,13 @@ class TroubleFinder {
       const ChannelMessage m = KeyMessage(i, 0, 0);
       m_keyMessageBlock[i] =
           static_cast<int16_t>(NoteTypeIndex(m.type) * kMostCuts + m_cuts2.CutOf(m.data2));
+      ++m_blockStart[m_keyMessageBlock[i] + 1];
+    }
+    for (int b = 0; b < 2 * kMostCuts; ++b) m_blockStart[b + 1] += m_blockStart[b];
+    std::array<int16_t, 2 * kMostCuts> filled = {};
+    for (int i = 0; i < kKeyMessages; ++i) {
+      const int b = m_keyMessageBlock[i];
+      m_messagesByBlock[m_blockStart[b] + filled[b]++] = static_cast<int16_t>(i);
     }
     FindChannelClasses();
   }
@@ -336,7 +343,11 @@ class TroubleFinder {
   uint32_t m_groupStamp = 1;
   std::vector<int16_t> m_groupTouched;
   std::array<int16_t, kKeyMessages> m_keyMessageBlock{};  // each key message's note type and cut
-  int64_t m_timelineOf = -1;                              // the key and place m_timeline is of
+  // The key messages by block, in order within each: block b's are from
+  // m_blockStart[b] to m_blockStart[b + 1].
+  std::array<int16_t, kKeyMessages> m_messagesByBlock{};
+  std::array<int16_t, 2 * kMostCuts + 1> m_blockStart{};
+  int64_t m_timelineOf = -1;  // the key and place m_timeline is of
 };
 
 }  // namespace rulecheck::note_search
