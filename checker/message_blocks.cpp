@@ -43,17 +43,34 @@ void SortBy(std::vector<MessageBox>& boxes, const SortOrder& order, bool packed)
     });
     return;
   }
-  std::vector<std::pair<uint64_t, uint32_t>> keys(boxes.size());
+  std::vector<uint64_t> keys(boxes.size());
+  uint64_t differ = 0;  // the bits in which some key differs from the first
+  bool inOrder = true;
   for (size_t i = 0; i < boxes.size(); ++i) {
     uint64_t key = 0;
     for (const Field f : order) key = key << 8 | static_cast<uint64_t>(boxes[i].*f);
-    keys[i] = {key, static_cast<uint32_t>(i)};
+    keys[i] = key;
+    differ |= key ^ keys[0];
+    inOrder = inOrder && (i == 0 || keys[i - 1] < key);
   }
-  std::sort(keys.begin(), keys.end());
-  std::vector<MessageBox> sorted;
-  sorted.reserve(boxes.size());
-  for (const auto& key : keys) sorted.push_back(boxes[key.second]);
-  boxes = std::move(sorted);
+  if (inOrder) return;  // the boxes are made in order of their blocks: often so already
+  // A byte at a time, lowest first, each pass keeping the order of the last
+  // (a radix sort); bytes in which all keys agree are skipped.
+  std::vector<MessageBox> other(boxes.size());
+  std::vector<uint64_t> otherKeys(boxes.size());
+  for (int shift = 0; shift < 48; shift += 8) {
+    if (((differ >> shift) & 0xFF) == 0) continue;
+    std::array<size_t, 257> start{};
+    for (const uint64_t key : keys) ++start[((key >> shift) & 0xFF) + 1];
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const size_t to = start[(keys[i] >> shift) & 0xFF]++;
+      other[to] = boxes[i];
+      otherKeys[to] = keys[i];
+    }
+    boxes.swap(other);
+    keys.swap(otherKeys);
+  }
 }
 
 // Boxes that agree in all but one range, sorted so that neighbours along that
