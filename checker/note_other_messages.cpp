@@ -50,16 +50,18 @@ bool TroubleFinder::SendsAlike(int32_t a, int32_t b, int channel) const {
 }
 
 // The senders by the channel of the note status they send, in order within each.
-std::vector<TroubleFinder::ChannelGroup> TroubleFinder::ByChannelSent(
-    const BlockSenders& notes) const {
-  std::vector<ChannelGroup> groups;
+TroubleFinder::ChannelGroups TroubleFinder::ByChannelSent(const BlockSenders& notes) const {
+  ChannelGroups groups;
   for (int i = 0; i < notes.count; ++i) {
     const int k = notes.sender[i];
     const int sent = static_cast<int>(m_table.SentStatus(k, notes.type, notes.channel) & 0x0F);
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const ChannelGroup& g) { return g.channelSent == sent; });
-    if (group == groups.end())
-      group = groups.insert(groups.end(), {sent, {notes.type, notes.channel}});
+    ChannelGroup* group =
+        std::find_if(groups.group.data(), groups.group.data() + groups.count,
+                     [&](const ChannelGroup& g) { return g.channelSent == sent; });
+    if (group == groups.group.data() + groups.count) {
+      *group = {sent, {notes.type, notes.channel}};
+      ++groups.count;
+    }
     group->senders.sender[group->senders.count++] = static_cast<int8_t>(k);
   }
   return groups;
@@ -69,6 +71,7 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
   if (m_channelClass[channel] != channel) return;  // told by the lowest of its class
   std::vector<Scan> scans;
   std::vector<std::pair<ValueRange, ValueRange>> blocks;
+  std::vector<uint16_t> sentTo;  // per block, the channels of the note statuses it sends
   // The channels some block starts a note on: a message that only ends
   // notes elsewhere can leave nothing sounding.
   uint16_t startsOn = 0;
@@ -77,19 +80,27 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
       const ValueRange r1 = m_cuts1.Range(c1);
       const ValueRange r2 = m_cuts2.Range(c2);
       const Scan scan = m_table.ScanOf({type, channel, r1.low, r2.low});
-      bool sendsNotes = false;
+      uint16_t notesTo = 0;
       for (int i = 0; i < scan.senders; ++i) {
         const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
-        sendsNotes = sendsNotes || (status & 0xE0) == 0x80;  // 8n or 9n
+        if ((status & 0xE0) == 0x80)  // 8n or 9n
+          notesTo = static_cast<uint16_t>(notesTo | 1u << (status & 0x0F));
         if ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0)
           startsOn = static_cast<uint16_t>(startsOn | 1u << (status & 0x0F));
       }
-      if (!sendsNotes) continue;
+      if (notesTo == 0) continue;
       scans.push_back(scan);
       blocks.push_back({r1, r2});
+      sentTo.push_back(notesTo);
     }
   }
-  if (startsOn == 0) return;
+  // Only the channels where a note can start, and that no lower channel's
+  // messages of this type reach alike, are played.
+  uint16_t played = startsOn;
+  for (int to = 0; to < kChannels; ++to) {
+    if (SearchedFromLower(channel, to)) played = static_cast<uint16_t>(played & ~(1u << to));
+  }
+  if (played == 0) return;
   std::vector<FirstStart> started(kPlaces);
   std::vector<uint8_t> ended(kPlaces);
   // No finding is taken while the blocks are played: whether a place is free is read once.
@@ -102,13 +113,16 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
   std::array<int, kChannels> open = m_freeOnChannel;
   for (size_t b = 0; b < blocks.size(); ++b) {
     const auto [r1, r2] = blocks[b];
+    bool anyOpen = false;
+    for (int to = 0; to < kChannels && !anyOpen; ++to)
+      anyOpen = (sentTo[b] & played & (1u << to)) && open[to] > 0;
+    if (!anyOpen) continue;  // none of its groups would be played
     const BlockSenders notes = NoteSendersOf(scans[b], type, channel);
     // Senders of different channels never meet at a place, so each
     // channel's senders are played on their own, with their own classes.
     for (const ChannelGroup& group : ByChannelSent(notes)) {
-      if (open[group.channelSent] == 0 || !(startsOn & (1u << group.channelSent))) continue;
-      // The same as a lower channel's messages of this type send there: nothing new.
-      if (SearchedFromLower(channel, group.channelSent)) continue;
+      // Not played where a lower channel's messages of this type send the same: nothing new.
+      if (open[group.channelSent] == 0 || !(played & (1u << group.channelSent))) continue;
       // One message a class of each byte, the class's lowest value: the first
       // of its messages in the order they are played, and all leave the same.
       const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);

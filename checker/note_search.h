@@ -273,7 +273,13 @@ class TroubleFinder {
     BlockSenders senders;
   };
 
-  std::vector<ChannelGroup> ByChannelSent(const BlockSenders& notes) const;
+  struct ChannelGroups {
+    int count = 0;
+    std::array<ChannelGroup, mapper::kRuleCount> group;
+    const ChannelGroup* begin() const { return group.data(); }
+    const ChannelGroup* end() const { return group.data() + count; }
+  };
+  ChannelGroups ByChannelSent(const BlockSenders& notes) const;
   void CheckTypeAndChannel(int32_t type, int channel);
 
   // One group of a block, played sender by sender (note_other_senders.cpp).
