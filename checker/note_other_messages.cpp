@@ -18,14 +18,35 @@ namespace rulecheck::note_search {
 // type's, and leave the same note events, finds nothing the earlier one has
 // not: every note they start and never end was taken by the earlier type's
 // message, and every other is ended by it. So it is not played at all.
+//
+// Where several types are played on one channel, they are played together
+// (note_types_together.cpp), each taking its findings in its turn.
 void TroubleFinder::CheckOtherMessages() {
-  constexpr std::array<int32_t, 5> kTypes = {0xB0, 0xC0, 0xE0, 0xA0, 0xD0};
-  for (size_t t = 0; t < kTypes.size(); ++t) {
+  const auto alikeEarlier = [&](size_t t, int channel) {
+    for (size_t earlier = 0; earlier < t; ++earlier) {
+      if (SendsAlike(kOtherTypes[earlier], kOtherTypes[t], channel)) return true;
+    }
+    return false;
+  };
+  for (size_t t = 0; t < kOtherTypes.size(); ++t) {
     for (int channel = 0; channel < kChannels; ++channel) {
-      bool alike = false;
-      for (size_t earlier = 0; earlier < t && !alike; ++earlier)
-        alike = SendsAlike(kTypes[earlier], kTypes[t], channel);
-      if (!alike) CheckTypeAndChannel(kTypes[t], channel);
+      if (alikeEarlier(t, channel)) continue;
+      std::unique_ptr<OtherRun>& pending = m_pendingRuns[t * kChannels + channel];
+      if (pending) {
+        RecordRun(*pending);
+        pending.reset();
+        continue;
+      }
+      if (m_channelClass[channel] != channel) continue;  // told by the lowest of its class
+      std::vector<int> runs = {static_cast<int>(t)};
+      for (size_t later = t + 1; later < kOtherTypes.size(); ++later) {
+        if (!alikeEarlier(later, channel)) runs.push_back(static_cast<int>(later));
+      }
+      if (runs.size() == 1 || (m_playedApart & (1u << channel))) {
+        CheckTypeAndChannel(kOtherTypes[t], channel);
+      } else {
+        PlayTypesTogether(channel, runs);
+      }
     }
   }
 }

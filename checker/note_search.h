@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -302,6 +303,43 @@ class TroubleFinder {
     bool ended = false;
   };
   void PlayBySender(const GroupPlay& play);
+  struct GroupClasses {
+    const BlockSenders& senders;
+    const ValueClasses& along1;
+    const ValueClasses& along2;
+    ValueRange r1;
+    ValueRange r2;
+  };
+  static constexpr int kNoOrder = std::numeric_limits<int>::max();
+  void SummariseBySender(const GroupClasses& group, const std::vector<uint8_t>& freeAt,
+                         const std::vector<uint8_t>& endedAll);
+  void SummarisePairs(const GroupClasses& group);
+  void ApplyGroup(int32_t type, const std::vector<uint8_t>& freeAt,
+                  std::vector<FirstStart>& started, std::vector<uint8_t>& ended,
+                  std::array<int, kChannels>& open);
+
+  // Runs of several types on one channel played together where their blocks
+  // send alike (note_types_together.cpp): each run's findings are taken in
+  // its turn, from what was free when they were played.
+  struct OtherRun {
+    int32_t type;
+    uint16_t played = 0;
+    std::vector<Scan> scans;          // by block, c1 * cuts2 + c2
+    std::vector<uint16_t> notesTo;    // by block, the channels its note statuses name
+    std::vector<FirstStart> started;  // made for a run that plays some channel
+    std::vector<uint8_t> ended;
+    std::array<int, kChannels> open{};
+  };
+  // The other types in the order they are searched.
+  static constexpr std::array<int32_t, 5> kOtherTypes = {0xB0, 0xC0, 0xE0, 0xA0, 0xD0};
+  // `types` are indices into kOtherTypes, the first to be taken now.
+  void PlayTypesTogether(int channel, const std::vector<int>& types);
+  bool BlocksAlike(const OtherRun& a, const OtherRun& b, int block, int channel) const;
+  void RecordRun(const OtherRun& run);
+  std::array<std::unique_ptr<OtherRun>, 5 * kChannels> m_pendingRuns;  // by type, then channel
+  uint16_t m_playedApart = 0;  // channels whose types are played one by one
+  std::vector<uint32_t> m_pairSeen = std::vector<uint32_t>(kPlaces);
+  uint32_t m_pairStamp = 0;
 
   // The findings and their advice (note_trouble_advice.cpp).
   NoteFinding& Take(int place);
