@@ -123,12 +123,12 @@ class TroubleFinder {
   void FindChannelClasses();
   bool AnyFree(uint16_t channels) const;
   // Whether what `channel`'s messages send to another channel is what a
-  // lower channel's send there, already searched: neither is named in
-  // field 1, so both fire the same rules, and a send to another channel
-  // does not depend on the incoming one.
+  // lower channel's send there, already searched: the lowest channel besides
+  // it that no rule names in field 1 fires the same rules, but for those that
+  // name `channel`, and those neither stop the rules after them nor send
+  // there; a send to another channel does not depend on the incoming one.
   bool SearchedFromLower(int channel, int sentTo) const {
-    return sentTo != channel && !(m_namedInField1 & (1u << channel)) &&
-           m_lowestUnnamedBesides[sentTo] < channel;
+    return (m_sentAsFromLower[channel] & (1u << sentTo)) != 0;
   }
   uint16_t ChannelsReached(int channel) const;
 
@@ -360,9 +360,8 @@ class TroubleFinder {
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::array<int, kChannels> m_channelClass{};
-  uint16_t m_namedInField1 = 0;
-  // Per channel sent to, the lowest other channel that no rule names in field 1.
-  std::array<int, kChannels> m_lowestUnnamedBesides{};
+  // Per channel, the channels its sends to are searched from a lower one.
+  std::array<uint16_t, kChannels> m_sentAsFromLower{};
   // Worked out as blocks are first met: most rule sets meet few of them.
   std::vector<std::unique_ptr<CutScans>> m_scans =
       std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);
