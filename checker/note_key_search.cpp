@@ -121,20 +121,31 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
     for (size_t e = 0; e < shared.entries.size(); ++e)
       sharedSlot[e] = SlotOf(shared.entries[e], place);
   }
-  for (int i = 0; i < kKeyMessages; ++i) {
-    Slot slot = sharedSlot[shared.entryOf[i]];
-    const BlockAtPlace& at = blocks[m_keyMessageBlock[i]];
-    const int velocity = kKeyMessageVelocity[i];
-    for (int j = 0; j < at.count; ++j) {
-      const Landing& l = at.landing[j];
-      if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
-      const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? velocity : note]);
-      const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
-      slot = {starts ? kStarts : kEnds, l.rule};
+  // Block by block: most blocks pass the key on here, or have no keyed
+  // sender landing here, and are filled without a test a message.
+  for (int b = 0; b < 2 * kMostCuts; ++b) {
+    const int16_t* first = m_messagesByBlock.data() + m_blockStart[b];
+    const int16_t* last = m_messagesByBlock.data() + m_blockStart[b + 1];
+    if (first == last) continue;  // a cut no key message lies in: never filled above
+    const BlockAtPlace& at = blocks[b];
+    if (own && at.passes) {
+      // Only the Note Ons start a note passed on: every Note Off form ends it.
+      for (const int16_t* i = first; i != last; ++i)
+        timeline[*i] = {*i < 127 ? kStarts : kEnds, -1};
+      continue;
     }
-    // Only the Note Ons start a note passed on: every Note Off form ends it.
-    if (own && at.passes) slot = {i < 127 ? kStarts : kEnds, -1};
-    timeline[i] = slot;
+    for (const int16_t* i = first; i != last; ++i) {
+      Slot slot = sharedSlot[shared.entryOf[*i]];
+      const int velocity = kKeyMessageVelocity[*i];
+      for (int j = 0; j < at.count; ++j) {
+        const Landing& l = at.landing[j];
+        if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
+        const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? velocity : note]);
+        const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
+        slot = {starts ? kStarts : kEnds, l.rule};
+      }
+      timeline[*i] = slot;
+    }
   }
   return timeline;
 }
@@ -185,8 +196,11 @@ void TroubleFinder::CheckKey(int channel, int note) {
   const uint16_t sent = ScansOf(mapper::kTypeNoteOn, channel, cut1).channelsSent |
                         ScansOf(mapper::kTypeNoteOff, channel, cut1).channelsSent;
   if (!(sent & (1u << channel))) CheckPlainKey(channel, note, cut1);
+  // What reaches another channel as a lower channel's messages do was
+  // decided there: the same timelines, so nothing new.
   for (int to = 0; to < kChannels; ++to) {
-    if ((sent & (1u << to)) && m_freeOnChannel[to] > 0) CheckKeyOn(channel, note, to);
+    if ((sent & (1u << to)) && m_freeOnChannel[to] > 0 && !SearchedFromLower(channel, to))
+      CheckKeyOn(channel, note, to);
   }
 }
 

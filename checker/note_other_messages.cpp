@@ -1,8 +1,10 @@
 // The messages of the other types: a note that one of them starts and that
 // no message of its type and channel ends.
 #include <algorithm>
+#include <array>
 
 #include "checker/note_search.h"
+#include "mapper/data_range.h"
 
 namespace rulecheck::note_search {
 
@@ -11,23 +13,76 @@ namespace rulecheck::note_search {
 // later in what it sends, or another: a pedal let go) ends it. Only blocks
 // in which a rule sends a note status are played message by message, and
 // only types and channels that can start a note where none was found yet.
+//
+// A type whose messages on a channel fire the same rules as an earlier
+// type's, and leave the same note events, finds nothing the earlier one has
+// not: every note they start and never end was taken by the earlier type's
+// message, and every other is ended by it. So it is not played at all.
+//
+// Where several types are played on one channel, they are played together
+// (note_types_together.cpp), each taking its findings in its turn.
 void TroubleFinder::CheckOtherMessages() {
-  for (const int32_t type : {0xB0, 0xC0, 0xE0, 0xA0, 0xD0}) {
-    for (int channel = 0; channel < kChannels; ++channel) CheckTypeAndChannel(type, channel);
+  const auto alikeEarlier = [&](size_t t, int channel) {
+    for (size_t earlier = 0; earlier < t; ++earlier) {
+      if (SendsAlike(kOtherTypes[earlier], kOtherTypes[t], channel)) return true;
+    }
+    return false;
+  };
+  for (size_t t = 0; t < kOtherTypes.size(); ++t) {
+    for (int channel = 0; channel < kChannels; ++channel) {
+      if (alikeEarlier(t, channel)) continue;
+      std::unique_ptr<OtherRun>& pending = m_pendingRuns[t * kChannels + channel];
+      if (pending) {
+        RecordRun(*pending);
+        pending.reset();
+        continue;
+      }
+      if (m_channelClass[channel] != channel) continue;  // told by the lowest of its class
+      std::vector<int> runs = {static_cast<int>(t)};
+      for (size_t later = t + 1; later < kOtherTypes.size(); ++later) {
+        if (!alikeEarlier(later, channel)) runs.push_back(static_cast<int>(later));
+      }
+      if (runs.size() == 1 || (m_playedApart & (1u << channel))) {
+        CheckTypeAndChannel(kOtherTypes[t], channel);
+      } else {
+        PlayTypesTogether(channel, runs);
+      }
+    }
   }
 }
 
+// Whether every message of type `a` on the channel fires the same rules as
+// the message of type `b` with the same data bytes, and each rule's sends
+// leave the same note events: the same status, or a status that is no note
+// for both (what such a send carries into its data bytes is never a note).
+bool TroubleFinder::SendsAlike(int32_t a, int32_t b, int channel) const {
+  for (int k = 0; k < m_table.Tried(); ++k) {
+    const mapper::MappingRule& r = m_table.Rule(k);
+    if (r.inChannel != channel && r.inChannel != kWildcard) continue;  // never fires here
+    const bool fitsA = mapper::TypeFits(r, a);
+    if (fitsA != mapper::TypeFits(r, b)) return false;
+    if (!fitsA || r.outType == mapper::kTypeDiscard) continue;
+    if (m_table.FullStatus(k, a, channel) == m_table.FullStatus(k, b, channel)) continue;
+    const bool noteA = (m_table.SentStatus(k, a, channel) & 0xE0) == 0x80;
+    const bool noteB = (m_table.SentStatus(k, b, channel) & 0xE0) == 0x80;
+    if (noteA || noteB) return false;
+  }
+  return true;
+}
+
 // The senders by the channel of the note status they send, in order within each.
-std::vector<TroubleFinder::ChannelGroup> TroubleFinder::ByChannelSent(
-    const BlockSenders& notes) const {
-  std::vector<ChannelGroup> groups;
+TroubleFinder::ChannelGroups TroubleFinder::ByChannelSent(const BlockSenders& notes) const {
+  ChannelGroups groups;
   for (int i = 0; i < notes.count; ++i) {
     const int k = notes.sender[i];
     const int sent = static_cast<int>(m_table.SentStatus(k, notes.type, notes.channel) & 0x0F);
-    auto group = std::find_if(groups.begin(), groups.end(),
-                              [&](const ChannelGroup& g) { return g.channelSent == sent; });
-    if (group == groups.end())
-      group = groups.insert(groups.end(), {sent, {notes.type, notes.channel}});
+    ChannelGroup* group =
+        std::find_if(groups.group.data(), groups.group.data() + groups.count,
+                     [&](const ChannelGroup& g) { return g.channelSent == sent; });
+    if (group == groups.group.data() + groups.count) {
+      *group = {sent, {notes.type, notes.channel}};
+      ++groups.count;
+    }
     group->senders.sender[group->senders.count++] = static_cast<int8_t>(k);
   }
   return groups;
@@ -37,6 +92,7 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
   if (m_channelClass[channel] != channel) return;  // told by the lowest of its class
   std::vector<Scan> scans;
   std::vector<std::pair<ValueRange, ValueRange>> blocks;
+  std::vector<uint16_t> sentTo;  // per block, the channels of the note statuses it sends
   // The channels some block starts a note on: a message that only ends
   // notes elsewhere can leave nothing sounding.
   uint16_t startsOn = 0;
@@ -45,19 +101,27 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
       const ValueRange r1 = m_cuts1.Range(c1);
       const ValueRange r2 = m_cuts2.Range(c2);
       const Scan scan = m_table.ScanOf({type, channel, r1.low, r2.low});
-      bool sendsNotes = false;
+      uint16_t notesTo = 0;
       for (int i = 0; i < scan.senders; ++i) {
         const uint32_t status = m_table.SentStatus(scan.sender[i], type, channel);
-        sendsNotes = sendsNotes || (status & 0xE0) == 0x80;  // 8n or 9n
+        if ((status & 0xE0) == 0x80)  // 8n or 9n
+          notesTo = static_cast<uint16_t>(notesTo | 1u << (status & 0x0F));
         if ((status & 0xF0) == 0x90 && m_freeOnChannel[status & 0x0F] > 0)
           startsOn = static_cast<uint16_t>(startsOn | 1u << (status & 0x0F));
       }
-      if (!sendsNotes) continue;
+      if (notesTo == 0) continue;
       scans.push_back(scan);
       blocks.push_back({r1, r2});
+      sentTo.push_back(notesTo);
     }
   }
-  if (startsOn == 0) return;
+  // Only the channels where a note can start, and that no lower channel's
+  // messages of this type reach alike, are played.
+  uint16_t played = startsOn;
+  for (int to = 0; to < kChannels; ++to) {
+    if (SearchedFromLower(channel, to)) played = static_cast<uint16_t>(played & ~(1u << to));
+  }
+  if (played == 0) return;
   std::vector<FirstStart> started(kPlaces);
   std::vector<uint8_t> ended(kPlaces);
   // No finding is taken while the blocks are played: whether a place is free is read once.
@@ -70,11 +134,16 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
   std::array<int, kChannels> open = m_freeOnChannel;
   for (size_t b = 0; b < blocks.size(); ++b) {
     const auto [r1, r2] = blocks[b];
+    bool anyOpen = false;
+    for (int to = 0; to < kChannels && !anyOpen; ++to)
+      anyOpen = (sentTo[b] & played & (1u << to)) && open[to] > 0;
+    if (!anyOpen) continue;  // none of its groups would be played
     const BlockSenders notes = NoteSendersOf(scans[b], type, channel);
     // Senders of different channels never meet at a place, so each
     // channel's senders are played on their own, with their own classes.
     for (const ChannelGroup& group : ByChannelSent(notes)) {
-      if (open[group.channelSent] == 0 || !(startsOn & (1u << group.channelSent))) continue;
+      // Not played where a lower channel's messages of this type send the same: nothing new.
+      if (open[group.channelSent] == 0 || !(played & (1u << group.channelSent))) continue;
       // One message a class of each byte, the class's lowest value: the first
       // of its messages in the order they are played, and all leave the same.
       const ValueClasses along1 = ClassesAlong(m_table, group.senders, 1, r1, r2, false);

@@ -1,7 +1,5 @@
 // The messages of another type, sender by sender: a block's group of
 // senders to one channel played without the product of both bytes' classes.
-#include <limits>
-
 #include "checker/note_search.h"
 
 namespace rulecheck::note_search {
@@ -16,9 +14,19 @@ namespace rulecheck::note_search {
 // put it there. So each sender costs one message per value of its key byte
 // and class of its own along the other, plus the values a later one takes.
 void TroubleFinder::PlayBySender(const GroupPlay& play) {
-  const BlockSenders& senders = play.senders;
-  const ValueClasses* along[2] = {&play.along1, &play.along2};
-  const ValueRange ranges[2] = {play.r1, play.r2};
+  SummariseBySender({play.senders, play.along1, play.along2, play.r1, play.r2}, play.freeAt,
+                    play.ended);
+  ApplyGroup(play.senders.type, play.freeAt, play.started, play.ended, play.open);
+}
+
+// What the group leaves at each place it touches, in m_groupFindings: the
+// first start in the order the pairs are played, and whether any ends a note.
+// Places not free, or ended for every run it is applied to, are passed by.
+void TroubleFinder::SummariseBySender(const GroupClasses& group, const std::vector<uint8_t>& freeAt,
+                                      const std::vector<uint8_t>& endedAll) {
+  const BlockSenders& senders = group.senders;
+  const ValueClasses* along[2] = {&group.along1, &group.along2};
+  const ValueRange ranges[2] = {group.r1, group.r2};
   // Per sender: the byte (0 or 1) its note comes from, and where each class
   // of that byte lands on the channel sent to (-1: no note there).
   struct Sender {
@@ -39,10 +47,9 @@ void TroubleFinder::PlayBySender(const GroupPlay& play) {
       s.placeOf[c] = static_cast<int16_t>(event ? event->place : -1);
     }
   }
-  const int count2 = play.along2.count;
+  const int count2 = group.along2.count;
   const auto orderOf = [&](const std::array<int, 2>& c) { return c[0] * count2 + c[1]; };
-  // The first start at a place in the order the pairs are played, and the places ended.
-  constexpr int kNone = std::numeric_limits<int>::max();
+  ++m_groupStamp;
   std::vector<int16_t>& touched = m_groupTouched;
   touched.clear();
   for (int i = 0; i < senders.count; ++i) {
@@ -66,7 +73,7 @@ void TroubleFinder::PlayBySender(const GroupPlay& play) {
     for (int c = 0; c < keyClasses.count; ++c) {
       const int place = s.placeOf[c];
       // Where a note is already ended, or cannot be told, nothing played changes the finding.
-      if (place < 0 || !play.freeAt[place] || play.ended[place]) continue;
+      if (place < 0 || !freeAt[place] || endedAll[place]) continue;
       // A later sender keyed on the same byte that lands here hides this one for every pair.
       bool hidden = false;
       for (int j = i + 1; j < senders.count && !hidden; ++j)
@@ -88,13 +95,13 @@ void TroubleFinder::PlayBySender(const GroupPlay& play) {
         std::array<int, 2> classes{};
         classes[s.key] = c;
         classes[other] = o;
-        const ChannelMessage m{senders.type, senders.channel, play.along1.lowest[classes[0]],
-                               play.along2.lowest[classes[1]]};
+        const ChannelMessage m{senders.type, senders.channel, group.along1.lowest[classes[0]],
+                               group.along2.lowest[classes[1]]};
         const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(s.rule, m));
         if (!event) continue;
         GroupFinding& f = m_groupFindings[place];
         if (f.stamp != m_groupStamp) {
-          f = {m_groupStamp, kNone, {}, -1, false};
+          f = {m_groupStamp, kNoOrder, {}, -1, false};
           touched.push_back(static_cast<int16_t>(place));
         }
         if (event->effect == Effect::Ends) {
@@ -107,15 +114,24 @@ void TroubleFinder::PlayBySender(const GroupPlay& play) {
       }
     }
   }
-  ++m_groupStamp;
-  for (const int place : touched) {
+}
+
+// The group's findings (m_groupFindings) taken into one run's: a run of
+// another type that sends alike takes the same, its message of its own type.
+void TroubleFinder::ApplyGroup(int32_t type, const std::vector<uint8_t>& freeAt,
+                               std::vector<FirstStart>& started, std::vector<uint8_t>& ended,
+                               std::array<int, kChannels>& open) {
+  for (const int place : m_groupTouched) {
     const GroupFinding& f = m_groupFindings[place];
     if (f.ended) {
-      if (!play.ended[place] && play.freeAt[place]) --play.open[place / kDataValues];
-      play.ended[place] = true;
+      if (!ended[place] && freeAt[place]) --open[place / kDataValues];
+      ended[place] = true;
     }
-    if (f.order != kNone && play.started[place].sender < 0)
-      play.started[place] = {f.first, f.sender};
+    if (f.order != kNoOrder && started[place].sender < 0 && freeAt[place]) {
+      ChannelMessage first = f.first;
+      first.type = type;
+      started[place] = {first, f.sender};
+    }
   }
 }
 

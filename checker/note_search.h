@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -94,6 +95,13 @@ class TroubleFinder {
       const ChannelMessage m = KeyMessage(i, 0, 0);
       m_keyMessageBlock[i] =
           static_cast<int16_t>(NoteTypeIndex(m.type) * kMostCuts + m_cuts2.CutOf(m.data2));
+      ++m_blockStart[m_keyMessageBlock[i] + 1];
+    }
+    for (int b = 0; b < 2 * kMostCuts; ++b) m_blockStart[b + 1] += m_blockStart[b];
+    std::array<int16_t, 2 * kMostCuts> filled = {};
+    for (int i = 0; i < kKeyMessages; ++i) {
+      const int b = m_keyMessageBlock[i];
+      m_messagesByBlock[m_blockStart[b] + filled[b]++] = static_cast<int16_t>(i);
     }
     FindChannelClasses();
   }
@@ -114,6 +122,14 @@ class TroubleFinder {
   // The classes of channels and the channels a key reaches (note_troubles.cpp).
   void FindChannelClasses();
   bool AnyFree(uint16_t channels) const;
+  // Whether what `channel`'s messages send to another channel is what a
+  // lower channel's send there, already searched: the lowest channel besides
+  // it that no rule names in field 1 fires the same rules, but for those that
+  // name `channel`, and those neither stop the rules after them nor send
+  // there; a send to another channel does not depend on the incoming one.
+  bool SearchedFromLower(int channel, int sentTo) const {
+    return (m_sentAsFromLower[channel] & (1u << sentTo)) != 0;
+  }
   uint16_t ChannelsReached(int channel) const;
 
   // The scans of a block (note_block_scans.cpp): the scans of one type's messages on one channel
@@ -246,6 +262,7 @@ class TroubleFinder {
 
   // The messages of the other types (note_other_messages.cpp).
   void CheckOtherMessages();
+  bool SendsAlike(int32_t a, int32_t b, int channel) const;
 
   struct FirstStart {
     ChannelMessage message;
@@ -257,7 +274,13 @@ class TroubleFinder {
     BlockSenders senders;
   };
 
-  std::vector<ChannelGroup> ByChannelSent(const BlockSenders& notes) const;
+  struct ChannelGroups {
+    int count = 0;
+    std::array<ChannelGroup, mapper::kRuleCount> group;
+    const ChannelGroup* begin() const { return group.data(); }
+    const ChannelGroup* end() const { return group.data() + count; }
+  };
+  ChannelGroups ByChannelSent(const BlockSenders& notes) const;
   void CheckTypeAndChannel(int32_t type, int channel);
 
   // One group of a block, played sender by sender (note_other_senders.cpp).
@@ -280,6 +303,43 @@ class TroubleFinder {
     bool ended = false;
   };
   void PlayBySender(const GroupPlay& play);
+  struct GroupClasses {
+    const BlockSenders& senders;
+    const ValueClasses& along1;
+    const ValueClasses& along2;
+    ValueRange r1;
+    ValueRange r2;
+  };
+  static constexpr int kNoOrder = std::numeric_limits<int>::max();
+  void SummariseBySender(const GroupClasses& group, const std::vector<uint8_t>& freeAt,
+                         const std::vector<uint8_t>& endedAll);
+  void SummarisePairs(const GroupClasses& group);
+  void ApplyGroup(int32_t type, const std::vector<uint8_t>& freeAt,
+                  std::vector<FirstStart>& started, std::vector<uint8_t>& ended,
+                  std::array<int, kChannels>& open);
+
+  // Runs of several types on one channel played together where their blocks
+  // send alike (note_types_together.cpp): each run's findings are taken in
+  // its turn, from what was free when they were played.
+  struct OtherRun {
+    int32_t type;
+    uint16_t played = 0;
+    std::vector<Scan> scans;          // by block, c1 * cuts2 + c2
+    std::vector<uint16_t> notesTo;    // by block, the channels its note statuses name
+    std::vector<FirstStart> started;  // made for a run that plays some channel
+    std::vector<uint8_t> ended;
+    std::array<int, kChannels> open{};
+  };
+  // The other types in the order they are searched.
+  static constexpr std::array<int32_t, 5> kOtherTypes = {0xB0, 0xC0, 0xE0, 0xA0, 0xD0};
+  // `types` are indices into kOtherTypes, the first to be taken now.
+  void PlayTypesTogether(int channel, const std::vector<int>& types);
+  bool BlocksAlike(const OtherRun& a, const OtherRun& b, int block, int channel) const;
+  void RecordRun(const OtherRun& run);
+  std::array<std::unique_ptr<OtherRun>, 5 * kChannels> m_pendingRuns;  // by type, then channel
+  uint16_t m_playedApart = 0;  // channels whose types are played one by one
+  std::vector<uint32_t> m_pairSeen = std::vector<uint32_t>(kPlaces);
+  uint32_t m_pairStamp = 0;
 
   // The findings and their advice (note_trouble_advice.cpp).
   NoteFinding& Take(int place);
@@ -300,6 +360,8 @@ class TroubleFinder {
   std::vector<NoteFinding> m_found;
   std::array<int, kChannels> m_freeOnChannel;  // places without a finding yet
   std::array<int, kChannels> m_channelClass{};
+  // Per channel, the channels its sends to are searched from a lower one.
+  std::array<uint16_t, kChannels> m_sentAsFromLower{};
   // Worked out as blocks are first met: most rule sets meet few of them.
   std::vector<std::unique_ptr<CutScans>> m_scans =
       std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);
@@ -325,7 +387,11 @@ class TroubleFinder {
   uint32_t m_groupStamp = 1;
   std::vector<int16_t> m_groupTouched;
   std::array<int16_t, kKeyMessages> m_keyMessageBlock{};  // each key message's note type and cut
-  int64_t m_timelineOf = -1;                              // the key and place m_timeline is of
+  // The key messages by block, in order within each: block b's are from
+  // m_blockStart[b] to m_blockStart[b + 1].
+  std::array<int16_t, kKeyMessages> m_messagesByBlock{};
+  std::array<int16_t, 2 * kMostCuts + 1> m_blockStart{};
+  int64_t m_timelineOf = -1;  // the key and place m_timeline is of
 };
 
 }  // namespace rulecheck::note_search

@@ -65,6 +65,27 @@ void TroubleFinder::FindChannelClasses() {
     if (r.outChannel != kWildcard)
       named |= static_cast<uint16_t>(1u << (static_cast<uint32_t>(r.outChannel) & 0x0F));
   }
+  uint16_t namedInField1 = 0;
+  for (int k = 0; k < m_table.Tried(); ++k) {
+    const int in = m_table.Rule(k).inChannel;
+    if (in >= 0 && in < kChannels) namedInField1 = static_cast<uint16_t>(namedInField1 | 1u << in);
+  }
+  for (int to = 0; to < kChannels; ++to) {
+    int lower = 0;  // the lowest channel besides `to` that no rule names in field 1
+    while (lower < kChannels && (lower == to || (namedInField1 & (1u << lower)))) ++lower;
+    for (int c = lower + 1; c < kChannels; ++c) {
+      bool alike = c != to;
+      for (int k = 0; k < m_table.Tried() && alike; ++k) {
+        const mapper::MappingRule& r = m_table.Rule(k);
+        if (r.inChannel != c) continue;
+        // The channel a rule sends to is the low bits of its field 8, whatever carries.
+        const bool sendsThere = r.outChannel != kWildcard && (static_cast<uint32_t>(r.outChannel) &
+                                                              0x0F) == static_cast<uint32_t>(to);
+        alike = !m_table.Stops(k) && !sendsThere;
+      }
+      if (alike) m_sentAsFromLower[c] = static_cast<uint16_t>(m_sentAsFromLower[c] | 1u << to);
+    }
+  }
   int first = -1;
   for (int c = 0; c < kChannels; ++c) {
     if (named & (1u << c)) {

@@ -82,6 +82,19 @@ const SweptSet kSets[] = {
     {"later_sender_on_the_same_key",
      {"*,Ctrl,*,*,*,*,y,*,NoteOff,120,127,*,*,<", "*,Ctrl,*,*,*,*,y,*,NoteOff,*,*,*,*",
       "*,Ctrl,*,*,*,*,y,*,NoteOn,0,63,100,100"}},
+    // Channel 177 added to the type: Pitch Bend and Channel Pressure become a
+    // Note On and a Note Off, the other types no note; every type also sends
+    // a Note On of its own.
+    {"types_told_apart",
+     {"*,*,*,*,1,127,y,177,*,*,*,*,*", "*,*,*,*,*,*,y,*,NoteOn,0,63,*,*",
+      "*,Ctrl,*,*,*,*,y,2,NoteOff,*,*,*,*"}},
+    // Channels 2 and 3, named in field 1, send to channel 4 what the others
+    // do but for their own rules: on channel 2 a rule stops the Note Offs of
+    // the low keys before they are copied, on channel 3 one sends the high
+    // keys' Note Offs there as Note Ons.
+    {"channels_named_in_field_1",
+     {"2,NoteOff,0,63,*,*,n,*,*,*,*,*,*", "*,NoteOn,*,*,*,*,y,4,*,*,*,*,*",
+      "*,NoteOff,*,*,*,*,y,4,*,*,*,*,*", "3,NoteOff,64,127,*,*,y,4,NoteOn,*,*,100,100"}},
     // Field 7 neither y nor n on a fresh rule goes on, so the next rule fires.
     {"neither_y_nor_n", {"*,NoteOn,*,*,*,*,x,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}},
 };
