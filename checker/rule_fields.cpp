@@ -42,6 +42,16 @@ bool FitsRuleBuffer(const std::string& text) {
   return std::strlen(text.c_str()) < mapper::kRuleTextCapacity;
 }
 
+size_t RuleTextLength(const std::string& text) { return std::strlen(text.c_str()); }
+
+std::string KeptRuleText(const std::string& text, size_t length) {
+  if (length <= kKeptRuleBytes) return text;
+  // Continuation bytes are 10xxxxxx.
+  size_t end = kKeptRuleBytes;
+  while (end < length && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return text.substr(0, end);
+}
+
 std::string Trimmed(const std::string& field) {
   const char* space = " \t\r\n\v\f";
   const size_t first = field.find_first_not_of(space);
