@@ -33,11 +33,12 @@ TEST(LongText, AnOverLongRuleIsWarnedOfWithItsWholeLengthAndShownCut) {
       {kDiscard + std::string(1001 - kDiscard.size(), 'x'), false},
       {kDiscard + std::string(3 << 20, 'x'), false},
       // Cut where a character ends: 'é' is two bytes, and the kept part ends after one.
-      {kDiscard + "x" + [] {
-         std::string letters;
-         for (int k = 0; k < 2000; ++k) letters += "\xC3\xA9";
-         return letters;
-       }(),
+      {kDiscard + "x" +
+           [] {
+             std::string letters;
+             for (int k = 0; k < 2000; ++k) letters += "\xC3\xA9";
+             return letters;
+           }(),
        false},
   };
   for (const auto& c : cases) {
@@ -86,7 +87,8 @@ TEST(LongText, ARuleCutAfterAllItsReadingsIsCheckedAsTheWholeRule) {
 
 TEST(LongText, FixCarriesAnOverLongRuleWholeAndMendsTheOthers) {
   const std::string tooLong = kDiscard + std::string(1 << 20, 'x');
-  const rulecheck::FixedSet fixed = rulecheck::FixRules({"*,Ctrl,7,7,*,*,n,*,*,*,*,+12,+12", tooLong});
+  const rulecheck::FixedSet fixed =
+      rulecheck::FixRules({"*,Ctrl,7,7,*,*,n,*,*,*,*,+12,+12", tooLong});
   ASSERT_EQ(fixed.set.size(), 2u);
   EXPECT_EQ(fixed.set[0], "*,Ctrl,7,7,*,*,n,*,*,*,*,12,12");
   EXPECT_EQ(fixed.set[1], tooLong);
