@@ -104,11 +104,12 @@ DecodedText DecodeUtf16(std::string_view bytes) {
     const std::string_view decoded(start, static_cast<size_t>(end - start));
     return RefuseUtf8At(decoded, decoded.size(), why);
   };
-  const auto unitAt = [&bytes](size_t at) {
-    const auto first = static_cast<uint8_t>(bytes[at]);
-    const auto second = static_cast<uint8_t>(bytes[at + 1]);
-    return bigEndian ? static_cast<uint32_t>(first << 8 | second)
-                     : static_cast<uint32_t>(second << 8 | first);
+  // Read through a pointer of its own: the bytes written are chars, which
+  // may alias anything the loop reads from memory.
+  const auto* const in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto unitAt = [in](size_t at) {
+    return bigEndian ? static_cast<uint32_t>(in[at] << 8 | in[at + 1])
+                     : static_cast<uint32_t>(in[at + 1] << 8 | in[at]);
   };
   const size_t whole = bytes.size() & ~size_t{1};  // the bytes of whole units
   for (size_t at = 0; at < whole;) {
@@ -134,6 +135,12 @@ DecodedText DecodeUtf16(std::string_view bytes) {
                              ", which is no character; " + kSaveAsUtf8);
     }
     if (c == 0) return refuse(out, NulCharacter());
+    if (c < 0x800) {  // the letters of most alphabets: written here, without a call
+      out[0] = static_cast<char>(0xC0 | (c >> 6));
+      out[1] = static_cast<char>(0x80 | (c & 0x3F));
+      out += 2;
+      continue;
+    }
     out = sehost::WriteUtf8(out, c);
   }
   if (whole < bytes.size()) return refuse(out, "the file ends in half a UTF-16 character");

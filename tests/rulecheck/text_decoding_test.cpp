@@ -157,8 +157,10 @@ TEST(TextDecoding, AcceptsExactlyTheSequencesThatAreUtf8) {
     for (int second = 1; second <= 0xFF; ++second) {
       for (const std::string& tail : tails) {
         // After an "a", so that no two bytes read as a byte order mark.
-        const std::string sequence =
-            "a" + std::string{static_cast<char>(lead), static_cast<char>(second)} + tail;
+        std::string sequence = "a";
+        sequence += static_cast<char>(lead);
+        sequence += static_cast<char>(second);
+        sequence += tail;
         uint32_t c = 0;
         size_t at = 0;
         bool valid = true;
