@@ -32,6 +32,8 @@ TEST(LongText, AnOverLongRuleIsWarnedOfWithItsWholeLengthAndShownCut) {
       {kDiscard + std::string(1000 - kDiscard.size(), 'x'), true},
       {kDiscard + std::string(1001 - kDiscard.size(), 'x'), false},
       {kDiscard + std::string(3 << 20, 'x'), false},
+      // Commas alone are no field: what is kept of them holds the field after them.
+      {std::string(5000, ',') + "x", false},
       // Cut where a character ends: 'é' is two bytes, and the kept part ends after one.
       {kDiscard + "x" +
            [] {
