@@ -69,9 +69,12 @@ DecodedText DecodeUtf8(std::string_view bytes) {
   const auto* const byte = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t at = 0; at < text.size();) {
     if (byte[at] < 0x80) {
-      // A block at once where one starts, so that letters beyond ASCII
+      // Blocks at once from where one starts, so that letters beyond ASCII
       // between ASCII ones cost no block looked at in vain.
-      at += at % kBlock == 0 && at + kBlock <= text.size() && AllAscii(byte + at) ? kBlock : 1;
+      ++at;
+      if (at % kBlock == 0) {
+        while (at + kBlock <= text.size() && AllAscii(byte + at)) at += kBlock;
+      }
       continue;
     }
     const size_t length = sehost::Utf8SequenceLength(text, at);
