@@ -45,9 +45,4 @@ char* WriteUtf8(char* out, uint32_t c) {
   return out;
 }
 
-void AppendUtf8(std::string& text, uint32_t c) {
-  char bytes[4];
-  text.append(bytes, WriteUtf8(bytes, c));
-}
-
 }  // namespace sehost

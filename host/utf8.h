@@ -38,10 +38,8 @@ inline size_t Utf8SequenceLength(std::string_view text, size_t at) {
   return 0;
 }
 
-// Appends the code point (at most U+10FFFF, no surrogate) in UTF-8.
-void AppendUtf8(std::string& text, uint32_t codePoint);
-
-// Writes it at `out`, which has room for four bytes; where it ends.
+// Writes the code point (at most U+10FFFF, no surrogate) in UTF-8 at `out`,
+// which has room for four bytes; where it ends.
 char* WriteUtf8(char* out, uint32_t codePoint);
 
 }  // namespace sehost
