@@ -152,8 +152,9 @@ AppliedSet Unchanged(const std::vector<std::string>& texts) {
 // be checked; a set beyond it is not checked and so never offered.
 class CheckedSets {
  public:
-  CheckedSets(const std::vector<mapper::MappingRule>& before, std::optional<int> budget)
-      : m_before(before), m_budget(budget) {}
+  CheckedSets(const std::vector<mapper::MappingRule>& before, std::optional<int> budget,
+              CutRuleTexts cut = {})
+      : m_before(before), m_budget(budget), m_cut(std::move(cut)) {}
 
   // The report of a set whose check is already paid for (the set advised on).
   void Know(const std::vector<std::string>& texts, Report report) {
@@ -168,7 +169,7 @@ class CheckedSets {
     if (m_budget && *m_budget <= 0) return nullptr;
     if (m_budget) --*m_budget;
     ++m_checks;
-    return &m_reports.emplace(texts, CheckRules(texts, m_before)).first->second;
+    return &m_reports.emplace(texts, CheckRules(texts, m_before, m_cut)).first->second;
   }
   int Checks() const { return m_checks; }
   bool Spent() const { return m_budget && *m_budget <= 0; }
@@ -176,6 +177,7 @@ class CheckedSets {
  private:
   std::vector<mapper::MappingRule> m_before;
   std::optional<int> m_budget;
+  CutRuleTexts m_cut;
   int m_checks = 0;
   std::map<std::vector<std::string>, Report> m_reports;
 };
@@ -360,9 +362,11 @@ Report CheckAndAdvise(const std::vector<std::string>& texts,
 std::vector<ChangedPin> ChangedPins(const std::vector<std::string>& texts,
                                     const std::vector<std::string>& set) {
   std::vector<ChangedPin> changed;
+  const std::string empty;
   for (size_t k = 0; k < std::max(texts.size(), set.size()); ++k) {
-    const std::string from = k < texts.size() ? texts[k] : "";
-    const std::string to = k < set.size() ? set[k] : "";
+    // Compared where they stand: a rule may be as long as a file.
+    const std::string& from = k < texts.size() ? texts[k] : empty;
+    const std::string& to = k < set.size() ? set[k] : empty;
     if (from != to) changed.push_back({static_cast<int>(k), from, to});
   }
   return changed;
@@ -377,9 +381,20 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
   // rounds and kMostFixChecks checks of sets tried; the set a round moves to
   // was checked as it was tried. The set printed is the last one reached by
   // clean advice alone, or one with fewer warnings in all than that.
-  CheckedSets checked({}, kMostFixChecks);
-  std::vector<std::string> set = texts;
-  checked.Know(set, CheckRules(set));
+  //
+  // A text longer than the checker reads is carried as what it keeps of it,
+  // so that no set tried copies or compares more, and given back whole in
+  // the set printed: no remedy changes such a text (the module clears it).
+  CutRuleTexts cut;
+  std::vector<std::string> set;
+  for (const std::string& text : texts) {
+    const size_t length = RuleTextLength(text);
+    set.push_back(KeptRuleText(text, length));
+    if (set.back().size() < length) cut.emplace(set.back(), length);
+  }
+  const std::vector<std::string> given = set;  // as kept, pin by pin
+  CheckedSets checked({}, kMostFixChecks, cut);
+  checked.Know(set, CheckRules(set, {}, cut));
   const Report* report = checked.Find(set);
   std::vector<std::string> kept = set;
   const Report* keptReport = report;
@@ -438,6 +453,10 @@ FixedSet FixRules(const std::vector<std::string>& texts) {
     }
   }
   FixedSet fixed;
+  for (std::string& text : kept) {
+    if (cut.count(text) == 0) continue;
+    text = texts[static_cast<size_t>(std::find(given.begin(), given.end(), text) - given.begin())];
+  }
   fixed.set = kept;
   fixed.clean = keptReport->Clean();
   fixed.left = WarnedBeyond(*keptReport, Unchanged(kept), {});

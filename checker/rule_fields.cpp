@@ -42,6 +42,28 @@ bool FitsRuleBuffer(const std::string& text) {
   return std::strlen(text.c_str()) < mapper::kRuleTextCapacity;
 }
 
+size_t RuleTextLength(const std::string& text) { return std::strlen(text.c_str()); }
+
+std::string KeptRuleText(const std::string& text, size_t length) {
+  if (length <= kKeptRuleBytes) return text;
+  // Continuation bytes are 10xxxxxx.
+  const auto sequenceEnd = [&](size_t end) {
+    while (end < length && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end;
+  };
+  std::string kept = text.substr(0, sequenceEnd(kKeptRuleBytes));
+  // Commas alone are no field, and the module reads a field in the whole
+  // text: such a part ends with the text's first character that is no comma.
+  if (kept.find_first_not_of(',') == std::string::npos) {
+    const size_t field = text.find_first_not_of(',');
+    if (field < length) {
+      kept.pop_back();
+      kept.append(text, field, sequenceEnd(field + 1) - field);
+    }
+  }
+  return kept;
+}
+
 std::string Trimmed(const std::string& field) {
   const char* space = " \t\r\n\v\f";
   const size_t first = field.find_first_not_of(space);

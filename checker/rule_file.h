@@ -8,6 +8,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rulecheck {
@@ -16,6 +17,7 @@ inline constexpr const char* kEmptyRuleLine = "-";
 
 // The rule lines, as typed, an empty text for each kEmptyRuleLine; a carriage return before a
 // line's end (a file written on Windows) is no part of the rule.
+std::vector<std::string> ReadRuleLines(std::string_view file);
 std::vector<std::string> ReadRuleLines(std::istream& file);
 
 // Why the texts cannot be the mapper's rules (more than ten), or empty.

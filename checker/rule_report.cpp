@@ -1,6 +1,7 @@
 #include "checker/rule_report.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 
@@ -9,6 +10,7 @@
 #include "checker/rule_analysis.h"
 #include "checker/rule_record.h"
 #include "checker/rule_traps.h"
+#include "host/utf8.h"
 
 namespace rulecheck {
 
@@ -19,8 +21,44 @@ bool Report::Clean() const {
   return true;
 }
 
-Report CheckRules(const std::vector<std::string>& texts,
-                  const std::vector<mapper::MappingRule>& before) {
+namespace {
+
+// "the text is N characters long: ...", N the whole text's length where the
+// check saw only what it keeps of it.
+void SayWholeLength(std::vector<Warning>& warnings, size_t keptLength, size_t wholeLength) {
+  const auto saying = [](size_t length) {
+    return "the text is " + std::to_string(length) + " characters long";
+  };
+  const std::string said = saying(keptLength);
+  for (Warning& w : warnings) {
+    if (w.finding == Finding::TextTooLong && w.text.rfind(said, 0) == 0)
+      w.text.replace(0, said.size(), saying(wholeLength));
+  }
+}
+
+// The first characters of a text too long to show whole, as far as a
+// sequence of UTF-8 ends (a byte that is none counts as one).
+std::string_view FirstCharacters(std::string_view text, size_t characters) {
+  size_t at = 0;
+  for (size_t shown = 0; shown < characters && at < text.size(); ++shown) {
+    uint32_t c = 0;
+    at += std::max<size_t>(1, sehost::Utf8SequenceAt(text, at, c));
+  }
+  return text.substr(0, at);
+}
+
+}  // namespace
+
+Report CheckRules(const std::vector<std::string>& givenTexts,
+                  const std::vector<mapper::MappingRule>& before, const CutRuleTexts& cut) {
+  // Each text as far as the checker reads it, with its whole length.
+  std::vector<std::string> texts;
+  std::vector<size_t> lengths;
+  for (const std::string& given : givenTexts) {
+    const auto found = cut.find(given);
+    lengths.push_back(found == cut.end() ? RuleTextLength(given) : found->second);
+    texts.push_back(found == cut.end() ? KeptRuleText(given, lengths.back()) : given);
+  }
   LoadedMapper module(texts, before);
   std::vector<mapper::MappingRule> rules;
   std::vector<bool> inert;
@@ -30,6 +68,7 @@ Report CheckRules(const std::vector<std::string>& texts,
     const mapper::MappingRule held = k < before.size() ? before[k] : mapper::MappingRule{};
     const RuleRecord record = ReadRuleRecord(texts[k], held);
     RuleTraps traps = FindRuleTraps(record);
+    if (lengths[k] > texts[k].size()) SayWholeLength(traps.warnings, texts[k].size(), lengths[k]);
     for (Warning& w : traps.warnings) {
       for (Remedy& remedy : w.remedies) {
         for (RuleChange& change : remedy) {
@@ -55,7 +94,8 @@ Report CheckRules(const std::vector<std::string>& texts,
                    traps.whyInert,
                    DescribeRule(record.rule, sends),
                    std::move(traps.warnings),
-                   {}});
+                   {},
+                   lengths[k]});
     rules.push_back(rule);
     inert.push_back(traps.inert);
   }
@@ -90,7 +130,13 @@ void PrintReport(const Report& report, std::ostream& out) {
   int inert = 0;
   int warnings = 0;
   for (const RuleReport& r : report.rules) {
-    out << "Rule " << r.number << ": " << r.text << "\n";
+    out << "Rule " << r.number << ": ";
+    if (r.length > r.text.size()) {
+      out << FirstCharacters(r.text, kEchoedCharacters) << "... (cut: " << r.length
+          << " bytes in all)\n";
+    } else {
+      out << r.text << "\n";
+    }
     if (r.inert) {
       ++inert;
       out << "  does nothing: " << r.whyInert << "\n";

@@ -1,7 +1,9 @@
 #include "host/input_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "host/shown_text.h"
 
@@ -30,26 +32,38 @@ std::string TooLong(const std::string& path, size_t limit) {
   return Named(path) + " is longer than " + most + ", the most an input may have";
 }
 
-// Appends chunks from `readChunk` (bytes read, 0 at the end, negative on an
-// error) until the end or until the input is known to exceed `limit`.
+// Reads with `readChunk` (bytes read into the room given, 0 at the end,
+// negative on an error) until the end or until the input is known to exceed
+// `limit`: straight into one buffer, of the file's size where it is known and
+// doubled when it fills, then once into the answer. Copying each chunk in
+// would cost a pass over every byte of a long input.
 template <class ReadChunk>
-Input ReadAll(const std::string& path, size_t limit, ReadChunk readChunk) {
+Input ReadAll(const std::string& path, size_t limit, size_t sizeHint, ReadChunk readChunk) {
   Input input;
-  char chunk[kChunk];
+  size_t capacity = std::min(sizeHint, limit) + kChunk;
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  size_t size = 0;
   for (;;) {
-    const long got = readChunk(chunk, sizeof chunk);
+    if (capacity - size < kChunk) {
+      const size_t grown = std::max(2 * capacity, size + kChunk);
+      std::unique_ptr<char[]> larger(new char[grown]);
+      if (size > 0) std::memcpy(larger.get(), buffer.get(), size);
+      buffer = std::move(larger);
+      capacity = grown;
+    }
+    const long got = readChunk(buffer.get() + size, capacity - size);
     if (got < 0) {
       input.error = "cannot read " + Named(path);
       break;
     }
     if (got == 0) break;
-    if (input.bytes.size() + static_cast<size_t>(got) > limit) {
+    if (size + static_cast<size_t>(got) > limit) {
       input.error = TooLong(path, limit);
       break;
     }
-    input.bytes.append(chunk, static_cast<size_t>(got));
+    size += static_cast<size_t>(got);
   }
-  if (!input.error.empty()) input.bytes.clear();
+  if (input.error.empty()) input.bytes.assign(buffer.get(), size);
   return input;
 }
 
@@ -87,7 +101,13 @@ std::string WindowsReason(DWORD code) {
 }
 
 Input ReadHandle(const std::string& path, HANDLE handle, size_t limit) {
-  return ReadAll(path, limit, [&](char* buffer, size_t size) -> long {
+  LARGE_INTEGER fileSize{};
+  const size_t sizeHint =
+      GetFileType(handle) == FILE_TYPE_DISK && GetFileSizeEx(handle, &fileSize) &&
+              fileSize.QuadPart > 0
+          ? static_cast<size_t>(std::min<LONGLONG>(fileSize.QuadPart, static_cast<LONGLONG>(limit)))
+          : 0;
+  return ReadAll(path, limit, sizeHint, [&](char* buffer, size_t size) -> long {
     DWORD got = 0;
     if (ReadFile(handle, buffer, static_cast<DWORD>(size), &got, nullptr)) return got;
     // The writer of a pipe closing it is its end, not an error.
@@ -98,7 +118,12 @@ Input ReadHandle(const std::string& path, HANDLE handle, size_t limit) {
 #else
 
 Input ReadDescriptor(const std::string& path, int fd, size_t limit) {
-  return ReadAll(path, limit, [&](char* buffer, size_t size) -> long {
+  struct stat status {};
+  const size_t sizeHint =
+      fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0
+          ? static_cast<size_t>(std::min<off_t>(status.st_size, static_cast<off_t>(limit)))
+          : 0;
+  return ReadAll(path, limit, sizeHint, [&](char* buffer, size_t size) -> long {
     for (;;) {
       const ssize_t got = read(fd, buffer, size);
       if (got >= 0 || errno != EINTR) return static_cast<long>(got);

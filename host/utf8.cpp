@@ -30,8 +30,8 @@ size_t Utf8SequenceAt(std::string_view text, size_t at, uint32_t& codePoint) {
   return length;
 }
 
-void AppendUtf8(std::string& text, uint32_t c) {
-  const auto put = [&](uint32_t bits) { text += static_cast<char>(bits); };
+char* WriteUtf8(char* out, uint32_t c) {
+  const auto put = [&](uint32_t bits) { *out++ = static_cast<char>(bits); };
   if (c < 0x80) {
     put(c);
   } else if (c < 0x800) {
@@ -42,6 +42,7 @@ void AppendUtf8(std::string& text, uint32_t c) {
     put(0xF0 | (c >> 18)), put(0x80 | ((c >> 12) & 0x3F)), put(0x80 | ((c >> 6) & 0x3F)),
         put(0x80 | (c & 0x3F));
   }
+  return out;
 }
 
 }  // namespace sehost

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "host/utf8.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -105,6 +107,72 @@ TEST(TextDecoding, OtherEncodingsAndNulCharactersAreRefusedAtTheirLineAndColumn)
     const rulecheck::DecodedText decoded = rulecheck::DecodeText(c.bytes);
     EXPECT_EQ(decoded.error, c.error);
     EXPECT_EQ(decoded.text, "");
+  }
+}
+
+// Long lines, letters beyond ASCII across the blocks the decoder reads at
+// once: a long file reads as the plain one, and is refused where it stops
+// being text, however far in.
+TEST(TextDecoding, LongLinesReadWholeAndAreRefusedAtTheirLineAndColumn) {
+  std::string plain = "# " + std::string(100000, 'c') + "\n";
+  for (int k = 0; k < 300; ++k)
+    plain += k % 7 == 0 ? "\xC3\xA9" : k % 11 == 0 ? "\xF0\x9D\x84\x9E" : "x";
+  plain += "\n1,NoteOn,*,*,*,*,n,2,*,*,*,*,*\n";
+  for (const std::string& bytes : {plain, WithCrlf(plain), Utf16(WithCrlf(plain), false)}) {
+    const rulecheck::DecodedText decoded = rulecheck::DecodeText(bytes);
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.text, plain);
+  }
+  const std::string line = "x\xC3\xA9" + std::string(70000, 'y');  // 70002 characters
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"Latin-1 far into a line", "# ok\r\n" + line + "\xE9\r\n", "line 2, column 70003: byte E9"},
+      {"a NUL far into a line", line + "\n" + line + "\0"s, "line 2, column 70003: a NUL"},
+      {"a stray continuation byte after many letters", line + "\x80",
+       "line 1, column 70003: byte 80"},
+      {"UTF-16, a NUL far into a line", Utf16(WithCrlf(line + "\n" + line), false) + "\0\0"s,
+       "line 2, column 70003: a NUL"},
+      {"UTF-16, a lone surrogate after a carriage return",
+       Utf16(WithCrlf(line + "\n"), false) + "\r\0\x00\xD8"s, "line 2, column 2: a lone"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const rulecheck::DecodedText decoded = rulecheck::DecodeText(c.bytes);
+    EXPECT_EQ(decoded.error.rfind(c.error, 0), 0u) << decoded.error;
+    EXPECT_EQ(decoded.text, "");
+  }
+}
+
+// The decoder's scan takes exactly the sequences that sehost::Utf8SequenceAt
+// calls UTF-8: every lead and second byte, with continuations and without.
+TEST(TextDecoding, AcceptsExactlyTheSequencesThatAreUtf8) {
+  const std::string tails[] = {"\x80\x80", "\xBF\xBF",
+                               "\x80"
+                               "a",
+                               "a\x80", ""};
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int second = 1; second <= 0xFF; ++second) {
+      for (const std::string& tail : tails) {
+        // After an "a", so that no two bytes read as a byte order mark.
+        std::string sequence = "a";
+        sequence += static_cast<char>(lead);
+        sequence += static_cast<char>(second);
+        sequence += tail;
+        uint32_t c = 0;
+        size_t at = 0;
+        bool valid = true;
+        while (valid && at < sequence.size()) {
+          const size_t length = sehost::Utf8SequenceAt(sequence, at, c);
+          valid = length > 0 && c != 0;
+          at += length;
+        }
+        ASSERT_EQ(rulecheck::DecodeText(sequence).error.empty(), valid)
+            << std::hex << lead << " " << second << " " << tail.size();
+      }
+    }
   }
 }
 

@@ -251,8 +251,7 @@ int main(int argc, char** argv) {
     if (!rulePath.empty()) {
       std::string file;
       if (!ReadTextFile(rulePath, file)) return kBadInput;
-      std::istringstream lines(file);
-      texts = rulecheck::ReadRuleLines(lines);
+      texts = rulecheck::ReadRuleLines(std::string_view(file));
       if (const std::string problem = rulecheck::RuleCountProblem(texts); !problem.empty()) {
         std::cerr << "rulecheck: " << problem << "\n";
         return kBadInput;
@@ -279,8 +278,7 @@ int main(int argc, char** argv) {
   if (!rulePath.empty()) {
     std::string file;
     if (!ReadTextFile(rulePath, file)) return kBadInput;
-    std::istringstream lines(file);
-    texts = rulecheck::ReadRuleLines(lines);
+    texts = rulecheck::ReadRuleLines(std::string_view(file));
   }
   if (std::all_of(texts.begin(), texts.end(),
                   [](const std::string& text) { return text.empty(); })) {
