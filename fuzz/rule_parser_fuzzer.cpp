@@ -11,10 +11,10 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/guarded_text.h"
+#include "host/host.h"
 #include "mapper/mapper_entry.h"
 #include "mapper/mapper_module.h"
 #include "mapper/rule_parser.h"
-#include "validator/request_tap.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ bool Plausible(const mapper::MappingRule& rule, char passBefore) {
 
 // Answers the text requests itself, with the guarded text for the pin under test
 // and the rule in place for the others.
-class TextHost : public validator::RequestObserver {
+class TextHost : public sehost::RequestObserver {
  public:
   int32_t pin = -1;
   const char* text = nullptr;
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Through the module: every rule pin gets the rule in place, then one gets the text.
   TextHost observer;
-  auto host = validator::MakeTappedHost(&MIDITovrelMain, &observer);
+  auto host = std::make_unique<sehost::Host>(&MIDITovrelMain, &observer);
   host->Open();
   observer.pins = &host->Pins();
   observer.others = inPlace;
@@ -104,6 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(module.HighestRule() == (read ? std::max(highest, ruleIndex) : highest),
              "the highest rule moved wrongly");
   FUZZ_CHECK(text.Unchanged(), "the module wrote to the host's text");
-  validator::CloseTappedHost(*host);
+  host->Close();
   return 0;
 }
