@@ -124,13 +124,16 @@ void KeyMeetingNotes(const std::vector<MappingRule>& rules, LoadedMapper& module
     for (const int velocity : VelocitiesToTry(rules)) {
       const KeyPlaces places = PlacesOfKeys(table, channel, velocity);
       // Per place (channel sent to, note): the first key that sounds there, and its sender.
-      std::array<std::pair<int, int>, kChannels * kDataValues> firstAt;
+      // A rule may send a note byte beyond 127 (up to 255, nothing masked), so
+      // each channel has a row for every byte value.
+      constexpr int kNoteBytes = 256;
+      std::array<std::pair<int, int>, kChannels * kNoteBytes> firstAt;
       firstAt.fill({-1, -1});
       std::optional<KeyMeeting> found;
       int tries = 0;
       for (const int key : KeysFromTheMiddle()) {
         for (const SoundingPlace& place : places[key]) {
-          const int at = place.channel * kDataValues + place.note;
+          const int at = place.channel * kNoteBytes + place.note;
           const std::pair<int, int> earlier = firstAt[static_cast<size_t>(at)];
           if (earlier.first < 0) {
             firstAt[static_cast<size_t>(at)] = {key, place.sender};

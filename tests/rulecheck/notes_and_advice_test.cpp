@@ -123,6 +123,16 @@ TEST(RuleCheckNotes, KeysOfOneChannelSentToOneNoteAreANoteWithTheReleaseThatEnds
     EXPECT_NE(std::find(held.begin(), held.end(), notes[0]), held.end());
     ExpectNoteExamplesPlayed(c.rules, notes[0]);
   }
+  // A note byte beyond 127 is sent as it is (warned of apart), and keys meet
+  // on it as on any note, on the last channel too.
+  const Texts beyondMidi = {"16,NoteOn,*,*,*,*,n,*,*,136,136,*,*",
+                            "16,NoteOff,*,*,*,*,n,*,*,136,136,*,*"};
+  const std::vector<std::string> beyond = MeetingNotes(CheckRules(beyondMidi));
+  ASSERT_EQ(beyond.size(), 1u);
+  EXPECT_NE(beyond[0].find("keys 60 and 61 of channel 16 both sound note 136 on channel 16"),
+            std::string::npos)
+      << beyond[0];
+  ExpectNoteExamplesPlayed(beyondMidi, beyond[0]);
   // Keys kept apart, and keys whose release ends nothing (a trap, told as hanging notes).
   const Texts apart[] = {
       {"*,NoteOn,*,*,*,*,n,2,*,*,*,*,*", "*,NoteOff,*,*,*,*,n,2,*,*,*,*,*"},
