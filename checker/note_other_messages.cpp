@@ -156,7 +156,8 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
       }
       for (int a = 0; a < along1.count && open[group.channelSent] > 0; ++a) {
         const int data1 = along1.lowest[a];
-        for (int b2 = 0; b2 < along2.count; ++b2) {
+        // Once every free place on the channel is ended, no start counts.
+        for (int b2 = 0; b2 < along2.count && open[group.channelSent] > 0; ++b2) {
           const ChannelMessage m{type, channel, data1, along2.lowest[b2]};
           // What is sent, walked from last to first: the first event met at a
           // place is the last the message leaves there (EventsOf, without the

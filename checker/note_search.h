@@ -313,7 +313,8 @@ class TroubleFinder {
   static constexpr int kNoOrder = std::numeric_limits<int>::max();
   void SummariseBySender(const GroupClasses& group, const std::vector<uint8_t>& freeAt,
                          const std::vector<uint8_t>& endedAll);
-  void SummarisePairs(const GroupClasses& group);
+  void SummarisePairs(const GroupClasses& group, const std::vector<uint8_t>& freeAt,
+                      const std::vector<const std::vector<uint8_t>*>& taken);
   void ApplyGroup(int32_t type, const std::vector<uint8_t>& freeAt,
                   std::vector<FirstStart>& started, std::vector<uint8_t>& ended,
                   std::array<int, kChannels>& open);
