@@ -154,30 +154,36 @@ void TroubleFinder::CheckTypeAndChannel(int32_t type, int channel) {
         PlayBySender({group.senders, along1, along2, r1, r2, freeAt, started, ended, open});
         continue;
       }
-      for (int a = 0; a < along1.count && open[group.channelSent] > 0; ++a) {
+      // A sender is rewritten only where it lands on a place free and not yet
+      // ended: a place ended stays ended, so what it leaves there changes nothing.
+      GroupPlaces places;
+      FindGroupPlaces(
+          {group.senders, along1, along2, r1, r2},
+          [&](int place) { return !freeAt[place] || ended[place]; }, places);
+      for (int a = 0; a < along1.count && places.count > 0 && open[group.channelSent] > 0; ++a) {
         const int data1 = along1.lowest[a];
         // Once every free place on the channel is ended, no start counts.
         for (int b2 = 0; b2 < along2.count && open[group.channelSent] > 0; ++b2) {
+          if (!places.AnyOpen(a, b2)) continue;
           const ChannelMessage m{type, channel, data1, along2.lowest[b2]};
           // What is sent, walked from last to first: the first event met at a
           // place is the last the message leaves there (EventsOf, without the
           // outcome built for each of the block's messages).
           ++stamp;
-          const auto note = [&](PackedMidi sent, int sender) {
-            const std::optional<SentNote> event = NoteEventOf(sent);
-            if (!event) return;
-            const int place = event->place;
-            if (seen[place] == stamp) return;
+          for (int i = places.count - 1; i >= 0; --i) {
+            const int place = places.Of(i, a, b2);
+            if (place < 0 || seen[place] == stamp) continue;
             seen[place] = stamp;
+            const int sender = places.rule[i];
+            const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(sender, m));
+            if (!event) continue;
             if (event->effect == Effect::Ends) {
               if (!ended[place] && freeAt[place]) --open[place / kDataValues];
               ended[place] = true;
             } else if (started[place].sender < 0 && freeAt[place]) {
               started[place] = {m, sender};
             }
-          };
-          for (int i = group.senders.count - 1; i >= 0; --i)
-            note(m_table.Rewrite(group.senders.sender[i], m), group.senders.sender[i]);
+          }
         }
       }
     }

@@ -310,6 +310,44 @@ class TroubleFinder {
     ValueRange r1;
     ValueRange r2;
   };
+  // Where each sender of a group lands, worked out once a class of its key
+  // byte (the byte its note number comes from; the other never moves it):
+  // -1 where it sends no note or where the place is closed (not free, or
+  // ended for every run the group is taken into), since nothing left at such
+  // a place changes a finding. Senders landing on no open place are left out.
+  struct GroupPlaces {
+    int count = 0;
+    std::array<int8_t, mapper::kRuleCount> rule{};
+    std::array<int8_t, mapper::kRuleCount> keyOf{};
+    std::array<std::array<int16_t, kDataValues>, mapper::kRuleCount> placeOf;
+    // Per class of each byte, whether a sender keyed on that byte lands open there.
+    std::array<std::array<uint8_t, kDataValues>, 2> openAt{};
+
+    bool AnyOpen(int a, int b) const { return openAt[0][a] || openAt[1][b]; }
+    int Of(int i, int a, int b) const { return placeOf[i][keyOf[i] == 0 ? a : b]; }
+  };
+  template <class Closed>
+  void FindGroupPlaces(const GroupClasses& group, const Closed& closed, GroupPlaces& places) const {
+    const ValueClasses* along[2] = {&group.along1, &group.along2};
+    for (int i = 0; i < group.senders.count; ++i) {
+      const int k = group.senders.sender[i];
+      const int key = m_table.OutgoingOf(k).data1FromSecond ? 1 : 0;
+      const ValueClasses& keyClasses = *along[key];
+      bool any = false;
+      for (int c = 0; c < keyClasses.count; ++c) {
+        ChannelMessage m{group.senders.type, group.senders.channel, group.r1.low, group.r2.low};
+        (key == 0 ? m.data1 : m.data2) = keyClasses.lowest[c];
+        const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(k, m));
+        const bool open = event && !closed(event->place);
+        places.placeOf[places.count][c] = static_cast<int16_t>(open ? event->place : -1);
+        places.openAt[key][c] |= open ? 1 : 0;
+        any = any || open;
+      }
+      if (!any) continue;
+      places.rule[places.count] = static_cast<int8_t>(k);
+      places.keyOf[places.count++] = static_cast<int8_t>(key);
+    }
+  }
   static constexpr int kNoOrder = std::numeric_limits<int>::max();
   void SummariseBySender(const GroupClasses& group, const std::vector<uint8_t>& freeAt,
                          const std::vector<uint8_t>& endedAll);

@@ -40,7 +40,6 @@ void TroubleFinder::SummarisePairs(const GroupClasses& group, const std::vector<
   ++m_groupStamp;
   m_groupTouched.clear();
   const BlockSenders& senders = group.senders;
-  const ValueClasses* along[2] = {&group.along1, &group.along2};
   const auto closed = [&](int place) {
     if (!freeAt[place]) return true;
     for (const std::vector<uint8_t>* ended : taken) {
@@ -48,47 +47,24 @@ void TroubleFinder::SummarisePairs(const GroupClasses& group, const std::vector<
     }
     return true;
   };
-  // The senders that land on some open place, in order: the others are passed by.
-  int count = 0;
-  std::array<int8_t, mapper::kRuleCount> rule{};
-  std::array<int8_t, mapper::kRuleCount> keyOf{};
-  std::array<std::array<int16_t, kDataValues>, mapper::kRuleCount> placeOf;
-  // Per class of each byte, whether a sender keyed on that byte lands open there.
-  std::array<std::array<uint8_t, kDataValues>, 2> openAt{};
-  for (int i = 0; i < senders.count; ++i) {
-    const int k = senders.sender[i];
-    const int key = m_table.OutgoingOf(k).data1FromSecond ? 1 : 0;
-    const ValueClasses& keyClasses = *along[key];
-    bool any = false;
-    for (int c = 0; c < keyClasses.count; ++c) {
-      ChannelMessage m{senders.type, senders.channel, group.r1.low, group.r2.low};
-      (key == 0 ? m.data1 : m.data2) = keyClasses.lowest[c];
-      const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(k, m));
-      const bool open = event && !closed(event->place);
-      placeOf[count][c] = static_cast<int16_t>(open ? event->place : -1);
-      openAt[key][c] |= open ? 1 : 0;
-      any = any || open;
-    }
-    if (!any) continue;
-    rule[count] = static_cast<int8_t>(k);
-    keyOf[count++] = static_cast<int8_t>(key);
-  }
-  if (count == 0) return;
+  GroupPlaces places;
+  FindGroupPlaces(group, closed, places);
+  if (places.count == 0) return;
   const int count2 = group.along2.count;
   for (int a = 0; a < group.along1.count; ++a) {
     for (int b = 0; b < count2; ++b) {
-      if (!openAt[0][a] && !openAt[1][b]) continue;
+      if (!places.AnyOpen(a, b)) continue;
       const int order = a * count2 + b;
       const ChannelMessage m{senders.type, senders.channel, group.along1.lowest[a],
                              group.along2.lowest[b]};
       // Walked from the last sender to the first: the first event met at a
       // place is the last the message leaves there.
       ++m_pairStamp;
-      for (int i = count - 1; i >= 0; --i) {
-        const int place = placeOf[i][keyOf[i] == 0 ? a : b];
+      for (int i = places.count - 1; i >= 0; --i) {
+        const int place = places.Of(i, a, b);
         if (place < 0 || m_pairSeen[place] == m_pairStamp) continue;
         m_pairSeen[place] = m_pairStamp;
-        const int k = rule[i];
+        const int k = places.rule[i];
         const std::optional<SentNote> event = NoteEventOf(m_table.Rewrite(k, m));
         if (!event) continue;
         GroupFinding& f = m_groupFindings[place];
