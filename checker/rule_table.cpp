@@ -28,6 +28,16 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
       out.data1[x] = mapper::ScalePrepared(plan.data1.scaling, x);
       out.data2[x] = mapper::ScalePrepared(plan.data2.scaling, x);
     }
+    out.data1NoByteBefore[0] = 0;
+    out.data2EndsIn = {};
+    for (int32_t x = 0; x < kDataValues; ++x) {
+      const bool noByte = out.data1[x] < 0 || out.data1[x] > 0xFF;
+      out.data1NoByteBefore[x + 1] = static_cast<uint8_t>(out.data1NoByteBefore[x] + noByte);
+      for (size_t e = 0; e < kData2Endings.size(); ++e) {
+        if (static_cast<uint32_t>(out.data2[x] & 0xFF) == kData2Endings[e])
+          out.data2EndsIn[e][x / 64] |= uint64_t{1} << (x % 64);
+      }
+    }
   }
 }
 

@@ -42,11 +42,18 @@ class RuleTable {
  public:
   // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
   // out once by the engine's scaling: a rule is rewritten for millions of messages.
+  static constexpr std::array<uint32_t, 3> kData2Endings = {0x00, 0x01, 0xFF};
   struct Outgoing {
     bool data1FromSecond;
     bool data2FromSecond;
     std::array<int32_t, 256> data1;
     std::array<int32_t, 256> data2;
+    // For the data values 0 to 127: how many below x make a data1 that is
+    // no byte (below 0 or above 255), which carries into the velocity byte,
+    // and bit x, whether data2 ends in byte 0, 1 or 255 (kData2Endings): the
+    // bytes that no carry, one below 0 and one past 255 make a zero velocity.
+    std::array<uint8_t, kDataValues + 1> data1NoByteBefore;
+    std::array<std::array<uint64_t, 2>, 3> data2EndsIn;
   };
 
   enum class Use { kMatching, kMatchingAndRewriting };
