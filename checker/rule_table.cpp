@@ -71,17 +71,6 @@ bool RuleTable::Stops(int k) const {
   return m_rules[k].outType == mapper::kTypeDiscard || m_rules[k].passThrough == mapper::kPassNo;
 }
 
-uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
-  return static_cast<uint32_t>(FullStatus(k, type, channel)) & 0xFF;
-}
-
-int64_t RuleTable::FullStatus(int k, int32_t type, int32_t channel) const {
-  const mapper::MappingRule& r = m_rules[k];
-  const int32_t outType = mapper::SentType(r, type);
-  const int32_t outChannel = r.outChannel == kWildcard ? channel : r.outChannel;
-  return int64_t{outType} + outChannel;
-}
-
 bool RuleTable::FirstBytesAlike(int k, int j) const {
   const Outgoing& a = m_outgoing[k];
   const Outgoing& b = m_outgoing[j];

@@ -86,12 +86,18 @@ class RuleTable {
   const Outgoing& OutgoingOf(int k) const { return m_outgoing[k]; }
   // The status rule k sends for messages of this type and channel, before it
   // is cut to a byte: a channel beyond 15 carries into the data bytes.
-  int64_t FullStatus(int k, int32_t type, int32_t channel) const;
+  int64_t FullStatus(int k, int32_t type, int32_t channel) const {
+    const mapper::MappingRule& r = m_rules[k];
+    const int32_t outChannel = r.outChannel == mapper::kWildcard ? channel : r.outChannel;
+    return int64_t{mapper::SentType(r, type)} + outChannel;
+  }
   // Whether rules k and j send the same first data byte for every message.
   bool FirstBytesAlike(int k, int j) const;
   // The status byte rule k sends for messages of this type and channel: the
   // data bytes never reach it.
-  uint32_t SentStatus(int k, int32_t type, int32_t channel) const;
+  uint32_t SentStatus(int k, int32_t type, int32_t channel) const {
+    return static_cast<uint32_t>(FullStatus(k, type, channel)) & 0xFF;
+  }
 
   Outcome Play(const ChannelMessage& m) const { return Run(ScanOf(m), m); }
   // The rules are read from per-field tables of the rules each value lets

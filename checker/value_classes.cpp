@@ -111,10 +111,14 @@ ValueClasses ClassesAlong(const RuleTable& table, const BlockSenders& senders, i
   // rule's table; every other value answers no test.
   std::array<uint64_t, kDataValues> answer;  // of the values answered
   std::array<uint64_t, 2> answered = {};     // bit x: some test gives 0 at value x
+  int answeredCount = 0;
   const auto mark = [&](int x, int bit) {
     uint64_t& word = answered[x / 64];
     const uint64_t of = uint64_t{1} << (x % 64);
-    if (!(word & of)) answer[x] = 0;
+    if (!(word & of)) {
+      answer[x] = 0;
+      ++answeredCount;
+    }
     word |= of;
     answer[x] |= uint64_t{1} << bit;
   };
@@ -149,7 +153,7 @@ ValueClasses ClassesAlong(const RuleTable& table, const BlockSenders& senders, i
 
   // In the order first met: the values no test tells apart are one class,
   // each answered value looked up among the others.
-  ClassesByAnswer byAnswer(std::popcount(answered[0]) + std::popcount(answered[1]));
+  ClassesByAnswer byAnswer(answeredCount);
   int unanswered = -1;  // the class of the values that answer no test
   int x = range.low;
   const auto fillUnanswered = [&](int below) {
