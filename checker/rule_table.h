@@ -40,18 +40,19 @@ struct Scan {
 
 class RuleTable {
  public:
+  // The low bytes of a data2 that a carry into the velocity byte of one past
+  // 255, none, or one below 0 makes a zero velocity.
+  static constexpr std::array<uint32_t, 3> kData2Endings = {0xFF, 0x00, 0x01};
   // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
   // out once by the engine's scaling: a rule is rewritten for millions of messages.
-  static constexpr std::array<uint32_t, 3> kData2Endings = {0xFF, 0x00, 0x01};
   struct Outgoing {
     bool data1FromSecond;
     bool data2FromSecond;
     std::array<int32_t, 256> data1;
     std::array<int32_t, 256> data2;
-    // For the data values 0 to 127: how many below x make a data1 that is
+    // For the source values 0 to 127: how many below x make a data1 that is
     // no byte (below 0 or above 255), which carries into the velocity byte,
-    // and bit x, whether data2 ends in byte 255, 0 or 1 (kData2Endings): the
-    // bytes that a carry past 255, none and one below 0 make a zero velocity.
+    // and bit x, whether data2 ends in each of kData2Endings.
     std::array<uint8_t, kDataValues + 1> data1NoByteBefore;
     std::array<std::array<uint64_t, 2>, 3> data2EndsIn;
   };
