@@ -30,8 +30,10 @@ struct BlockSenders {
 
 struct ValueClasses {
   int count = 0;
-  std::array<uint8_t, kDataValues> classOf{};  // for the values of the range
-  std::array<uint8_t, kDataValues> lowest{};   // each class's lowest value, ascending
+  // Only classOf's entries for the range and lowest's first `count` are
+  // written (a search makes thousands of these); nothing reads the rest.
+  std::array<uint8_t, kDataValues> classOf;  // for the values of the range
+  std::array<uint8_t, kDataValues> lowest;   // each class's lowest value, ascending
 };
 
 // Classes kept for a whole search, each where it was put while more are
