@@ -8,7 +8,9 @@ namespace rulecheck {
 
 KeyPlaces PlacesOfKeys(const RuleTable& table, int channel, int velocity) {
   KeyPlaces places;
+  places.m_places.reserve(kDataValues);
   for (int key = 0; key < kDataValues; ++key) {
+    places.m_start[key] = static_cast<uint16_t>(places.m_places.size());
     const Outcome outcome = table.Play({mapper::kTypeNoteOn, channel, key, velocity});
     for (int i = 0; i < outcome.sentCount; ++i) {
       const PackedMidi sent = outcome.sent[i];
@@ -16,9 +18,10 @@ KeyPlaces PlacesOfKeys(const RuleTable& table, int channel, int velocity) {
       if ((status & 0xF0) != mapper::kTypeNoteOn) continue;
       const int note = SeMidiByte(sent, 1);
       if (StartsNote(sent, status & 0x0F, note))
-        places[key].push_back({status & 0x0F, note, outcome.sender[i]});
+        places.m_places.push_back({status & 0x0F, note, outcome.sender[i]});
     }
   }
+  places.m_start[kDataValues] = static_cast<uint16_t>(places.m_places.size());
   return places;
 }
 

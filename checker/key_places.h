@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,20 @@ struct SoundingPlace {
   int sender;  // rule index, or -1 for the incoming message passed on
 };
 
-using KeyPlaces = std::array<std::vector<SoundingPlace>, kDataValues>;
+// The places of every key, kept in one list by key: a check asks for them
+// on many channels and velocities, and a list a key was a good part of it.
+class KeyPlaces {
+ public:
+  // Where `key` (0 to 127) sounds, in the order sent.
+  std::span<const SoundingPlace> operator[](int key) const {
+    return {m_places.data() + m_start[key], m_places.data() + m_start[key + 1]};
+  }
+
+ private:
+  friend KeyPlaces PlacesOfKeys(const RuleTable& table, int channel, int velocity);
+  std::vector<SoundingPlace> m_places;
+  std::array<uint16_t, kDataValues + 1> m_start{};  // key's places begin at m_places[m_start[key]]
+};
 
 // For each key 0 to 127 of `channel`, at `velocity`.
 KeyPlaces PlacesOfKeys(const RuleTable& table, int channel, int velocity);

@@ -71,12 +71,13 @@ std::vector<int> VelocitiesToTry(const std::vector<MappingRule>& rules) {
 }
 
 // Keys from the middle of the keyboard out, so that an example is a chord one plays.
-std::vector<int> KeysFromTheMiddle() {
-  std::vector<int> keys;
-  for (int key = 60; key < kDataValues; ++key) keys.push_back(key);
-  for (int key = 59; key >= 0; --key) keys.push_back(key);
+constexpr std::array<int, kDataValues> kKeysFromTheMiddle = [] {
+  std::array<int, kDataValues> keys{};
+  int i = 0;
+  for (int key = 60; key < kDataValues; ++key) keys[i++] = key;
+  for (int key = 59; key >= 0; --key) keys[i++] = key;
   return keys;
-}
+}();
 
 // Two keys of one channel that sound one note, played through the module:
 // both start it, and the first one's release ends it.
@@ -120,25 +121,33 @@ void KeyMeetingNotes(const std::vector<MappingRule>& rules, LoadedMapper& module
                      std::vector<std::vector<std::string>>& notes) {
   const RuleTable table(rules, module.HighestRule());
   std::vector<std::optional<KeyMeeting>> byRule(rules.size());
+  // Per place (channel sent to, note): the first key that sounds there, and its sender.
+  // A rule may send a note byte beyond 127 (up to 255, nothing masked), so
+  // each channel has a row for every byte value. A place is met in a search
+  // when its stamp is the search's: nothing is cleared between searches.
+  constexpr int kNoteBytes = 256;
+  struct FirstAt {
+    int stamp = 0;
+    int key;
+    int sender;
+  };
+  std::vector<FirstAt> firstAt(kChannels * kNoteBytes);
+  int stamp = 0;
+  const std::vector<int> velocities = VelocitiesToTry(rules);
   for (const int channel : ChannelsToTry(rules)) {
-    for (const int velocity : VelocitiesToTry(rules)) {
+    for (const int velocity : velocities) {
       const KeyPlaces places = PlacesOfKeys(table, channel, velocity);
-      // Per place (channel sent to, note): the first key that sounds there, and its sender.
-      // A rule may send a note byte beyond 127 (up to 255, nothing masked), so
-      // each channel has a row for every byte value.
-      constexpr int kNoteBytes = 256;
-      std::array<std::pair<int, int>, kChannels * kNoteBytes> firstAt;
-      firstAt.fill({-1, -1});
+      ++stamp;
       std::optional<KeyMeeting> found;
       int tries = 0;
-      for (const int key : KeysFromTheMiddle()) {
+      for (const int key : kKeysFromTheMiddle) {
         for (const SoundingPlace& place : places[key]) {
-          const int at = place.channel * kNoteBytes + place.note;
-          const std::pair<int, int> earlier = firstAt[static_cast<size_t>(at)];
-          if (earlier.first < 0) {
-            firstAt[static_cast<size_t>(at)] = {key, place.sender};
+          FirstAt& first = firstAt[static_cast<size_t>(place.channel * kNoteBytes + place.note)];
+          if (first.stamp != stamp) {
+            first = {stamp, key, place.sender};
             continue;
           }
+          const std::pair<int, int> earlier = {first.key, first.sender};
           if (earlier.first == key || tries >= 8) continue;
           ++tries;
           // The lower key played first and released: a chord from the bottom up.

@@ -109,11 +109,6 @@ DataCuts::DataCuts(const RuleTable& table, int position) : m_starts{0} {
   }
 }
 
-ValueRange DataCuts::Range(int cut) const {
-  const int next = cut + 1 < Count() ? m_starts[cut + 1] : kDataValues;
-  return {m_starts[cut], next - 1};
-}
-
 std::vector<MessageBox> MergedBoxes(std::vector<MessageBox> boxes) {
   CheckSteps() += boxes.size() * (1 + std::bit_width(boxes.size()));  // sorted twice
   using B = MessageBox;

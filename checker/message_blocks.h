@@ -22,7 +22,10 @@ class DataCuts {
   // position 1 cuts by the rules' first-data-byte ranges, 2 by the second.
   DataCuts(const RuleTable& table, int position);
   int Count() const { return static_cast<int>(m_starts.size()); }
-  ValueRange Range(int cut) const;
+  ValueRange Range(int cut) const {
+    const int next = cut + 1 < Count() ? m_starts[cut + 1] : kDataValues;
+    return {m_starts[cut], next - 1};
+  }
   int CutOf(int value) const { return m_cutOf[value]; }  // value 0 to 127
 
  private:

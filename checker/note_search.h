@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -406,7 +405,7 @@ class TroubleFinder {
       std::vector<std::unique_ptr<CutScans>>(2 * kChannels * kMostCuts);
   std::vector<std::optional<PlainKey>> m_plainKeys =
       std::vector<std::optional<PlainKey>>(kChannels * kMostCuts);
-  std::deque<ValueClasses> m_velocityClasses;
+  ValueClassesStore m_velocityClasses;
   std::vector<uint32_t> m_classSeen = std::vector<uint32_t>(2 * kMostCuts * kDataValues);
   std::vector<int16_t> m_classEntry = std::vector<int16_t>(2 * kMostCuts * kDataValues);
   uint32_t m_classStamp = 0;

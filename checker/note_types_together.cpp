@@ -129,6 +129,7 @@ void TroubleFinder::PlayTypesTogether(int channel, const std::vector<int>& types
   std::vector<uint8_t> endedAll(kPlaces);
   std::vector<size_t> members;
   std::vector<uint8_t> met(runs.size());
+  std::vector<const std::vector<uint8_t>*> taken;  // made once, filled for each group
   for (int block = 0; block < blockCount; ++block) {
     const ValueRange r1 = m_cuts1.Range(block / m_cuts2.Count());
     const ValueRange r2 = m_cuts2.Range(block % m_cuts2.Count());
@@ -163,7 +164,7 @@ void TroubleFinder::PlayTypesTogether(int channel, const std::vector<int>& types
           }
           SummariseBySender(classes, freeAt, endedAll);
         } else {
-          std::vector<const std::vector<uint8_t>*> taken;
+          taken.clear();
           for (const size_t i : members) {
             const OtherRun& run = *runs[i];
             if ((run.played & (1u << to)) && run.open[to] > 0) taken.push_back(&run.ended);

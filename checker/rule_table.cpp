@@ -1,6 +1,8 @@
 #include "checker/rule_table.h"
 
 #include <algorithm>
+#include <bit>
+#include <tuple>
 
 #include "mapper/data_range.h"
 #include "mapper/rule_plan.h"
@@ -18,6 +20,25 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
     : m_rules(rules),
       m_tried(static_cast<int>(std::clamp<int64_t>(
           int64_t{highestRule} + 1, 0, std::min<int64_t>(rules.size(), mapper::kRuleCount)))) {
+  for (int k = 0; k < m_tried; ++k) {
+    const mapper::MappingRule& r = m_rules[k];
+    const auto bit = static_cast<uint16_t>(1u << k);
+    for (size_t t = 0; t < m_byType.size(); ++t) {
+      if (mapper::TypeFits(r, static_cast<int32_t>(0x80 + 0x10 * t))) m_byType[t] |= bit;
+    }
+    for (int c = 0; c < kChannels; ++c) {
+      if (r.inChannel == c || r.inChannel == kWildcard) m_byChannel[c] |= bit;
+    }
+    for (const auto& [byValue, low, high] : {std::tuple{&m_byData1, r.inData1Low, r.inData1High},
+                                             std::tuple{&m_byData2, r.inData2Low, r.inData2High}}) {
+      // The values InDataRange lets through: 129 leaves a side open.
+      const int from = low == kWildcard ? 0 : std::clamp(low, 0, kDataValues);
+      const int to = high == kWildcard ? kDataValues - 1 : std::clamp(high, -1, kDataValues - 1);
+      for (int x = from; x <= to; ++x) (*byValue)[x] |= bit;
+    }
+    if (Stops(k)) m_stops |= bit;
+    if (r.outType == mapper::kTypeDiscard) m_discards |= bit;
+  }
   if (use == Use::kMatching) return;
   for (const mapper::MappingRule& rule : m_rules) {
     const mapper::RulePlan plan = mapper::PlanRule(rule);
@@ -27,6 +48,15 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
     for (int32_t x = 0; x < 256; ++x) {
       out.data1[x] = mapper::ScalePrepared(plan.data1.scaling, x);
       out.data2[x] = mapper::ScalePrepared(plan.data2.scaling, x);
+    }
+    out.data1NoByteBefore[0] = 0;
+    out.data2EndsIn = {};
+    for (int32_t x = 0; x < kDataValues; ++x) {
+      const bool noByte = out.data1[x] < 0 || out.data1[x] > 0xFF;
+      out.data1NoByteBefore[x + 1] = static_cast<uint8_t>(out.data1NoByteBefore[x] + noByte);
+      // kData2Endings[e] is the byte e - 1.
+      const uint32_t e = (static_cast<uint32_t>(out.data2[x]) + 1) & 0xFF;
+      if (e < kData2Endings.size()) out.data2EndsIn[e][x / 64] |= uint64_t{1} << (x % 64);
     }
   }
 }
@@ -41,35 +71,34 @@ bool RuleTable::Stops(int k) const {
   return m_rules[k].outType == mapper::kTypeDiscard || m_rules[k].passThrough == mapper::kPassNo;
 }
 
-uint32_t RuleTable::SentStatus(int k, int32_t type, int32_t channel) const {
-  return static_cast<uint32_t>(FullStatus(k, type, channel)) & 0xFF;
-}
-
-int64_t RuleTable::FullStatus(int k, int32_t type, int32_t channel) const {
-  const mapper::MappingRule& r = m_rules[k];
-  const int32_t outType = mapper::SentType(r, type);
-  const int32_t outChannel = r.outChannel == kWildcard ? channel : r.outChannel;
-  return int64_t{outType} + outChannel;
-}
-
 bool RuleTable::FirstBytesAlike(int k, int j) const {
   const Outgoing& a = m_outgoing[k];
   const Outgoing& b = m_outgoing[j];
   return a.data1FromSecond == b.data1FromSecond && a.data1 == b.data1;
 }
 
+uint16_t RuleTable::Caught(const ChannelMessage& m) const {
+  const bool inTables = m.type >= 0x80 && m.type <= 0xE0 && (m.type & 0x0F) == 0 &&
+                        m.channel >= 0 && m.channel < kChannels && m.data1 >= 0 &&
+                        m.data1 < kDataValues && m.data2 >= 0 && m.data2 < kDataValues;
+  if (!inTables) {  // beyond the tables: each rule tested
+    uint16_t caught = 0;
+    for (int k = 0; k < m_tried; ++k) {
+      if (Catches(k, m)) caught = static_cast<uint16_t>(caught | 1u << k);
+    }
+    return caught;
+  }
+  return m_byType[(m.type - 0x80) >> 4] & m_byChannel[m.channel] & m_byData1[m.data1] &
+         m_byData2[m.data2];
+}
+
 Scan RuleTable::ScanOf(const ChannelMessage& m) const {
   Scan scan;
-  for (int k = 0; k < m_tried; ++k) {
-    if (!Catches(k, m)) continue;
-    scan.fired = static_cast<uint16_t>(scan.fired | 1u << k);
-    if (m_rules[k].outType != mapper::kTypeDiscard)
-      scan.sender[scan.senders++] = static_cast<int8_t>(k);
-    if (Stops(k)) {
-      scan.passes = false;
-      break;
-    }
-  }
+  scan.fired = FiredOf(Caught(m));
+  scan.passes = (scan.fired & m_stops) == 0;
+  for (uint16_t sending = scan.fired & ~m_discards; sending != 0; sending &= sending - 1)
+    scan.sender[scan.senders++] = static_cast<int8_t>(std::countr_zero(sending));
+  ++CheckSteps();
   return scan;
 }
 
@@ -89,14 +118,6 @@ Outcome RuleTable::Run(const Scan& scan, const ChannelMessage& m) const {
   return out;
 }
 
-uint16_t RuleTable::Fired(const ChannelMessage& m) const {
-  uint16_t fired = 0;
-  for (int k = 0; k < m_tried; ++k) {
-    if (!Catches(k, m)) continue;
-    fired = static_cast<uint16_t>(fired | 1u << k);
-    if (Stops(k)) break;
-  }
-  return fired;
-}
+uint16_t RuleTable::Fired(const ChannelMessage& m) const { return FiredOf(Caught(m)); }
 
 }  // namespace rulecheck

@@ -40,6 +40,9 @@ struct Scan {
 
 class RuleTable {
  public:
+  // The low bytes of a data2 that a carry into the velocity byte of one past
+  // 255, none, or one below 0 makes a zero velocity.
+  static constexpr std::array<uint32_t, 3> kData2Endings = {0xFF, 0x00, 0x01};
   // Per rule, the outgoing data bytes for every source byte 0 to 255, worked
   // out once by the engine's scaling: a rule is rewritten for millions of messages.
   struct Outgoing {
@@ -47,6 +50,11 @@ class RuleTable {
     bool data2FromSecond;
     std::array<int32_t, 256> data1;
     std::array<int32_t, 256> data2;
+    // For the source values 0 to 127: how many below x make a data1 that is
+    // no byte (below 0 or above 255), which carries into the velocity byte,
+    // and bit x, whether data2 ends in each of kData2Endings.
+    std::array<uint8_t, kDataValues + 1> data1NoByteBefore;
+    std::array<std::array<uint64_t, 2>, 3> data2EndsIn;
   };
 
   enum class Use { kMatching, kMatchingAndRewriting };
@@ -79,23 +87,47 @@ class RuleTable {
   const Outgoing& OutgoingOf(int k) const { return m_outgoing[k]; }
   // The status rule k sends for messages of this type and channel, before it
   // is cut to a byte: a channel beyond 15 carries into the data bytes.
-  int64_t FullStatus(int k, int32_t type, int32_t channel) const;
+  int64_t FullStatus(int k, int32_t type, int32_t channel) const {
+    const mapper::MappingRule& r = m_rules[k];
+    const int32_t outChannel = r.outChannel == mapper::kWildcard ? channel : r.outChannel;
+    return int64_t{mapper::SentType(r, type)} + outChannel;
+  }
   // Whether rules k and j send the same first data byte for every message.
   bool FirstBytesAlike(int k, int j) const;
   // The status byte rule k sends for messages of this type and channel: the
   // data bytes never reach it.
-  uint32_t SentStatus(int k, int32_t type, int32_t channel) const;
+  uint32_t SentStatus(int k, int32_t type, int32_t channel) const {
+    return static_cast<uint32_t>(FullStatus(k, type, channel)) & 0xFF;
+  }
 
   Outcome Play(const ChannelMessage& m) const { return Run(ScanOf(m), m); }
+  // The rules are read from per-field tables of the rules each value lets
+  // through, not tested one by one: a scan is one step.
   Scan ScanOf(const ChannelMessage& m) const;
   // What is sent for `m` when `scan` is its scan.
   Outcome Run(const Scan& scan, const ChannelMessage& m) const;
   uint16_t Fired(const ChannelMessage& m) const;
 
  private:
+  // The rules tried that catch `m`, a bit a rule: each of a rule's four
+  // tests reads one field, so the rules caught are the AND of four entries.
+  uint16_t Caught(const ChannelMessage& m) const;
+  // The rules fired among those caught: up to the first that stops the rest.
+  uint16_t FiredOf(uint16_t caught) const {
+    const uint16_t stops = caught & m_stops;
+    return stops == 0 ? caught : caught & static_cast<uint16_t>((stops & -stops) * 2 - 1);
+  }
+
   std::vector<mapper::MappingRule> m_rules;
   std::vector<Outgoing> m_outgoing;
   int m_tried;
+  // Per field value, the rules tried whose test on that field lets it through.
+  std::array<uint16_t, 7> m_byType{};  // 0x80 to 0xE0
+  std::array<uint16_t, kChannels> m_byChannel{};
+  std::array<uint16_t, kDataValues> m_byData1{};
+  std::array<uint16_t, kDataValues> m_byData2{};
+  uint16_t m_stops = 0;     // Discard rules and those with n in field 7
+  uint16_t m_discards = 0;  // fire and send nothing
 };
 
 }  // namespace rulecheck
