@@ -96,22 +96,26 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
   ++m_touchStamp;
   CheckSteps() += 3 * kKeyMessages;
   std::array<std::array<const ValueClasses*, kMostCuts>, 2> classes{};
+  // Per block, its key-free senders to the channel, picked out when the block is first met.
+  std::array<std::array<BlockSenders, kMostCuts>, 2> senders;
   for (int i = 0; i < kKeyMessages; ++i) {
     const ChannelMessage m = KeyMessage(i, channel, note);
     const int type = NoteTypeIndex(m.type);
     const int cut2 = m_cuts2.CutOf(m.data2);
     const ValueClasses*& known = classes[type][cut2];
-    if (!known) known = &VelocityClasses(m.type, channel, cut1, cut2, sentTo);
+    if (!known) {
+      known = &VelocityClasses(m.type, channel, cut1, cut2, sentTo);
+      senders[type][cut2] = SendersTo(scans[type]->byCut2[cut2], sentTo, Kind::kKeyFree);
+    }
     const int classId = (type * kMostCuts + cut2) * kDataValues + known->classOf[m.data2];
     if (m_classSeen[classId] != m_classStamp) {
       m_classSeen[classId] = m_classStamp;
       m_classEntry[classId] = static_cast<int16_t>(shared.entries.size());
       NoteEvents& events = shared.entries.emplace_back();
-      const CutScan& cut = scans[type]->byCut2[cut2];
-      for (int j = 0; j < cut.notes.count; ++j) {
-        const int k = cut.notes.sender[j];
-        if (cut.sentChannel[j] == sentTo && !IsKeyed(k))
-          AddNoteEvent(events, m_table.Rewrite(k, m), k);
+      const BlockSenders& keyFree = senders[type][cut2];
+      for (int j = 0; j < keyFree.count; ++j) {
+        const int k = keyFree.sender[j];
+        AddNoteEvent(events, m_table.Rewrite(k, m), k);
       }
       for (int e = 0; e < events.count; ++e) {
         if (events.effect[e] == Effect::Starts)
