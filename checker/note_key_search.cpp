@@ -67,6 +67,34 @@ std::vector<int16_t>& TroubleFinder::PlacesOfKey(int channel, int note, int sent
   return places;
 }
 
+void TroubleFinder::LandingsAt(int channel, int note, int place, LandingsByBlock& blocks) {
+  const int cut1 = m_cuts1.CutOf(note);
+  for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
+    const CutScans& scans = ScansOf(type, channel, cut1);
+    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
+      const CutScan& cut = scans.byCut2[c2];
+      BlockAtPlace& block = blocks[NoteTypeIndex(type) * kMostCuts + c2];
+      block.passes = cut.scan.passes;
+      block.count = 0;
+      for (int j = 0; j < cut.notes.count; ++j) {
+        const int k = cut.notes.sender[j];
+        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k) ||
+            KeyedPlace(k, type, channel, note) != place)
+          continue;
+        const RuleTable::Outgoing& out = m_table.OutgoingOf(k);
+        const auto status = static_cast<uint32_t>(m_table.FullStatus(k, type, channel));
+        // The packed message's third byte: the velocity sent plus what the
+        // status and the note number carry into it (SePackMidi).
+        const uint32_t carry = (status + (static_cast<uint32_t>(out.data1[note]) << 8)) >> 16;
+        const auto forKey = static_cast<uint32_t>(out.data2[note]);
+        block.landing[block.count++] = {static_cast<int8_t>(k), (status & 0xF0) == 0x80,
+                                        out.data2FromSecond, ((carry + forKey) & 0xFF) != 0,
+                                        static_cast<uint8_t>(carry & 0xFF)};
+      }
+    }
+  }
+}
+
 // What each of a key's messages leaves at one place: the key-free sends,
 // the keyed sends landing there, and last the key passed on; of several
 // at the place, the rule tried last.
@@ -78,42 +106,9 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
   m_timelineOf = id;
   CheckSteps() += kKeyMessages;
   const SharedSends& shared = SharedSendsOf(channel, note, place / kDataValues);
-  const int cut1 = m_cuts1.CutOf(note);
   const bool own = place == PlaceOf(channel, note);
-  // Per block, the keyed senders that land here: where a keyed sender
-  // lands does not depend on the velocity, so one message tells it.
-  struct Landing {
-    int8_t rule;
-    bool endsAlways;    // a Note Off status
-    bool fromVelocity;  // its velocity byte made from the velocity, else from the key
-    uint32_t base;      // status and note number as SePackMidi adds them
-    const std::array<int32_t, 256>* data2;
-  };
-  struct BlockAtPlace {
-    bool passes;
-    int count = 0;
-    std::array<Landing, mapper::kRuleCount> landing;
-  };
-  std::array<BlockAtPlace, 2 * kMostCuts> blocks;  // by note type, then cut
-  for (const int32_t type : {mapper::kTypeNoteOff, mapper::kTypeNoteOn}) {
-    const CutScans& scans = ScansOf(type, channel, cut1);
-    for (int c2 = 0; c2 < m_cuts2.Count(); ++c2) {
-      const CutScan& cut = scans.byCut2[c2];
-      BlockAtPlace& block = blocks[NoteTypeIndex(type) * kMostCuts + c2];
-      block.passes = cut.scan.passes;
-      for (int j = 0; j < cut.notes.count; ++j) {
-        const int k = cut.notes.sender[j];
-        if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k) ||
-            KeyedPlace(k, type, channel, note) != place)
-          continue;
-        const RuleTable::Outgoing& out = m_table.OutgoingOf(k);
-        const auto status = static_cast<uint32_t>(m_table.FullStatus(k, type, channel));
-        block.landing[block.count++] = {
-            static_cast<int8_t>(k), (status & 0xF0) == 0x80, out.data2FromSecond,
-            status + (static_cast<uint32_t>(out.data1[note]) << 8), &out.data2};
-      }
-    }
-  }
+  LandingsByBlock& blocks = m_landings;
+  LandingsAt(channel, note, place, blocks);
   Timeline& timeline = m_timeline;
   // What the key-free sends leave here, once a class of velocities.
   std::array<Slot, kKeyMessages> sharedSlot{};
@@ -140,8 +135,11 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
       for (int j = 0; j < at.count; ++j) {
         const Landing& l = at.landing[j];
         if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
-        const auto data2 = static_cast<uint32_t>((*l.data2)[l.fromVelocity ? velocity : note]);
-        const bool starts = !l.endsAlways && ((l.base + (data2 << 16)) >> 16 & 0xFF) != 0;
+        bool starts = !l.endsAlways && l.startsForKey;
+        if (!l.endsAlways && l.fromVelocity) {
+          const auto data2 = static_cast<uint32_t>(m_table.OutgoingOf(l.rule).data2[velocity]);
+          starts = ((l.carry + data2) & 0xFF) != 0;
+        }
         slot = {starts ? kStarts : kEnds, l.rule};
       }
       timeline[*i] = slot;
@@ -173,22 +171,98 @@ bool TroubleFinder::MayStartAt(int channel, int note, int place) {
 // The finding of one key at one free place: a Note Off form that sounds a
 // note there, or one that leaves sounding what a Note On started, in the
 // order of the forms; the Note On is the first velocity that starts it.
-void TroubleFinder::Decide(int channel, int note, int place, const Timeline& timeline) {
-  int started = -1;
-  for (int i = 0; i < 127 && started < 0; ++i) {
-    if (timeline[i].effect == kStarts) started = i;
+TroubleFinder::Decision TroubleFinder::DecisionOf(const Timeline& timeline, bool forAdvice) {
+  Decision d;
+  for (int i = 0; i < 127 && d.started < 0; ++i) {
+    if (timeline[i].effect == kStarts) d.started = i;
   }
-  for (int f = 0; f < 129; ++f) {
+  for (int f = 0; f < 129 && d.form < 0; ++f) {
     const Slot slot = timeline[127 + f];
-    if (slot.effect != kStarts && (started < 0 || slot.effect == kEnds)) continue;
-    const ChannelMessage off = KeyMessage(127 + f, channel, note);
-    if (slot.effect == kStarts) {
-      RecordSounding(off, m_table.Play(off), place, slot.sender);
-    } else {
-      RecordMissing(channel, note, {place, kVelocities[started]}, off, m_table.Play(off));
-    }
+    if (slot.effect != kStarts && (d.started < 0 || slot.effect == kEnds)) continue;
+    d.form = f;
+    d.slot = slot;
+  }
+  // Only a Note Off form that leaves a note sounding has advice that reads the rest.
+  if (!forAdvice && (d.form < 0 || d.slot.effect == kStarts)) return d;
+  for (int i = 0; i < 127 && d.notStarting < 0; ++i) {
+    if (timeline[i].effect != kStarts) d.notStarting = i;
+  }
+  int endings = 0;
+  for (int f = 0; f < 129 && endings < 2; ++f) {
+    if (timeline[127 + f].effect != kEnds) continue;
+    d.endingForm[endings] = f;
+    d.ender[endings++] = timeline[127 + f].sender;
+  }
+  return d;
+}
+
+void TroubleFinder::Record(int channel, int note, int place, const Decision& d) {
+  if (d.form < 0) return;
+  const ChannelMessage off = KeyMessage(127 + d.form, channel, note);
+  if (d.slot.effect == kStarts) {
+    RecordSounding(off, m_table.Play(off), place, d.slot.sender);
     return;
   }
+  m_recordingOf = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+  m_recording = d;
+  RecordMissing(channel, note, {place, kVelocities[d.started]}, off, m_table.Play(off));
+  m_recordingOf = -1;
+}
+
+// The decision of a key at a place, for a finding's advice: the one being
+// recorded, or worked out from the timeline.
+const TroubleFinder::Decision& TroubleFinder::DecisionAt(int channel, int note, int place) {
+  const int64_t id = int64_t{PlaceOf(channel, note)} * kPlaces + place;
+  if (m_recordingOf != id) {
+    m_recordingOf = id;
+    m_recording = DecisionOf(TimelineAt(channel, note, place), true);
+  }
+  return m_recording;
+}
+
+void TroubleFinder::DecideOwnPlace(int channel, int note, int place) {
+  if (SharedSendsOf(channel, note, place / kDataValues).touchedMask[place % kDataValues]) {
+    Decide(channel, note, place, TimelineAt(channel, note, place));
+    return;
+  }
+  // The timeline is what the blocks pass on here and what their landings
+  // leave, message by message: written out, it names the decision.
+  LandingsAt(channel, note, place, m_landings);
+  const bool own = place == PlaceOf(channel, note);
+  std::string& key = m_landingKey;
+  key.clear();
+  for (int b = 0; b < 2 * kMostCuts; ++b) {
+    if (m_blockStart[b] == m_blockStart[b + 1]) continue;
+    const BlockAtPlace& at = m_landings[b];
+    CheckSteps() += 1 + static_cast<uint64_t>(at.count);
+    if (own && at.passes) {
+      key.push_back('\xFF');
+      continue;
+    }
+    key.push_back(static_cast<char>(at.count));
+    for (int j = 0; j < at.count; ++j) {
+      const Landing& l = at.landing[j];
+      key.push_back(static_cast<char>(l.rule));
+      // What decides the landing's event: a Note Off status ends the note;
+      // else the key's answer, or the carry added to the velocity's byte.
+      if (l.endsAlways) {
+        key.push_back('e');
+      } else if (l.fromVelocity) {
+        key.push_back('v');
+        key.push_back(static_cast<char>(l.carry));
+      } else {
+        key.push_back(l.startsForKey ? 's' : 'e');
+      }
+    }
+  }
+  const auto known = m_ownDecisions.find(key);
+  if (known != m_ownDecisions.end()) {
+    Record(channel, note, place, known->second);
+    return;
+  }
+  const Decision d = DecisionOf(TimelineAt(channel, note, place));
+  m_ownDecisions.emplace(key, d);
+  Record(channel, note, place, d);
 }
 
 void TroubleFinder::CheckKey(int channel, int note) {
@@ -210,8 +284,7 @@ void TroubleFinder::CheckKey(int channel, int note) {
 void TroubleFinder::CheckKeyOn(int channel, int note, int sentTo) {
   const std::vector<int16_t>& own = PlacesOfKey(channel, note, sentTo);
   for (const int place : own) {
-    if (Free(place) && MayStartAt(channel, note, place))
-      Decide(channel, note, place, TimelineAt(channel, note, place));
+    if (Free(place) && MayStartAt(channel, note, place)) DecideOwnPlace(channel, note, place);
   }
   const SharedSends& shared = SharedSendsOf(channel, note, sentTo);
   std::vector<uint8_t>& decided = m_decided[shared.id];

@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -251,10 +252,58 @@ class TroubleFinder {
   }
 
   std::vector<int16_t>& PlacesOfKey(int channel, int note, int sentTo);
+
+  // Per block of a key's messages, the keyed senders that land at one place:
+  // where a keyed sender lands does not depend on the velocity, so one
+  // message tells it. Of a Note On sender, whether it starts the note there
+  // depends only on the byte its packed velocity comes to: from the key, one
+  // answer for the block; from the velocity, the velocity's own byte plus
+  // what the status and the note number carry into it (`carry`).
+  struct Landing {
+    int8_t rule;
+    bool endsAlways;    // a Note Off status
+    bool fromVelocity;  // its velocity byte made from the velocity, else from the key
+    bool startsForKey;  // from the key: whether the byte sent is not 0
+    uint8_t carry;      // from the velocity: added to the byte sent
+  };
+  struct BlockAtPlace {
+    bool passes;
+    int count = 0;
+    std::array<Landing, mapper::kRuleCount> landing;
+  };
+  using LandingsByBlock = std::array<BlockAtPlace, 2 * kMostCuts>;  // by note type, then cut
+  void LandingsAt(int channel, int note, int place, LandingsByBlock& blocks);
   const Timeline& TimelineAt(int channel, int note, int place);
   const Timeline& SharedTimelineAt(const SharedSends& shared, int channel, int note, int place);
   bool MayStartAt(int channel, int note, int place);
-  void Decide(int channel, int note, int place, const Timeline& timeline);
+
+  // What a key's timeline at a place decides: the first velocity that
+  // starts a note there (-1 for none) and the first Note Off form that
+  // sounds one or leaves it sounding, with what it leaves (-1: no finding).
+  // What the finding's advice reads of the same timeline comes with it: the
+  // first velocity that starts no note there, and the first two Note Off
+  // forms that end it, with their senders.
+  struct Decision {
+    int started = -1;
+    int form = -1;
+    Slot slot;
+    int notStarting = -1;
+    std::array<int, 2> endingForm = {-1, -1};
+    std::array<int8_t, 2> ender = {-1, -1};
+  };
+  static Decision DecisionOf(const Timeline& timeline, bool forAdvice = false);
+  void Record(int channel, int note, int place, const Decision& decision);
+  // The decision being recorded, for its advice; -1 when none is.
+  int64_t m_recordingOf = -1;
+  Decision m_recording;
+  const Decision& DecisionAt(int channel, int note, int place);
+  void Decide(int channel, int note, int place, const Timeline& timeline) {
+    Record(channel, note, place, DecisionOf(timeline));
+  }
+  // A key's own place where no key-free send lands: its timeline is made of
+  // what is passed on and of the keyed senders landing there, so keys alike
+  // in those (most keys of a cut) share one decision, worked out once.
+  void DecideOwnPlace(int channel, int note, int place);
   void CheckKey(int channel, int note);
   void CheckKeyOn(int channel, int note, int sentTo);
   void CheckPlainKey(int channel, int note, int cut1);
@@ -421,6 +470,11 @@ class TroubleFinder {
   // search asks of few of them, and filling all twenty was a good part of it.
   std::array<std::unique_ptr<std::array<int16_t, kPlaces>>, 2 * mapper::kRuleCount> m_keyedPlace;
   Timeline m_timeline;
+  LandingsByBlock m_landings;
+  // The decisions of own places by what their timelines are made of
+  // (LandingsAt, written out by DecideOwnPlace).
+  std::unordered_map<std::string, Decision> m_ownDecisions;
+  std::string m_landingKey;
   std::vector<GroupFinding> m_groupFindings = std::vector<GroupFinding>(kPlaces);
   uint32_t m_groupStamp = 1;
   std::vector<int16_t> m_groupTouched;

@@ -99,10 +99,9 @@ void TroubleFinder::RecordMissing(int channel, int note, const Started& s,
 // rule with no Note Off rule at all.
 void TroubleFinder::Blame(NoteFinding& f, const ChannelMessage& on, int sender,
                           const ChannelMessage& off, const Outcome& offOut, int place) {
-  const Timeline& timeline = TimelineAt(on.channel, on.data1, place);
-  for (int i = 0; i < 127; ++i) {
-    if (timeline[i].effect == kStarts) continue;
-    const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[i]};
+  const int notStarting = DecisionAt(on.channel, on.data1, place).notStarting;
+  if (notStarting >= 0) {
+    const ChannelMessage other{on.type, on.channel, on.data1, kVelocities[notStarting]};
     f.other = Packed(other);
     f.otherSends = SentList(m_table.Play(other));
     for (int k = 0; k < m_table.Tried(); ++k) {
@@ -208,11 +207,11 @@ int TroubleFinder::HiddenEnder(int stopper, const ChannelMessage& off, int place
 // The rule that ends the note at `place` for another Note Off form of the
 // same key (-1 for the incoming message passed on), or kNobody.
 int TroubleFinder::EnderOfOtherForm(const ChannelMessage& off, int place) {
-  const Timeline& timeline = TimelineAt(off.channel, off.data1, place);
-  for (int f = 0; f < 129; ++f) {
-    const NoteOffForm form = kNoteOffForms[f];
+  const Decision& d = DecisionAt(off.channel, off.data1, place);
+  for (int e = 0; e < 2 && d.endingForm[e] >= 0; ++e) {
+    const NoteOffForm form = kNoteOffForms[d.endingForm[e]];
     if (form.type == off.type && form.velocity == off.data2) continue;
-    if (timeline[127 + f].effect == kEnds) return timeline[127 + f].sender;
+    return d.ender[e];
   }
   return kNobody;
 }
