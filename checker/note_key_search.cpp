@@ -76,6 +76,7 @@ void TroubleFinder::LandingsAt(int channel, int note, int place, LandingsByBlock
       BlockAtPlace& block = blocks[NoteTypeIndex(type) * kMostCuts + c2];
       block.passes = cut.scan.passes;
       block.count = 0;
+      CheckSteps() += 1 + static_cast<uint64_t>(cut.notes.count);  // each sender's place read
       for (int j = 0; j < cut.notes.count; ++j) {
         const int k = cut.notes.sender[j];
         if (cut.sentChannel[j] != place / kDataValues || !IsKeyed(k) ||
@@ -234,7 +235,6 @@ void TroubleFinder::DecideOwnPlace(int channel, int note, int place) {
   for (int b = 0; b < 2 * kMostCuts; ++b) {
     if (m_blockStart[b] == m_blockStart[b + 1]) continue;
     const BlockAtPlace& at = m_landings[b];
-    CheckSteps() += 1 + static_cast<uint64_t>(at.count);
     if (own && at.passes) {
       key.push_back('\xFF');
       continue;
@@ -255,6 +255,7 @@ void TroubleFinder::DecideOwnPlace(int channel, int note, int place) {
       }
     }
   }
+  CheckSteps() += 1 + key.size() / 8;  // the decision looked up by what it is made of
   const auto known = m_ownDecisions.find(key);
   if (known != m_ownDecisions.end()) {
     Record(channel, note, place, known->second);

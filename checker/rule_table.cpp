@@ -35,7 +35,9 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
       const int from = low == kWildcard ? 0 : std::clamp(low, 0, kDataValues);
       const int to = high == kWildcard ? kDataValues - 1 : std::clamp(high, -1, kDataValues - 1);
       for (int x = from; x <= to; ++x) (*byValue)[x] |= bit;
+      CheckSteps() += static_cast<uint64_t>(std::max(0, to - from + 1));
     }
+    CheckSteps() += m_byType.size() + kChannels;
     if (Stops(k)) m_stops |= bit;
     if (r.outType == mapper::kTypeDiscard) m_discards |= bit;
   }
@@ -49,6 +51,7 @@ RuleTable::RuleTable(const std::vector<mapper::MappingRule>& rules, int32_t high
       out.data1[x] = mapper::ScalePrepared(plan.data1.scaling, x);
       out.data2[x] = mapper::ScalePrepared(plan.data2.scaling, x);
     }
+    CheckSteps() += kDataValues;  // the bytes that end a velocity, below
     out.data1NoByteBefore[0] = 0;
     out.data2EndsIn = {};
     for (int32_t x = 0; x < kDataValues; ++x) {
