@@ -90,6 +90,7 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
     // Only keyed senders reach the channel: nothing here is shared.
     shared.entries.emplace_back();
     shared.entryOf.fill(0);
+    shared.slotsIndexed = false;
     return shared;
   }
   ++m_classStamp;
@@ -128,7 +129,31 @@ const TroubleFinder::SharedSends& TroubleFinder::SharedSendsOf(int channel, int 
     }
     shared.entryOf[i] = m_classEntry[classId];
   }
+  shared.slotsIndexed = false;
   return shared;
+}
+
+// The entries by the key they leave an event at, made when a place first
+// asks: most builds are read at no place of their own.
+void TroubleFinder::SharedSends::IndexSlots() const {
+  slotsIndexed = true;
+  slotsStart.fill(0);
+  for (const NoteEvents& events : entries) {
+    for (int e = 0; e < events.count; ++e) ++slotsStart[events.place[e] % kDataValues + 1];
+  }
+  for (int n = 0; n < kDataValues; ++n) slotsStart[n + 1] += slotsStart[n];
+  slots.resize(static_cast<size_t>(slotsStart[kDataValues]));
+  CheckSteps() += entries.size() + slots.size();
+  std::array<int16_t, kDataValues> filled = {};
+  for (size_t entry = 0; entry < entries.size(); ++entry) {
+    const NoteEvents& events = entries[entry];
+    for (int e = 0; e < events.count; ++e) {
+      const int note = events.place[e] % kDataValues;
+      slots[static_cast<size_t>(slotsStart[note] + filled[note]++)] = {
+          static_cast<int16_t>(entry),
+          {static_cast<int8_t>(1 + static_cast<int>(events.effect[e])), events.sender[e]}};
+    }
+  }
 }
 
 // The same where only the key-free sends land: alike for every key of the class.
@@ -136,8 +161,9 @@ const TroubleFinder::Timeline& TroubleFinder::SharedTimelineAt(const SharedSends
                                                                int channel, int note, int place) {
   m_timelineOf = int64_t{PlaceOf(channel, note)} * kPlaces + place;
   CheckSteps() += kKeyMessages;
-  for (int i = 0; i < kKeyMessages; ++i)
-    m_timeline[i] = SlotOf(shared.entries[shared.entryOf[i]], place);
+  std::array<Slot, kKeyMessages> byEntry{};
+  shared.SlotsAt(place, byEntry);
+  for (int i = 0; i < kKeyMessages; ++i) m_timeline[i] = byEntry[shared.entryOf[i]];
   return m_timeline;
 }
 

@@ -113,10 +113,7 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
   Timeline& timeline = m_timeline;
   // What the key-free sends leave here, once a class of velocities.
   std::array<Slot, kKeyMessages> sharedSlot{};
-  if (shared.touchedMask[place % kDataValues]) {
-    for (size_t e = 0; e < shared.entries.size(); ++e)
-      sharedSlot[e] = SlotOf(shared.entries[e], place);
-  }
+  if (shared.touchedMask[place % kDataValues]) shared.SlotsAt(place, sharedSlot);
   // Block by block: most blocks pass the key on here, or have no keyed
   // sender landing here, and are filled without a test a message.
   for (int b = 0; b < 2 * kMostCuts; ++b) {
@@ -130,20 +127,25 @@ const TroubleFinder::Timeline& TroubleFinder::TimelineAt(int channel, int note, 
         timeline[*i] = {*i < 127 ? kStarts : kEnds, -1};
       continue;
     }
+    const Landing* lastLanding = at.LastLanding();
+    if (!lastLanding) {
+      for (const int16_t* i = first; i != last; ++i) timeline[*i] = sharedSlot[shared.entryOf[*i]];
+      continue;
+    }
+    // What is left at the place is what the rule tried last leaves there:
+    // the last landing, or a key-free send of a later rule.
+    const Landing& l = *lastLanding;
+    const std::array<int32_t, 256>& data2 = m_table.OutgoingOf(l.rule).data2;
     for (const int16_t* i = first; i != last; ++i) {
-      Slot slot = sharedSlot[shared.entryOf[*i]];
-      const int velocity = kKeyMessageVelocity[*i];
-      for (int j = 0; j < at.count; ++j) {
-        const Landing& l = at.landing[j];
-        if (l.rule < slot.sender) continue;  // an earlier rule: the key-free send after it stays
-        bool starts = !l.endsAlways && l.startsForKey;
-        if (!l.endsAlways && l.fromVelocity) {
-          const auto data2 = static_cast<uint32_t>(m_table.OutgoingOf(l.rule).data2[velocity]);
-          starts = ((l.carry + data2) & 0xFF) != 0;
-        }
-        slot = {starts ? kStarts : kEnds, l.rule};
+      const Slot shared_ = sharedSlot[shared.entryOf[*i]];
+      if (l.rule < shared_.sender) {
+        timeline[*i] = shared_;
+        continue;
       }
-      timeline[*i] = slot;
+      bool starts = !l.endsAlways && l.startsForKey;
+      if (!l.endsAlways && l.fromVelocity)
+        starts = ((l.carry + static_cast<uint32_t>(data2[kKeyMessageVelocity[*i]])) & 0xFF) != 0;
+      timeline[*i] = {starts ? kStarts : kEnds, l.rule};
     }
   }
   return timeline;
@@ -239,20 +241,22 @@ void TroubleFinder::DecideOwnPlace(int channel, int note, int place) {
       key.push_back('\xFF');
       continue;
     }
-    key.push_back(static_cast<char>(at.count));
-    for (int j = 0; j < at.count; ++j) {
-      const Landing& l = at.landing[j];
-      key.push_back(static_cast<char>(l.rule));
-      // What decides the landing's event: a Note Off status ends the note;
-      // else the key's answer, or the carry added to the velocity's byte.
-      if (l.endsAlways) {
-        key.push_back('e');
-      } else if (l.fromVelocity) {
-        key.push_back('v');
-        key.push_back(static_cast<char>(l.carry));
-      } else {
-        key.push_back(l.startsForKey ? 's' : 'e');
-      }
+    // Only the last landing leaves its event here (no key-free send does).
+    const Landing* l = at.LastLanding();
+    if (!l) {
+      key.push_back('-');
+      continue;
+    }
+    key.push_back(static_cast<char>(l->rule));
+    // What decides its event: a Note Off status ends the note; else the
+    // key's answer, or the carry added to the velocity's byte.
+    if (l->endsAlways) {
+      key.push_back('e');
+    } else if (l->fromVelocity) {
+      key.push_back('v');
+      key.push_back(static_cast<char>(l->carry));
+    } else {
+      key.push_back(l->startsForKey ? 's' : 'e');
     }
   }
   CheckSteps() += 1 + key.size() / 8;  // the decision looked up by what it is made of

@@ -225,17 +225,6 @@ class TroubleFinder {
   // What the key-free senders to one channel leave there for a class of
   // keys: one entry a class of velocities, each of the key's messages
   // pointing to its entry, and every place they touch.
-  struct SharedSends {
-    int id = -1;  // channel, cut and class of the keys, and the channel sent to
-    std::array<int16_t, kKeyMessages> entryOf{};
-    std::vector<NoteEvents> entries;
-    std::vector<int16_t> touched;
-    std::array<uint8_t, kDataValues> touchedMask{};  // by key on the channel sent to
-    std::array<uint8_t, kDataValues> startsMask{};   // where some message starts a note
-  };
-
-  const SharedSends& SharedSendsOf(int channel, int note, int sentTo);
-
   // What each of a key's messages leaves at one place, last event first met.
   struct Slot {
     int8_t effect = 0;  // 0 none, else 1 + Effect
@@ -245,11 +234,33 @@ class TroubleFinder {
   static constexpr int8_t kStarts = 1 + static_cast<int>(Effect::Starts);
   static constexpr int8_t kEnds = 1 + static_cast<int>(Effect::Ends);
 
-  static Slot SlotOf(const NoteEvents& events, int place) {
-    const int i = events.Find(place);
-    if (i < 0) return {};
-    return {static_cast<int8_t>(1 + static_cast<int>(events.effect[i])), events.sender[i]};
-  }
+  struct SharedSends {
+    int id = -1;  // channel, cut and class of the keys, and the channel sent to
+    std::array<int16_t, kKeyMessages> entryOf{};
+    std::vector<NoteEvents> entries;
+    std::vector<int16_t> touched;
+    std::array<uint8_t, kDataValues> touchedMask{};  // by key on the channel sent to
+    std::array<uint8_t, kDataValues> startsMask{};   // where some message starts a note
+    // The entries that leave an event at each key of the channel sent to, and
+    // what they leave: those of key n are from slotsStart[n] to slotsStart[n + 1].
+    struct EntrySlot {
+      int16_t entry;
+      Slot slot;
+    };
+    mutable bool slotsIndexed = false;
+    mutable std::array<int16_t, kDataValues + 1> slotsStart{};
+    mutable std::vector<EntrySlot> slots;
+    void IndexSlots() const;
+    // Each entry's slot at `place`, of the channel sent to.
+    void SlotsAt(int place, std::array<Slot, kKeyMessages>& byEntry) const {
+      if (!slotsIndexed) IndexSlots();
+      const int note = place % kDataValues;
+      for (int k = slotsStart[note]; k < slotsStart[note + 1]; ++k)
+        byEntry[slots[k].entry] = slots[k].slot;
+    }
+  };
+
+  const SharedSends& SharedSendsOf(int channel, int note, int sentTo);
 
   std::vector<int16_t>& PlacesOfKey(int channel, int note, int sentTo);
 
@@ -270,6 +281,14 @@ class TroubleFinder {
     bool passes;
     int count = 0;
     std::array<Landing, mapper::kRuleCount> landing;
+    // Of several at the place, the rule tried last leaves its event; none for no landing.
+    const Landing* LastLanding() const {
+      const Landing* last = nullptr;
+      for (int j = 0; j < count; ++j) {
+        if (!last || landing[j].rule > last->rule) last = &landing[j];
+      }
+      return last;
+    }
   };
   using LandingsByBlock = std::array<BlockAtPlace, 2 * kMostCuts>;  // by note type, then cut
   void LandingsAt(int channel, int note, int place, LandingsByBlock& blocks);
