@@ -180,6 +180,7 @@ def compare_verdicts(driver, pages, sets, runs, rounds):
     """Each set's verdicts on the pages in turn, and the second's medians as
     a share of the first's."""
     print(f"keystroke verdicts in the Rules view, {rounds} rounds of {runs} on each page in turn; ms, median / slowest"
+          f"; shares: the second's median over the first's"
           f"\n{'set':32} {'verdict':>15} {'against':>15} {'share':>6}   {'check':>15} {'against':>15} {'share':>6}")
     for name, _, rules in sets:
         verdicts, checks = [[], []], [[], []]
