@@ -114,6 +114,11 @@ box.dispatchEvent(new Event('input', { bubbles: true }));
 box.dispatchEvent(new Event('change', { bubbles: true }));
 """
 
+# Pasted: into the box that has the focus, which a row scrolled to shows.
+PASTE = """
+document.getElementById(arguments[0]).focus();
+""" + SET
+
 # Typed into another view's box: the next painted frame.
 TYPED = """
 const [id, text, done] = arguments;
@@ -322,7 +327,7 @@ def main():
             times = [driver.execute_async_script(TYPED, element, texts[i % len(texts)]) for i in range(args.runs)]
             print(f"{name}: {figure(times)}, longest task {longest([task()])}")
 
-        # Far past what the module reads: set in one input event each (its
+        # Far past what the module reads: pasted, in one input event each (its
         # longest task: what the page and the browser do with it within 1.5 s),
         # then a rule of another row typed beside it.
         print()
@@ -335,7 +340,7 @@ def main():
             open_page(OPENED_WITH)
             driver.find_element("id", f"tab-{view}").click()
             task()
-            driver.execute_script(SET, element, text)
+            driver.execute_script(PASTE, element, text)
             given = task(1500)
             driver.find_element("id", "tab-rules").click()
             task()
