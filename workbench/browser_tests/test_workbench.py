@@ -929,6 +929,19 @@ class WorkbenchPage(unittest.TestCase):
         self.assertEqual(self.driver.execute_script(kept, "#pw-plot svg"), [False])
         self.assertEqual(self.by_id("pw-table").find_element(By.CSS_SELECTOR, "tbody td:nth-child(3)").text, "3")
 
+    def test_a_box_in_a_view_left_and_shown_again_keeps_its_caret(self):
+        # Leaving a view drops the page's selection inside it; its boxes keep their own.
+        self.open()
+        self.view("messages")
+        box = self.by_id("messages")
+        self.driver.execute_script("arguments[0].focus(); arguments[0].value = '90 3C 64\\n80 3C 00\\n';"
+                                   "arguments[0].setSelectionRange(3, 5); arguments[0].dispatchEvent(new Event('input'))", box)
+        self.view("rules")
+        self.assertEqual(self.driver.execute_script("return getSelection().rangeCount"), 0)
+        self.view("messages")
+        self.assertEqual(self.driver.execute_script(
+            "arguments[0].focus(); return [arguments[0].selectionStart, arguments[0].selectionEnd]", box), [3, 5])
+
     def test_what_the_module_cannot_hold_is_told_and_the_rest_stays_current(self):
         messages = "90 3C 64\nB0 01 40\n"
         cases = [
