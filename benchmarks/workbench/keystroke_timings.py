@@ -14,9 +14,17 @@ into the open page, and switching views (every switch, the first to each
 view too). A benchmark, not a test:
 it prints figures, with the targets beside them, and decides nothing.
 
-Usage: keystroke_timings.py PAGE [--runs N] [--set NAME=FILE ...] [--examples-only]
+Usage: keystroke_timings.py PAGE [--runs N] [--set NAME=FILE ...] [--only NAME ...]
+[--examples-only] [--against OTHER_PAGE [--rounds N]]
 (Debian's /usr/bin/python3, which has Selenium). A rules file given with
---set (one rule a line, as rulecheck reads it) joins the sets below."""
+--set (one rule a line, as rulecheck reads it) joins the sets below; --only
+keeps the sets whose names begin so.
+
+With --against, only the verdicts: each set's keystroke verdict in the Rules
+view and what the check itself took (in the worker, or on the page where the
+last one was cheap), on PAGE and on OTHER_PAGE in turn, N rounds of --runs
+keystrokes each, so that both are measured on the same machine at the same
+moment; and OTHER_PAGE's medians as a share of PAGE's."""
 import argparse
 import os
 import pathlib
@@ -95,6 +103,9 @@ box.dispatchEvent(new Event('input', { bubbles: true }));
 painted((t) => { answered = t; });
 """
 
+# What the last verdict's check took: in the worker, or on the page.
+CHECK_COST = "return analysis.lastCost;"
+
 # A box given a text in one input event (a paste), and its edit finished.
 SET = """
 const box = document.getElementById(arguments[0]);
@@ -102,6 +113,11 @@ box.value = arguments[1];
 box.dispatchEvent(new Event('input', { bubbles: true }));
 box.dispatchEvent(new Event('change', { bubbles: true }));
 """
+
+# Pasted: into the box that has the focus, which a row scrolled to shows.
+PASTE = """
+document.getElementById(arguments[0]).focus();
+""" + SET
 
 # Typed into another view's box: the next painted frame.
 TYPED = """
@@ -165,21 +181,56 @@ def longest(tasks):
     return f"{worst:6.0f}" if worst else "     -"
 
 
+def compare_verdicts(driver, pages, sets, runs, rounds):
+    """Each set's verdicts on the pages in turn, and the second's medians as
+    a share of the first's."""
+    print(f"keystroke verdicts in the Rules view, {rounds} rounds of {runs} on each page in turn; ms, median / slowest"
+          f"; shares: the second's median over the first's"
+          f"\n{'set':32} {'verdict':>15} {'against':>15} {'share':>6}   {'check':>15} {'against':>15} {'share':>6}")
+    for name, _, rules in sets:
+        verdicts, checks = [[], []], [[], []]
+        texts = [rules[-1] + ",", rules[-1]]
+        for _ in range(rounds):
+            for which, page in enumerate(pages):
+                driver.get("about:blank")
+                driver.get(page + "#rules=" + urllib.parse.quote("\n".join(rules), safe=""))
+                driver.execute_async_script(READY)
+                for i in range(runs):
+                    verdicts[which].append(driver.execute_async_script(KEYSTROKE, f"rule-{len(rules)}", texts[i % 2])[1])
+                    checks[which].append(driver.execute_script(CHECK_COST))
+        share = lambda times: statistics.median(times[1]) / statistics.median(times[0])
+        print(f"{name[:32]:32} {figure(verdicts[0]):>15} {figure(verdicts[1]):>15} {share(verdicts):6.2f}   "
+              f"{figure(checks[0]):>15} {figure(checks[1]):>15} {share(checks):6.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--set", action="append", default=[], metavar="NAME=FILE")
+    parser.add_argument("--only", action="append", default=[], metavar="NAME",
+                        help="only the sets whose names begin so")
     parser.add_argument("--examples-only", action="store_true", help="only rules by example")
+    parser.add_argument("--against", metavar="OTHER_PAGE", help="only the verdicts, on PAGE and OTHER_PAGE in turn")
+    parser.add_argument("--rounds", type=int, default=4, help="with --against: turns on each page")
     args = parser.parse_args()
     sets = list(SETS)
     for given in args.set:
         name, file = given.split("=", 1)
         sets.append((name, False, read_rules(file)))
+    if args.only:
+        sets = [s for s in sets if s[0].startswith(tuple(args.only))]
     page = pathlib.Path(args.page).resolve().as_uri()
     driver, profile = browser()
     driver.set_script_timeout(120)
     driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": LONG_TASKS})
+    if args.against:
+        try:
+            compare_verdicts(driver, [page, pathlib.Path(args.against).resolve().as_uri()], sets, args.runs, args.rounds)
+        finally:
+            driver.quit()
+            shutil.rmtree(profile, ignore_errors=True)
+        return
     task = lambda wait=300: driver.execute_async_script(LONGEST_TASK, wait)
     def load_tasks(rules):
         """The longest task while the open page is given the rules as a rules
@@ -276,7 +327,7 @@ def main():
             times = [driver.execute_async_script(TYPED, element, texts[i % len(texts)]) for i in range(args.runs)]
             print(f"{name}: {figure(times)}, longest task {longest([task()])}")
 
-        # Far past what the module reads: set in one input event each (its
+        # Far past what the module reads: pasted, in one input event each (its
         # longest task: what the page and the browser do with it within 1.5 s),
         # then a rule of another row typed beside it.
         print()
@@ -289,7 +340,7 @@ def main():
             open_page(OPENED_WITH)
             driver.find_element("id", f"tab-{view}").click()
             task()
-            driver.execute_script(SET, element, text)
+            driver.execute_script(PASTE, element, text)
             given = task(1500)
             driver.find_element("id", "tab-rules").click()
             task()

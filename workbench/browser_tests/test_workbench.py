@@ -900,6 +900,48 @@ class WorkbenchPage(unittest.TestCase):
         # Rule 2's second byte is rescaled anew; its first byte, passed on, is as it was.
         self.assertEqual(kept, [["1", "1", True], ["1", "2", True], ["2", "1", True], ["2", "2", False]])
 
+    def test_a_view_switched_back_to_is_drawn_again_only_where_its_input_changed(self):
+        self.open(rules_link(["*,Ctrl,7,7,10,20,n,*,*,*,*,200,300", "5,PitchB,*,*,*,*,n,6,*,127,0,127,0"]))
+        self.view("pictures")
+        self.view("pelwick")
+        mark = """document.querySelectorAll('figure.scaling, figure.bend, #pw-plot svg, #pw-table tr')
+                    .forEach(e => { e.__kept = true; });
+                  return engineGiven.calls;"""
+        kept = """return Array.from(document.querySelectorAll(arguments[0])).map(e => Boolean(e.__kept));"""
+        calls = self.driver.execute_script(mark)
+        for view in ["rules", "pictures", "messages", "pelwick", "recipes", "pictures"]:
+            self.view(view)
+        # Nothing changed: no plot asked of the engine again, none replaced.
+        self.assertEqual(self.driver.execute_script("return engineGiven.calls"), calls)
+        for shown in ["figure.scaling", "figure.bend", "#pw-plot svg", "#pw-table tr"]:
+            with self.subTest(shown=shown):
+                self.assertEqual(set(self.driver.execute_script(kept, shown)), {True})
+        # A link read while the Pictures view shows redraws the plots of its texts, bends too.
+        self.driver.execute_script("location.hash = arguments[0]", "#rules=" + urllib.parse.quote(
+            "\n".join(["*,Ctrl,7,7,10,20,n,*,*,*,*,200,300", "5,PitchB,*,*,*,*,n,6,*,127,0,127,0",
+                       "*,PitchB,*,*,*,*,n,*,*,*,*,0,63"]), safe=""))
+        self.settle()
+        self.assertEqual([f.get_attribute("data-rule") for f in self.driver.find_elements(By.CSS_SELECTOR, "figure.bend")],
+                         ["2", "3"])
+        self.view("pelwick")
+        self.driver.execute_script("arguments[0].value = '3'; arguments[0].dispatchEvent(new Event('input', { bubbles: true }))",
+                                   self.by_id("pw-channel"))
+        self.assertEqual(self.driver.execute_script(kept, "#pw-plot svg"), [False])
+        self.assertEqual(self.by_id("pw-table").find_element(By.CSS_SELECTOR, "tbody td:nth-child(3)").text, "3")
+
+    def test_a_box_in_a_view_left_and_shown_again_keeps_its_caret(self):
+        # Leaving a view drops the page's selection inside it; its boxes keep their own.
+        self.open()
+        self.view("messages")
+        box = self.by_id("messages")
+        self.driver.execute_script("arguments[0].focus(); arguments[0].value = '90 3C 64\\n80 3C 00\\n';"
+                                   "arguments[0].setSelectionRange(3, 5); arguments[0].dispatchEvent(new Event('input'))", box)
+        self.view("rules")
+        self.assertEqual(self.driver.execute_script("return getSelection().rangeCount"), 0)
+        self.view("messages")
+        self.assertEqual(self.driver.execute_script(
+            "arguments[0].focus(); return [arguments[0].selectionStart, arguments[0].selectionEnd]", box), [3, 5])
+
     def test_what_the_module_cannot_hold_is_told_and_the_rest_stays_current(self):
         messages = "90 3C 64\nB0 01 40\n"
         cases = [

@@ -29,7 +29,10 @@ function startAnalysis(module, script) {
       if (event.data.recording) { recordingDone(event.data.recording, event.data.answer); return; }
       if (event.data.advice) { adviceDone(event.data.advice, event.data.answer); return; }
       if (event.data.examples) { proposalDone(event.data.examples, event.data.answer); return; }
-      analysisDone(event.data.id, event.data.report, event.data.error, event.data.cost);
+      const began = performance.now();
+      let report = null, error = event.data.error;
+      try { if (!error) report = JSON.parse(event.data.report); } catch (e) { error = String(e); }
+      analysisDone(event.data.id, report, error, event.data.cost + performance.now() - began);
     };
     // A worker that cannot start (a browser that refuses blob: workers on a
     // page from disk): the page works the verdicts out itself, as before.
@@ -164,10 +167,12 @@ function workerMain() {
       });
       return;
     }
+    // The verdict as the engine's text: a string is copied across at once,
+    // the object read from it would be copied piece by piece.
     ready.then(() => {
       const began = performance.now();
-      let report = null, error = "";
-      try { report = Engine.check(message.texts, message.pins, message.lengths); } catch (e) { error = String(e); }
+      let report = "", error = "";
+      try { report = Engine.text.check(message.texts, message.pins, message.lengths); } catch (e) { error = String(e); }
       self.postMessage({ id: message.id, report, error, cost: performance.now() - began });
     });
   };

@@ -43,13 +43,16 @@ const passedAs = {
   number: (number) => number,
 };
 // Engine.rows calls wb_rows, Engine.fillRecipe wb_fill_recipe: a wrapper for
-// each row of the table.
-const Engine = {};
+// each row of the table. Engine.text.check answers wb_check's JSON unread:
+// the worker hands the text on, which the page reads in a fraction of the
+// time that copying the object read would take.
+const Engine = { text: {} };
 for (const { name, answer, parameters } of ENGINE_EXPORTS) {
   const wrapper = name.slice(3).replace(/_(.)/g, (_, letter) => letter.toUpperCase());
   const types = parameters.map((kind) => (kind === "number" ? "number" : "string"));
+  Engine.text[wrapper] = (...args) => call(name, types, parameters.map((kind, i) => passedAs[kind](args[i])));
   Engine[wrapper] = (...args) => {
-    const text = call(name, types, parameters.map((kind, i) => passedAs[kind](args[i])));
+    const text = Engine.text[wrapper](...args);
     return answer === "json" ? JSON.parse(text) : text;
   };
 }

@@ -64,9 +64,15 @@ function pelwickSettings() {
   return lines.join("\n");
 }
 
+// Run and drawn again only when a setting changed: a switch back to the view
+// finds the plot and the list as they were (a long run costs tens of ms).
+let pelwickRunFor = null;
 function runPelwick() {
   if (!engine) return;
-  const run = Engine.pelwick(pelwickSettings());
+  const settings = pelwickSettings();
+  if (settings === pelwickRunFor) return;
+  pelwickRunFor = settings;
+  const run = Engine.pelwick(settings);
   const error = $("pw-error");
   error.hidden = !run.error;
   error.textContent = run.error ? "Not run: " + run.error : "";

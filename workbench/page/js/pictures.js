@@ -1,11 +1,20 @@
-// The Pictures view, drawn when it shows. The rescaling plots follow the
-// texts at once; the hang grid and the rule map follow each verdict. Only a
-// picture whose content changed is drawn again.
+// The Pictures view, drawn when it shows. The rescaling and bend plots
+// follow the texts at once; the hang grid and the rule map follow each
+// verdict. Only a picture whose content changed is drawn again, and the
+// plots are not even asked of the engine again for the texts they show.
 function drawPictures() {
   if (!engine) return;
+  drawTextPlots();
+  drawAnalysisPictures();
+}
+
+let textPlotsFor = null;
+function drawTextPlots() {
+  const texts = JSON.stringify(pinTexts());
+  if (texts === textPlotsFor) return;
+  textPlotsFor = texts;
   drawScalingPlots();
   drawBendPlots();
-  drawAnalysisPictures();
 }
 
 function drawAnalysisPictures() {

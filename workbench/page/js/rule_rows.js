@@ -460,7 +460,7 @@ function pinTexts() { return state.rules.map((text, k) => readText(k).pin); }
 function cutLengths() { return state.rules.map((text, k) => (readText(k).length > RULE_READ_LIMIT ? readText(k).length : 0)); }
 
 // Redraws what follows the texts at once (the text as read, the form, the
-// messages, the rescaling plots, the link) and asks for the verdict, which
+// messages, the rescaling and bend plots, the link) and asks for the verdict, which
 // is drawn when it comes; the promise settles then.
 function refresh() {
   closeAdvice();
@@ -474,7 +474,7 @@ function refresh() {
   for (let k = 0; k < RULE_COUNT; ++k) { renderFields(k); renderRowNote(k); renderHistory(k); }
   if (!state.report) $("verdict").textContent = "working out the verdict…";
   mapMessages();
-  if (!$("view-pictures").hidden) drawScalingPlots();
+  if (!$("view-pictures").hidden) drawTextPlots();
   writeFragment();
   return verdict;
 }

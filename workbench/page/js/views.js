@@ -2,6 +2,7 @@
 function setupTabs() {
   const tabs = Array.from(document.querySelectorAll('[role="tab"]'));
   const select = (tab, focus) => {
+    leaveSelection(tabs.filter((t) => t !== tab).map((t) => $(t.getAttribute("aria-controls"))));
     for (const t of tabs) {
       const chosen = t === tab;
       t.setAttribute("aria-selected", String(chosen));
@@ -26,4 +27,13 @@ function setupTabs() {
       if (event.key === "End") select(tabs[tabs.length - 1], true);
     });
   });
+}
+
+// A selection left inside a view that is skipped (a box's caret, once it had
+// the focus) makes the browser lay that view out again at each change of the
+// page: beside a box of a million lines, seconds a keystroke. A box keeps its
+// own caret, and gets it back when it has the focus again.
+function leaveSelection(views) {
+  const selection = getSelection();
+  if (selection.rangeCount && views.some((view) => view.contains(selection.anchorNode))) selection.removeAllRanges();
 }
