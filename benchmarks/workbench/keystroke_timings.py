@@ -343,6 +343,8 @@ def main():
             driver.execute_script(PASTE, element, text)
             given = task(1500)
             driver.find_element("id", "tab-rules").click()
+            # Typing into a rule is done in its box: the focus leaves the long one.
+            driver.execute_script("document.getElementById('rule-1').focus();")
             task()
             times = [driver.execute_async_script(KEYSTROKE, "rule-1", [OPENED_WITH[0] + ",", OPENED_WITH[0]][i % 2])
                      for i in range(args.runs)]
