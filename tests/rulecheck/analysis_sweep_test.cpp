@@ -97,6 +97,17 @@ const SweptSet kSets[] = {
       "*,NoteOff,*,*,*,*,y,4,*,*,*,*,*", "3,NoteOff,64,127,*,*,y,4,NoteOn,*,*,100,100"}},
     // Field 7 neither y nor n on a fresh rule goes on, so the next rule fires.
     {"neither_y_nor_n", {"*,NoteOn,*,*,*,*,x,2,*,*,*,*,*", "1,NoteOn,*,*,*,*,n,3,*,*,*,*,*"}},
+    // Keys whose note number spills past a byte carry into the velocity
+    // sent, which the top velocity then wraps to 0: keys alike but for that
+    // carry must not share what their own places decide.
+    {"note_number_carries_into_the_velocity",
+     {"1,NoteOn,*,*,*,*,n,2,NoteOn,0,400,0,255", "1,NoteOff,*,*,*,*,n,2,NoteOff,0,400,*,*",
+      "3,NoteOn,*,*,*,*,n,3,NoteOn,0,300,0,0", "3,NoteOff,*,*,*,*,n,3,NoteOff,0,300,*,*"}},
+    // Two rules send to one place for the same message (key 0 here): the
+    // later one's event is what stays there, ending the note the earlier starts.
+    {"later_rule_ends_what_an_earlier_starts",
+     {"1,NoteOn,*,*,*,*,y,2,NoteOn,*,*,*,*", "1,NoteOn,*,*,*,*,y,2,NoteOff,0,63,*,*",
+      "1,NoteOff,*,*,0,63,y,2,*,*,*,*,*"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, RuleCheckSweep, ::testing::ValuesIn(kSets),
