@@ -33,10 +33,6 @@ class DataCuts {
   std::array<int, kDataValues> m_cutOf{};
 };
 
-// The same messages in fewer boxes: neighbours that differ in one range only
-// are joined. Boxes of different types are never joined.
-std::vector<MessageBox> MergedBoxes(std::vector<MessageBox> boxes);
-
 // Whether `box` holds `message`.
 bool BoxHolds(const MessageBox& box, const ChannelMessage& message);
 

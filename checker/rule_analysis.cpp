@@ -155,7 +155,7 @@ struct FirstByteBox {
 // The reach of every rule, its boxes joined in the order they are made:
 // along the second byte as the runs of a row, along the first byte where the
 // next row has the same run, along the channels where the next channel has
-// the same box. These are the joins that merging the blocks (MergedBoxes,
+// the same box. These are the joins that merging the blocks (the tests' MergedBoxes,
 // along each range in turn, twice round) makes of them: a box joins only one
 // that agrees in every other range, so once the runs are whole along the
 // second byte, the rows along the first and the channels along theirs, no

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "checker/message_blocks.h"
+#include "tests/rulecheck/merged_boxes.h"
 
 namespace rulecheck {
 

@@ -17,6 +17,7 @@
 #include "checker/message_blocks.h"
 #include "checker/rule_analysis.h"
 #include "checker/rule_table.h"
+#include "tests/rulecheck/merged_boxes.h"
 
 namespace rulecheck {
 
